@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+
+// The one door between the DSP code and vector maths. Every operation works on float buffers of
+// n elements with unit stride; input and output may be the same buffer (in place). Nothing here
+// allocates, so every operation is safe on the audio thread.
+
+class BiquadState
+{
+public:
+    virtual ~BiquadState() = default;
+    virtual void clear() = 0;
+    // Zeroes remembered samples that are zero, denormal, huge or not finite, so a filter that was
+    // driven into instability recovers instead of carrying NaN or a denormal storm into later blocks.
+    virtual void clearBadStateValue() = 0;
+};
+
+// History of one second-order section between blocks: the two last inputs and outputs.
+class AccelerateBiquadState : public BiquadState
+{
+public:
+    void clear() override;
+    void clearBadStateValue() override;
+
+    float x1 = 0.0f, x2 = 0.0f; // x[k-1], x[k-2]
+    float y1 = 0.0f, y2 = 0.0f; // y[k-1], y[k-2]
+};
+
+class SignalProcessing
+{
+public:
+    // Arithmetic.
+    static void add(const float* a, const float* b, float* out, size_t n);
+    static void add_s(const float* a, float s, float* out, size_t n);
+    static void sub(const float* a, const float* b, float* out, size_t n);         // a - b
+    static void mul(const float* a, const float* b, float* out, size_t n);
+    static void mul_s(const float* a, float s, float* out, size_t n);
+    static void add_mul(const float* a, const float* b, const float* c, float* out, size_t n); // (a + b) * c
+    static void mul_add(const float* a, const float* b, const float* c, float* out, size_t n); // a * b + c
+    static void mul_s_add(const float* a, float s, const float* b, float* out, size_t n);      // a * s + b
+    static void mul_s_add_s(const float* a, float s, float t, float* out, size_t n);           // a * s + t
+    static void div(const float* a, const float* b, float* out, size_t n);         // a / b
+    static void div_s(const float* a, float s, float* out, size_t n);
+    static void s_div(float s, const float* b, float* out, size_t n);
+    static void powTwo(float* buffer, size_t n);
+    // base^exponent element by element; the result replaces base (callers pass it as out too).
+    static void pow(float* base, const float* exponents, float* out, size_t n);
+    static void pow_s(float* buffer, float s, float* out, size_t n);
+    static void squareRoot(const float* a, float* out, size_t n);
+    static void abs(const float* a, float* out, size_t n);
+    static void frac(float* buffer, size_t n);                                    // a - trunc(a)
+    static void truncToInt(const float* a, float* out, size_t n);
+    // Nearest integer, halves away from zero: the one rounding rule of the parameter model.
+    static void roundToInt(const float* a, float* out, size_t n);
+    static void clip(const float* a, float low, float high, float* out, size_t n);
+    static void limit(const float* a, float threshold, float s, float* out, size_t n);        // a >= t ? s : -s
+    static void booleanLimit(const float* a, float threshold, float s, float* out, size_t n); // a >= t ? s : 0
+    static void min_compare(const float* a, const float* b, float* out, size_t n);
+
+    // Transcendental functions.
+    static void cos(const float* a, float* out, size_t n);
+    static void sin(const float* a, float* out, size_t n);
+    static void tanh(const float* a, float* out, size_t n);
+    static void atan(const float* a, float* out, size_t n);
+    static void exp(const float* a, float* out, size_t n);
+    static void log(const float* a, float* out, size_t n);
+    static void log_ten(const float* a, float* out, size_t n);
+
+    // Generation and copying.
+    static void fill(float* buffer, float value, size_t n);
+    static void clear(float* buffer, size_t n);
+    static void copy(const float* a, float* out, size_t n);
+    static void ramp(float start, float step, float* out, size_t n);              // start + i * step
+    // Linear interpolation of table at fractional indices, clamped to the first and last entries.
+    static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);
+
+    // Reductions.
+    static void max(const float* a, float* outValue, size_t n);
+    static void min(const float* a, float* outValue, size_t n);
+    static void minMax(const float* a, float* outMinimum, float* outMaximum, size_t n);
+    static void peak(const float* a, float* outValue, size_t n);                  // largest |a|
+    static void max_index(const float* a, float* outValue, size_t* outIndex, size_t n);
+    // Sign changes (taken from the sign bit, so -0 counts as negative), stopping after maxCount:
+    // outLastIndex is the first element with the new sign of the last crossing found.
+    static void zero_crossings_index(const float* a, size_t maxCount, size_t* outLastIndex, size_t* outCount, size_t n);
+
+    // Seeds the C library's rand from the clock; called once by the kernel's init.
+    static void init();
+
+    // One second-order section: y[k] = b0 x[k] + b1 x[k-1] + b2 x[k-2] - a1 y[k-1] - a2 y[k-2],
+    // coefficients ordered b0, b1, b2, a1, a2, continuing from the history kept in state.
+    static AccelerateBiquadState* biquad_createState();
+    static void biquad_destroyState(AccelerateBiquadState* state);
+    static void biquad(const float* in, const float* coefficients, float* out, size_t n, AccelerateBiquadState* state);
+
+    // The largest block any DSP call handles; every scratch buffer holds this many floats.
+    static constexpr size_t maxFrames = 4096;
+};
