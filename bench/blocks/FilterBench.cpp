@@ -1,0 +1,82 @@
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "blocks/BlockBenchmarks.h"
+#include "dsp/Common/Math/ScopedFlushDenormals.h"
+#include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
+#include "dsp/Common/Stages/FilterStage.h"
+
+namespace
+{
+std::vector<float> noise(size_t n)
+{
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    std::vector<float> s(n);
+    for (float& v : s)
+        v = d(generator);
+    return s;
+}
+} // namespace
+
+// Args: frames, sections, per-sample cutoff and resonance (a new design every 64 samples).
+static void BM_Biquad(benchmark::State& state)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    const unsigned long frames = (unsigned long) state.range(0);
+    const int order = (int) state.range(1);
+    const bool moving = state.range(2) != 0;
+    BiquadFilter filter(BiquadFilterType::LowPass, order, 2);
+    filter.init(1, 48000.0);
+    std::vector<float> signal = noise(4096), cutoff(4096), resonance(4096, 3.0f);
+    for (size_t i = 0; i < cutoff.size(); ++i)
+        cutoff[i] = 1000.0f + 800.0f * std::sin(0.003f * (float) i);
+    const BiquadFilterParameters p = moving
+        ? BiquadFilterParameters { ParameterInput::fromBuffer(cutoff.data()), ParameterInput::fromBuffer(resonance.data()),
+                                   ParameterInput::fromValue(0.0f) }
+        : BiquadFilterParameters { ParameterInput::fromValue(1000.0f), ParameterInput::fromValue(3.0f),
+                                   ParameterInput::fromValue(0.0f) };
+    for (auto _ : state)
+    {
+        filter.process(signal.data(), frames, 0, p);
+        benchmark::DoNotOptimize(signal.data());
+    }
+    reportNanosecondsPerSample(state, (double) frames);
+}
+BENCHMARK(BM_Biquad)->ArgNames({ "frames", "order", "moving" })->ArgsProduct({ { 64, 512, 4096 }, { 1, 2 }, { 0, 1 } });
+
+// One voice's filter as the voice drives it: envelope, key tracking, and a cutoff swept by an
+// LFO-like modulation, with the envelope preparation included in the time.
+static void BM_FilterStageMovingCutoff(benchmark::State& state)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    const unsigned long frames = (unsigned long) state.range(0);
+    FilterStage stage;
+    stage.init(1, 48000.0);
+    stage.setFilterOrder((int) state.range(1));
+    const size_t length = 48000;
+    std::vector<float> sweep(length + 4096), gate(length + 4096);
+    for (size_t i = 0; i < sweep.size(); ++i)
+    {
+        sweep[i] = 90.0f + 30.0f * std::sin(2.0f * 3.14159265f * 2.0f * (float) i / 48000.0f);
+        gate[i] = (i / 12000) % 2 == 0 ? 1.0f : 0.0f;
+    }
+    std::vector<float> signal = noise(4096), cutoff(4096), resonance(4096, 6.0f), pitch(4096, 60.0f),
+                       velocity(4096, 0.9f), retrigger(4096, 0.0f), amount(4096, 24.0f), keyTracking(4096, 0.5f);
+    const FilterEnvelopeParameters envelope { amount.data(), keyTracking.data(),
+                                              { ParameterInput::fromValue(5.0f), ParameterInput::fromValue(200.0f),
+                                                ParameterInput::fromValue(0.3f), ParameterInput::fromValue(300.0f) } };
+    size_t position = 0;
+    for (auto _ : state)
+    {
+        std::copy(sweep.begin() + (long) position, sweep.begin() + (long) (position + frames), cutoff.begin());
+        stage.preProcessEnvelope(pitch.data(), velocity.data(), gate.data() + position, retrigger.data(), frames,
+                                 envelope, nullptr);
+        stage.process(signal.data(), frames, 0, { cutoff.data(), resonance.data(), false });
+        benchmark::DoNotOptimize(signal.data());
+        position = (position + frames) % length;
+    }
+    reportNanosecondsPerSample(state, (double) frames);
+}
+BENCHMARK(BM_FilterStageMovingCutoff)->ArgNames({ "frames", "order" })->ArgsProduct({ { 64, 512, 4096 }, { 1, 2 } });

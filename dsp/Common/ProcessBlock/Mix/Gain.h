@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
+
+// The gain in decibels, constant or per sample.
+struct GainParameters : ParameterInput
+{
+};
+
+// Multiplies a buffer in place by a gain given in decibels. Audio thread only.
+class Gain : public MonoProcessBlock<GainParameters>
+{
+public:
+    Gain();
+    ~Gain() override;
+
+    void clear() override {} // no history to forget
+    void process(float* buffer, unsigned long frames, GainParameters gain) override;
+    // A null block means 0 dB.
+    void process(float* buffer, unsigned long frames, const float* decibels);
+
+private:
+    std::unique_ptr<float[]> factors;
+};

@@ -1,0 +1,178 @@
+#include "dsp/Common/ProcessBlock/Synths/ADSR.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+namespace KrelixDSP
+{
+namespace
+{
+// A per-sample input: a block with stride 1, or one constant with stride 0.
+struct Stream
+{
+    const float* data;
+    size_t stride;
+    float operator[](size_t i) const noexcept { return data[i * stride]; }
+};
+} // namespace
+
+ADSR::ADSR()
+    : attackRates(new float[SignalProcessing::maxFrames]()),
+      decayRates(new float[SignalProcessing::maxFrames]()),
+      releaseRates(new float[SignalProcessing::maxFrames]())
+{
+}
+
+ADSR::~ADSR() = default;
+
+void ADSR::init(int numChannels, double newSampleRate)
+{
+    ProcessBlock::init(numChannels, newSampleRate);
+    level = 0.0f;
+}
+
+void ADSR::clear()
+{
+    level = 0.0f;
+    state = Release;
+    gateWasOn = false;
+}
+
+float ADSR::rateForTime(float milliseconds) const noexcept
+{
+    // A time of exactly 0 means "in one sample"; anything else is at least 10 microseconds.
+    if (milliseconds == 0.0f)
+        return 1.0f;
+    return (float) (1000.0 / (std::max((double) milliseconds, 0.01) * sampleRate));
+}
+
+const float* ADSR::fillRates(float* rates, const float* times, unsigned long frames) const noexcept
+{
+    SignalProcessing::clip(times, 0.01f, FLT_MAX, rates, frames);
+    SignalProcessing::mul_s(rates, (float) sampleRate, rates, frames);
+    SignalProcessing::s_div(1000.0f, rates, rates, frames);
+    return rates;
+}
+
+void ADSR::process(float* out, unsigned long frames, const float* gate, const float* peak,
+                   const float* retriggerSignal, ADSRParameters parameters)
+{
+    // A note in progress keeps the attack time it started with.
+    if (state == Release || state == FastRelease)
+        latchedAttackTime = parameters.attack.first();
+
+    float attackConstant = 0.0f, decayConstant = 0.0f, releaseConstant = 0.0f;
+    Stream attackRate { &attackConstant, 0 };
+    if (perSampleAttack && parameters.attack.useBuffer)
+        attackRate = { fillRates(attackRates.get(), parameters.attack.buffer, frames), 1 };
+    else
+        attackConstant = rateForTime(latchedAttackTime);
+
+    Stream decayRate { &decayConstant, 0 };
+    if (parameters.decay.useBuffer)
+        decayRate = { fillRates(decayRates.get(), parameters.decay.buffer, frames), 1 };
+    else
+        decayConstant = rateForTime(parameters.decay.value);
+
+    Stream releaseRate { &releaseConstant, 0 };
+    if (parameters.release.useBuffer)
+        releaseRate = { fillRates(releaseRates.get(), parameters.release.buffer, frames), 1 };
+    else
+        releaseConstant = rateForTime(parameters.release.value);
+
+    const Stream sustain = parameters.sustain.useBuffer ? Stream { parameters.sustain.buffer, 1 }
+                                                        : Stream { &parameters.sustain.value, 0 };
+
+    // The state machine runs on locals; the members are written back once after the loop.
+    float lvl = level;
+    ADSRState st = state;
+    bool wasOn = gateWasOn;
+    float releaseFrom = releaseStartLevel;
+
+    auto stepTo = [&lvl](float x, float low, float high) {
+        const float v = std::min(std::max(x, low), high);
+        lvl = std::fabs(v) < silenceThreshold ? 0.0f : v;
+    };
+
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        const float g = gate[i];
+        const float p = peak[i];
+        out[i] = lvl; // every rule outputs the level before this sample's update
+
+        auto decayStep = [&] {
+            const float target = sustain[i] * p;
+            if (lvl > target)
+                stepTo(lvl + (target - lvl) * decayRate[i], target, 1.0f);
+            else if (lvl < target)
+                stepTo(lvl + (target - lvl) * decayRate[i], 0.0f, target);
+        };
+        auto attackStep = [&] {
+            if (lvl == p)
+            {
+                st = Decay;
+                decayStep();
+            }
+            else if (p > lvl)
+                stepTo(lvl + attackRate[i] * p, 0.0f, p);
+            // A peak below the level holds it: the attack never lowers the envelope.
+        };
+        auto start = [&] {
+            if (resumeFromLevel)
+            {
+                st = Attack;
+                attackStep();
+            }
+            else if (lvl != 0.0f)
+            {
+                st = Fade;
+                stepTo(lvl - p * (1.0f / 128.0f), 0.0f, 1.0f);
+            }
+            else
+                st = Attack; // the attack begins with the next sample
+        };
+        auto releaseStep = [&] {
+            st = Release;
+            if (lvl != 0.0f)
+                stepTo(lvl - releaseFrom * releaseRate[i], 0.0f, 1.0f);
+        };
+
+        if (g == 0.0f && wasOn && st != FastRelease)
+        {
+            releaseFrom = lvl;
+            releaseStep();
+        }
+        else if (g == 1.0f && !wasOn)
+            start();
+        else if (retrigger && retriggerSignal[i] != 0.0f)
+            start();
+        else
+        {
+            switch (st)
+            {
+                case Attack: attackStep(); break;
+                case Decay: decayStep(); break;
+                case Release: releaseStep(); break;
+                case Fade:
+                    if (lvl == 0.0f)
+                        st = Attack;
+                    stepTo(lvl - p * (1.0f / 128.0f), 0.0f, 1.0f);
+                    break;
+                case FastRelease: stepTo(lvl - p * (1.0f / 128.0f), 0.0f, 1.0f); break;
+            }
+        }
+        wasOn = g != 0.0f;
+    }
+
+    level = lvl;
+    state = st;
+    gateWasOn = wasOn;
+    releaseStartLevel = releaseFrom;
+
+    if (squareOutput)
+        SignalProcessing::powTwo(out, frames);
+}
+} // namespace KrelixDSP

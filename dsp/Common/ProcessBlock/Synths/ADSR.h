@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
+
+namespace KrelixDSP
+{
+// Attack-decay-sustain-release envelope rendered from per-sample gate, peak and retrigger signals.
+// Attack and release are straight lines, the decay approaches sustain x peak exponentially.
+// Audio thread only; owners change the flags and `state` between calls.
+class ADSR : public ProcessBlock
+{
+public:
+    enum ADSRState : int32_t
+    {
+        Attack = 0,
+        Decay = 1, // also the sustain phase
+        Release = 2, // also the resting state at level 0
+        Fade = 3, // quick fade to 0 before a new attack when resumeFromLevel is false
+        FastRelease = 4, // quick fade to 0 on the owner's request (voice stealing)
+    };
+
+    // Times in milliseconds, sustain as a fraction of the peak level.
+    struct ADSRParameters
+    {
+        ParameterInput attack;
+        ParameterInput decay;
+        ParameterInput sustain;
+        ParameterInput release;
+    };
+
+    ADSR();
+    ~ADSR() override;
+
+    void init(int numChannels, double newSampleRate) override;
+    void clear() override;
+
+    // Writes `frames` (at most 4096) envelope samples into out. gate and peak hold `frames`
+    // samples; retrigger is read only while the retrigger flag is set.
+    void process(float* out, unsigned long frames, const float* gate, const float* peak,
+                 const float* retriggerSignal, ADSRParameters parameters);
+
+    // Levels below this become exactly 0. Owners call an envelope finished only at level 0, and a
+    // sustain of 0 otherwise decays geometrically into a level that never reaches it. -360 dB is
+    // far below hearing, and keeps the squared output (at least 1e-36) out of the subnormal range.
+    static constexpr float silenceThreshold = 1e-18f;
+
+    bool squareOutput = true;
+    bool resumeFromLevel = true;
+    bool retrigger = false;
+    bool perSampleAttack = false;
+    ADSRState state = Release;
+    float latchedAttackTime = 0.0f;
+    float level = 0.0f;
+    bool gateWasOn = false;
+    float releaseStartLevel = 1.0f;
+
+private:
+    float rateForTime(float milliseconds) const noexcept;
+    // Per-sample rates of a buffered time input; returns the block to read.
+    const float* fillRates(float* rates, const float* times, unsigned long frames) const noexcept;
+
+    std::unique_ptr<float[]> attackRates;
+    std::unique_ptr<float[]> decayRates;
+    std::unique_ptr<float[]> releaseRates;
+};
+} // namespace KrelixDSP

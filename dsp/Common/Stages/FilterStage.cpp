@@ -1,0 +1,98 @@
+#include "dsp/Common/Stages/FilterStage.h"
+
+#include "dsp/Common/Math/DSPMath.h"
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+namespace
+{
+// Semitones above MIDI note 0; 22 is about 29.1 Hz.
+constexpr float lowestCutoff = 22.0f;
+} // namespace
+
+FilterStage::FilterStage()
+    : filter(BiquadFilterType::LowPass, 2, 2),
+      smoother(BiquadFilterType::LowPass, 1, 1),
+      cutoffBlock(new float[SignalProcessing::maxFrames]()),
+      envelopeBlock(new float[SignalProcessing::maxFrames]())
+{
+}
+
+FilterStage::~FilterStage() = default;
+
+void FilterStage::init(int numChannels, double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    channels = (unsigned long) numChannels;
+    filter.init(numChannels, newSampleRate);
+    smoother.init(numChannels, newSampleRate);
+    envelope.init(1, newSampleRate);
+    smoother.controlBlockSize = SignalProcessing::maxFrames;
+    highestCutoff = KrelixDSP::pitchFromFrequency((float) (sampleRate * 0.5 * 0.97));
+}
+
+void FilterStage::setFilterState(bool on)
+{
+    if (on)
+        filter.clear();
+    enabled = on;
+}
+
+void FilterStage::setFilterType(int filterType)
+{
+    setFilterType(filterType >= 1 && filterType <= 3 ? (BiquadFilterType) filterType : BiquadFilterType::LowPass);
+}
+
+void FilterStage::setFilterType(BiquadFilterType filterType)
+{
+    filter.setType(filterType);
+    filter.clear();
+}
+
+void FilterStage::setFilterOrder(int filterOrder) { filter.setOrder(filterOrder); }
+
+void FilterStage::clear() { envelope.clear(); }
+
+void FilterStage::setRetrigger(bool on) { envelope.retrigger = on; }
+
+void FilterStage::preProcessEnvelope(const float* pitch, const float* velocity, const float* gate,
+                                     const float* retrigger, unsigned long frames, FilterEnvelopeParameters p,
+                                     const float* envelopeOverride)
+{
+    float* env = envelopeBlock.get();
+    if (envelopeOverride != nullptr)
+        SignalProcessing::copy(envelopeOverride, env, frames);
+    else
+        envelope.process(env, frames, gate, velocity, retrigger, p.adsr);
+
+    SignalProcessing::mul(env, p.amount, env, frames);
+    SignalProcessing::mul_s(env, 0.97f, env, frames);
+
+    float* keyOffset = cutoffBlock.get();
+    SignalProcessing::add_s(pitch, (float) -keyTrackCentre, keyOffset, frames);
+    SignalProcessing::mul_add(keyOffset, p.keyTracking, env, env, frames);
+}
+
+void FilterStage::process(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters p)
+{
+    if (!enabled)
+        return;
+
+    float* cutoff = cutoffBlock.get();
+    SignalProcessing::add(p.cutoff, envelopeBlock.get(), cutoff, frames);
+    if (p.writeBack || channel + 1 == channels)
+        SignalProcessing::copy(cutoff, p.cutoff, frames);
+
+    // A low-pass on the pitch signal itself takes the zipper out of stepped cutoff changes.
+    smoother.process(cutoff, frames, channel,
+                     { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
+                       ParameterInput::fromValue(0.0f) });
+
+    SignalProcessing::clip(cutoff, lowestCutoff, highestCutoff, cutoff, frames);
+    SignalProcessing::mul_s(cutoff, 0.0577622652f, cutoff, frames);
+    SignalProcessing::exp(cutoff, cutoff, frames);
+    SignalProcessing::mul_s(cutoff, 8.17579937f, cutoff, frames);
+
+    filter.process(buffer, frames, channel,
+                   { ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(p.resonance),
+                     ParameterInput::fromValue(0.0f) });
+}

@@ -1,0 +1,263 @@
+#include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/Common/Math/ScopedFlushDenormals.h"
+
+#include "support/AllocationCounter.h"
+#include "support/AudioChecks.h"
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr double pi = 3.14159265358979323846;
+
+std::vector<float> sine(double hz, size_t n, float amplitude = 0.5f)
+{
+    std::vector<float> s(n);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = amplitude * (float) std::sin(2.0 * pi * hz * (double) i / sampleRate);
+    return s;
+}
+
+std::vector<float> noise(size_t n, unsigned seed = 1)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::vector<float> s(n);
+    for (float& v : s)
+        v = d(generator);
+    return s;
+}
+
+BiquadFilterParameters constant(float frequency, float resonance, float gain)
+{
+    return { ParameterInput::fromValue(frequency), ParameterInput::fromValue(resonance), ParameterInput::fromValue(gain) };
+}
+
+// Runs a block through the filter in calls of at most 4096 frames.
+void run(BiquadFilter& filter, std::vector<float>& signal, unsigned long channel, BiquadFilterParameters p)
+{
+    for (size_t start = 0; start < signal.size(); start += 4096)
+        filter.process(signal.data() + start, std::min<size_t>(4096, signal.size() - start), channel, p);
+}
+
+// Gain of the running filter on a steady tone, measured after the transient has died away.
+double measuredGain(BiquadFilter& filter, double hz, BiquadFilterParameters p)
+{
+    const size_t settle = 22050, window = 16384;
+    std::vector<float> input = sine(hz, settle + window), output = input;
+    run(filter, output, 0, p);
+    EXPECT_TRUE(isCleanAudio(output.data(), output.size()));
+    return rmsOf(output.data() + settle, window) / rmsOf(input.data() + settle, window);
+}
+} // namespace
+
+TEST(BiquadFilter, RunningFilterMatchesMagnitudeForFrequency)
+{
+    using T = BiquadFilterType;
+    const struct { T type; float frequency, resonance, gain; } designs[] = {
+        { T::LowPass, 1000, -3, 0 }, { T::HighPass, 1000, -3, 0 }, { T::BandPass, 2000, 6, 0 },
+        { T::Notch, 2000, 0, 0 }, { T::Peak, 3000, 3, 12 }, { T::Peak, 3000, 3, -12 },
+        { T::LowShelf, 500, 6, 0 }, { T::HighShelf, 5000, -6, 0 }, { T::AllPass, 1000, 3, 0 },
+    };
+    for (const auto& d : designs)
+        for (double ratio : { 0.25, 1.0, 4.0 })
+            for (int order : { 1, 2 })
+            {
+                const double hz = d.frequency * ratio;
+                SCOPED_TRACE(::testing::Message() << "type " << (int) d.type << " order " << order << " at " << hz);
+                BiquadFilter filter(d.type, order, 2);
+                filter.init(1, sampleRate);
+                const double measured = measuredGain(filter, hz, constant(d.frequency, d.resonance, d.gain));
+                const double expected =
+                    std::pow(filter.getCoefficients().magnitudeForFrequency(hz / (sampleRate / 2.0)), order);
+                EXPECT_NEAR(measured, expected, expected * 3e-3 + 2e-4);
+            }
+}
+
+TEST(BiquadFilter, TypeDefaultsAndChanges)
+{
+    BiquadFilter filter;
+    EXPECT_EQ(filter.getType(), BiquadFilterType::LowPass);
+    EXPECT_EQ(filter.getOrder(), 1);
+    EXPECT_EQ(filter.getMaxOrder(), 1);
+
+    // A new type forgets the history: the tail of a loud low-pass does not leak into the high-pass.
+    filter.init(1, sampleRate);
+    std::vector<float> loud(512, 1.0f), silence(64, 0.0f);
+    run(filter, loud, 0, constant(200.0f, 0.0f, 0.0f));
+    filter.setType(BiquadFilterType::HighPass);
+    run(filter, silence, 0, constant(200.0f, 0.0f, 0.0f));
+    EXPECT_EQ(peakOf(silence.data(), silence.size()), 0.0f);
+}
+
+// Without clearing, a section switched off would come back with a stale history: a click.
+TEST(BiquadFilter, SectionSwitchedOffComesBackFromSilence)
+{
+    const std::vector<float> a = noise(1000, 1), b = noise(1000, 2), c = noise(1000, 3);
+    const BiquadFilterParameters p = constant(800.0f, 4.0f, 0.0f);
+
+    BiquadFilter doubled(BiquadFilterType::LowPass, 2, 2);
+    doubled.init(1, sampleRate);
+    std::vector<float> x = a, y = b, z = c;
+    run(doubled, x, 0, p);
+    doubled.setOrder(1);
+    run(doubled, y, 0, p);
+    doubled.setOrder(2);
+    run(doubled, z, 0, p);
+
+    // Reference: the first section never stopped; the second starts fresh on the last block.
+    BiquadFilter first, second;
+    first.init(1, sampleRate);
+    second.init(1, sampleRate);
+    std::vector<float> rx = a, ry = b, rz = c;
+    run(first, rx, 0, p);
+    run(first, ry, 0, p);
+    run(first, rz, 0, p);
+    EXPECT_EQ(y, ry);
+    run(second, rz, 0, p);
+    EXPECT_EQ(z, rz);
+}
+
+TEST(BiquadFilter, BufferedCutoffAndResonanceRefreshEveryControlBlock)
+{
+    std::vector<float> cutoff(100), resonance(100);
+    for (size_t i = 0; i < 100; ++i)
+    {
+        cutoff[i] = 300.0f + 40.0f * (float) i;
+        resonance[i] = -3.0f + 0.1f * (float) i;
+    }
+    const std::vector<float> input = noise(100);
+
+    auto reference = [&](std::initializer_list<size_t> refreshes, bool constantResonance) {
+        std::vector<float> out = input;
+        AccelerateBiquadState state;
+        std::vector<size_t> starts(refreshes);
+        starts.push_back(100);
+        for (size_t k = 0; k + 1 < starts.size(); ++k)
+        {
+            BiquadCoefficients c;
+            c.sampleRate = (float) sampleRate;
+            c.calculateParams(cutoff[starts[k]], constantResonance ? 2.0f : resonance[starts[k]], 0.0f,
+                              BiquadFilterType::LowPass);
+            const float v[5] = { c.b0, c.b1, c.b2, c.a1, c.a2 };
+            SignalProcessing::biquad(out.data() + starts[k], v, out.data() + starts[k], starts[k + 1] - starts[k], &state);
+        }
+        return out;
+    };
+
+    BiquadFilter filter;
+    filter.init(1, sampleRate);
+    std::vector<float> out = input;
+    filter.process(out.data(), 100, 0,
+                   { ParameterInput::fromBuffer(cutoff.data()), ParameterInput::fromBuffer(resonance.data()),
+                     ParameterInput::fromValue(0.0f) });
+    EXPECT_EQ(out, reference({ 0, 64 }, false));
+
+    // With a constant resonance the design is taken once per call, from the first cutoff sample.
+    BiquadFilter once;
+    once.init(1, sampleRate);
+    out = input;
+    once.process(out.data(), 100, 0,
+                 { ParameterInput::fromBuffer(cutoff.data()), ParameterInput::fromValue(2.0f), ParameterInput::fromValue(0.0f) });
+    EXPECT_EQ(out, reference({ 0 }, true));
+}
+
+TEST(BiquadFilter, ChannelsKeepTheirOwnHistory)
+{
+    const std::vector<float> left = noise(3000, 4), right = noise(3000, 5);
+    const BiquadFilterParameters p = constant(1200.0f, 6.0f, 0.0f);
+
+    BiquadFilter stereo(BiquadFilterType::BandPass, 2, 2);
+    stereo.init(2, sampleRate);
+    std::vector<float> l = left, r = right;
+    for (size_t start = 0; start < 3000; start += 500) // interleaved calls, as an owner makes them
+    {
+        stereo.process(l.data() + start, 500, 0, p);
+        stereo.process(r.data() + start, 500, 1, p);
+    }
+
+    for (const auto& [input, output] : { std::make_pair(left, l), std::make_pair(right, r) })
+    {
+        BiquadFilter mono(BiquadFilterType::BandPass, 2, 2);
+        mono.init(1, sampleRate);
+        std::vector<float> expected = input;
+        run(mono, expected, 0, p);
+        EXPECT_EQ(output, expected);
+    }
+}
+
+// Delay and reverb filters reach 20 kHz; at 32 kHz and below that used to be at or past Nyquist.
+TEST(BiquadFilter, FrequenciesAtOrAboveNyquistStayStable)
+{
+    for (double rate : { 22050.0, 32000.0, 44100.0 })
+        for (float frequency : { 11025.0f, 16000.0f, 20000.0f, 1e6f })
+            for (int type = 0; type < 8; ++type)
+            {
+                SCOPED_TRACE(::testing::Message() << rate << " " << frequency << " " << type);
+                BiquadFilter filter((BiquadFilterType) type);
+                filter.init(1, rate);
+                std::vector<float> signal = noise(20000);
+                run(filter, signal, 0, constant(frequency, 3.0f, 6.0f));
+                EXPECT_TRUE(isCleanAudio(signal.data(), signal.size()));
+                EXPECT_LT(peakOf(signal.data(), signal.size()), 10.0f);
+            }
+}
+
+// The engine renders with denormals flushed (as here): a tail decaying inside one block would
+// otherwise pass through the subnormal range before the block-end guard clears the history.
+TEST(BiquadFilter, EveryParameterInRangeGivesCleanOutput)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    for (int type = 0; type < 8; ++type)
+        for (float frequency : { 20.0f, 1000.0f, 20000.0f })
+            for (float resonance : { -24.0f, 0.0f, 24.0f })
+                for (float gain : { -24.0f, 24.0f })
+                {
+                    BiquadFilter filter((BiquadFilterType) type, 2, 2);
+                    filter.init(1, sampleRate);
+                    std::vector<float> signal = noise(8192);
+                    signal.resize(16384, 0.0f); // and the tail after it
+                    run(filter, signal, 0, constant(frequency, resonance, gain));
+                    ASSERT_TRUE(isCleanAudio(signal.data(), signal.size()))
+                        << type << " " << frequency << " " << resonance << " " << gain;
+                }
+}
+
+TEST(BiquadFilter, ReinitialisingAtAnotherRateRedesigns)
+{
+    BiquadFilter filter;
+    filter.init(1, 44100.0);
+    std::vector<float> block(64, 0.0f);
+    run(filter, block, 0, constant(1000.0f, 0.0f, 0.0f));
+    filter.init(1, 96000.0);
+    run(filter, block, 0, constant(1000.0f, 0.0f, 0.0f));
+    EXPECT_EQ(filter.getCoefficients().sampleRate, 96000.0f);
+    EXPECT_NEAR(filter.getCoefficients().magnitudeForFrequency(1000.0 / 48000.0), 1.0, 1e-4);
+}
+
+TEST(BiquadFilter, ProcessDoesNotAllocate)
+{
+    BiquadFilter filter(BiquadFilterType::Peak, 2, 2);
+    filter.init(2, sampleRate);
+    std::vector<float> signal = noise(4096), cutoff(4096, 500.0f), resonance(4096, 3.0f);
+    AllocationCounter counter;
+    filter.process(signal.data(), 4096, 1, cutoff.data(), resonance.data(), nullptr);
+    filter.process(signal.data(), 4096, 0, constant(900.0f, 1.0f, 6.0f));
+    filter.setOrder(1);
+    filter.setType(BiquadFilterType::Notch);
+    filter.clear();
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(BiquadFilterDeathTest, OrderBeyondTheAllocatedSections)
+{
+    EXPECT_DEATH(BiquadFilter(BiquadFilterType::LowPass, 3, 2), "BiquadFilter order must lie in 0..maxOrder.");
+    BiquadFilter filter(BiquadFilterType::LowPass, 1, 2);
+    EXPECT_DEATH(filter.setOrder(3), "BiquadFilter order must lie in 0..maxOrder.");
+}

@@ -1,0 +1,339 @@
+#include "dsp/Common/ProcessBlock/Synths/ADSR.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+#include "support/AudioChecks.h"
+#include "dsp/Common/Math/ScopedFlushDenormals.h"
+
+using KrelixDSP::ADSR;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+ADSR::ADSRParameters times(float attack, float decay, float sustain, float release)
+{
+    return { ParameterInput::fromValue(attack), ParameterInput::fromValue(decay),
+             ParameterInput::fromValue(sustain), ParameterInput::fromValue(release) };
+}
+
+// Drives one envelope with constant control signals per segment and keeps everything it output.
+struct EnvelopeRun
+{
+    explicit EnvelopeRun(ADSR::ADSRParameters p, bool squared = false) : parameters(p)
+    {
+        envelope.init(1, sampleRate);
+        envelope.squareOutput = squared;
+    }
+
+    // Returns the index in `out` of the segment's first sample.
+    size_t run(size_t frames, float gate, float peak = 1.0f, float retrigger = 0.0f, size_t blockSize = 512)
+    {
+        const size_t first = out.size();
+        std::vector<float> g(4096, gate), p(4096, peak), r(4096, retrigger), block(4096);
+        for (size_t done = 0; done < frames;)
+        {
+            const size_t n = std::min(blockSize, frames - done);
+            envelope.process(block.data(), n, g.data(), p.data(), r.data(), parameters);
+            out.insert(out.end(), block.begin(), block.begin() + (long) n);
+            done += n;
+        }
+        return first;
+    }
+
+    // First index at or after `from` whose value satisfies the predicate, or out.size().
+    template <typename Predicate>
+    size_t find(size_t from, Predicate predicate) const
+    {
+        for (size_t i = from; i < out.size(); ++i)
+            if (predicate(out[i]))
+                return i;
+        return out.size();
+    }
+
+    ADSR envelope;
+    ADSR::ADSRParameters parameters;
+    std::vector<float> out;
+};
+
+size_t samplesFor(float milliseconds) { return (size_t) std::ceil(milliseconds * sampleRate / 1000.0 - 1e-3); }
+} // namespace
+
+TEST(ADSR, SegmentsLastTheirTimes)
+{
+    const struct { float attack, decay, sustain, release, peak; } cases[] = {
+        { 4.0f, 100.0f, 0.85f, 500.0f, 1.0f },
+        { 10.0f, 50.0f, 0.3f, 20.0f, 0.5f },
+        { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f },
+        { 1000.0f, 10.0f, 0.5f, 2000.0f, 64.0f / 127.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "attack " << c.attack << " decay " << c.decay);
+        EnvelopeRun e(times(c.attack, c.decay, c.sustain, c.release));
+        const size_t held = samplesFor(c.attack) + samplesFor(c.decay) * 20;
+        e.run(held, 1.0f, c.peak);
+
+        // Linear attack: the peak is output attack-time after the gate rose.
+        // Lines are summed step by step in single precision, so long ones drift by a few samples.
+        auto segmentTolerance = [](float milliseconds) { return 1.0 + 0.002 * samplesFor(milliseconds); };
+        const size_t top = e.find(0, [&](float v) { return v >= c.peak; });
+        EXPECT_NEAR((double) top, (double) samplesFor(c.attack), segmentTolerance(c.attack));
+        EXPECT_FLOAT_EQ(e.out[top], c.peak);
+        const size_t quarter = samplesFor(c.attack) / 4;
+        EXPECT_NEAR(e.out[quarter], c.peak * quarter / (c.attack * sampleRate / 1000.0), 1e-4);
+
+        // Exponential decay with the decay time as its time constant.
+        const float target = c.sustain * c.peak;
+        const float afterOneTimeConstant = e.out[top + samplesFor(c.decay)];
+        EXPECT_NEAR((afterOneTimeConstant - target) / (c.peak - target), std::exp(-1.0), 0.01);
+        // The one-pole step stops moving once it is below half a float step of the level.
+        const double decayRate = 1000.0 / (c.decay * sampleRate);
+        EXPECT_NEAR(e.out.back(), target, 1e-6 + 1e-7 / decayRate);
+
+        // Linear release from wherever the level is to exactly 0 in release time.
+        const size_t gateOff = e.run(samplesFor(c.release) * 2, 0.0f, c.peak);
+        ASSERT_GT(e.out[gateOff], 0.0f);
+        const size_t silent = e.find(gateOff, [](float v) { return v == 0.0f; });
+        EXPECT_NEAR((double) (silent - gateOff), (double) samplesFor(c.release), segmentTolerance(c.release));
+        EXPECT_TRUE(isCleanAudio(e.out.data(), e.out.size()));
+    }
+}
+
+TEST(ADSR, ZeroTimesTakeOneSample)
+{
+    EnvelopeRun e(times(0.0f, 0.0f, 0.4f, 0.0f));
+    e.run(3, 1.0f);
+    EXPECT_EQ(e.out[0], 0.0f);
+    EXPECT_EQ(e.out[1], 1.0f); // attack reached the peak in one sample
+    EXPECT_FLOAT_EQ(e.out[2], 0.4f); // decay jumped to the sustain target
+    e.run(2, 0.0f);
+    EXPECT_FLOAT_EQ(e.out[3], 0.4f);
+    EXPECT_EQ(e.out[4], 0.0f); // release dropped to 0 in one sample
+}
+
+TEST(ADSR, OnlyAGateOfExactlyOneStartsButAnyGateCanFall)
+{
+    EnvelopeRun idle(times(1.0f, 10.0f, 0.5f, 10.0f));
+    idle.run(1000, 0.999f);
+    EXPECT_EQ(peakOf(idle.out.data(), idle.out.size()), 0.0f);
+
+    EnvelopeRun e(times(1.0f, 10.0f, 0.5f, 10.0f));
+    e.run(2000, 1.0f);
+    e.run(100, 0.7f); // a gate still on, at another value: no restart, no release
+    EXPECT_EQ(e.envelope.state, ADSR::Decay);
+    const size_t off = e.run(1000, 0.0f);
+    EXPECT_EQ(e.envelope.state, ADSR::Release);
+    EXPECT_LT(e.out[off + 10], e.out[off]);
+    EXPECT_EQ(e.out.back(), 0.0f);
+}
+
+TEST(ADSR, WithoutResumeANewNoteFadesToZeroFirst)
+{
+    EnvelopeRun e(times(0.0f, 0.0f, 0.8f, 1000.0f));
+    e.envelope.resumeFromLevel = false;
+    const float peak = 0.9f;
+    e.run(100, 1.0f, peak);
+    e.run(1, 0.0f, peak);
+    const size_t restart = e.run(300, 1.0f, peak);
+    const size_t zero = e.find(restart, [](float v) { return v == 0.0f; });
+    ASSERT_LT(zero, e.out.size());
+    for (size_t i = restart + 1; i < zero; ++i)
+        EXPECT_NEAR(e.out[i] - e.out[i - 1], -peak / 128.0f, 1e-6f) << i;
+    EXPECT_NEAR((double) (zero - restart), std::ceil(e.out[restart] / (peak / 128.0f)), 1.0);
+    EXPECT_EQ(e.out[zero + 1], 0.0f); // the attack starts with the sample after the one at 0
+    EXPECT_FLOAT_EQ(e.out[zero + 2], peak);
+}
+
+TEST(ADSR, ResumingBelowTheLevelHoldsItUntilRelease)
+{
+    EnvelopeRun e(times(1.0f, 1.0f, 1.0f, 10.0f));
+    e.run(500, 1.0f, 1.0f);
+    e.run(1, 0.0f, 1.0f);
+    const float levelAtRestart = e.envelope.level;
+    const size_t restart = e.run(2000, 1.0f, 0.5f); // quieter note: the peak lies below the level
+    EXPECT_EQ(e.envelope.state, ADSR::Attack);
+    for (size_t i = restart + 1; i < e.out.size(); ++i)
+        ASSERT_EQ(e.out[i], levelAtRestart) << i;
+    const size_t off = e.run(1000, 0.0f, 0.5f);
+    EXPECT_EQ(e.envelope.state, ADSR::Release);
+    EXPECT_LT(e.out[off + 50], levelAtRestart);
+}
+
+TEST(ADSR, RetriggerPulseRestartsOnlyWhenEnabled)
+{
+    for (bool enabled : { false, true })
+    {
+        SCOPED_TRACE(enabled);
+        EnvelopeRun e(times(10.0f, 5.0f, 0.2f, 100.0f));
+        e.envelope.retrigger = enabled;
+        e.run(4800, 1.0f);
+        const float sustained = e.out.back();
+        const size_t pulse = e.run(1, 1.0f, 1.0f, 1.0f);
+        e.run(200, 1.0f);
+        EXPECT_EQ(e.out[pulse], sustained);
+        if (enabled)
+            EXPECT_GT(e.out[pulse + 100], sustained + 0.1f); // climbing again from the level
+        else
+            EXPECT_FLOAT_EQ(e.out[pulse + 100], sustained);
+    }
+}
+
+TEST(ADSR, FastReleaseIgnoresTheFallingGate)
+{
+    EnvelopeRun e(times(0.0f, 0.0f, 1.0f, 10000.0f));
+    e.run(10, 1.0f);
+    e.envelope.state = ADSR::FastRelease;
+    const size_t from = e.run(40, 1.0f);
+    e.run(200, 0.0f); // a normal release would take 10 s from here
+    EXPECT_EQ(e.envelope.state, ADSR::FastRelease);
+    const size_t zero = e.find(from, [](float v) { return v == 0.0f; });
+    EXPECT_EQ(zero - from, 128u);
+    for (size_t i = from + 1; i < zero; ++i)
+        EXPECT_NEAR(e.out[i] - e.out[i - 1], -1.0f / 128.0f, 1e-6f) << i;
+
+    // Only a new note leaves the fast release.
+    const size_t again = e.run(10, 1.0f);
+    EXPECT_EQ(e.out[again + 2], 1.0f);
+}
+
+TEST(ADSR, SquaredOutput)
+{
+    EnvelopeRun e(times(1.0f, 1.0f, 0.5f, 1.0f), true);
+    e.run(4800, 1.0f);
+    EXPECT_NEAR(e.out.back(), 0.25f, 1e-5f);
+    EXPECT_NEAR(e.envelope.level, 0.5f, 1e-5f);
+}
+
+TEST(ADSR, AttackTimeIsKeptForTheNoteInProgress)
+{
+    EnvelopeRun e(times(100.0f, 10.0f, 1.0f, 10.0f));
+    e.run(480, 1.0f); // 10 ms of a 100 ms attack
+    const float slope = e.out[479] - e.out[478];
+    e.parameters.attack = ParameterInput::fromValue(1.0f);
+    const size_t later = e.run(10, 1.0f);
+    EXPECT_NEAR(e.out[later + 5] - e.out[later + 4], slope, 1e-7f);
+
+    // Released, the envelope takes the new attack time for the next note.
+    e.run(2000, 0.0f);
+    const size_t next = e.run(100, 1.0f);
+    EXPECT_NEAR(e.out[next + 24], 0.5f, 1e-5f);
+}
+
+TEST(ADSR, PerSampleAttackFollowsItsBuffer)
+{
+    // 10 ms of attack time for the first half of the block, 1 ms for the second.
+    std::vector<float> attack(1000, 10.0f);
+    std::fill(attack.begin() + 200, attack.end(), 1.0f);
+    for (bool perSample : { false, true })
+    {
+        SCOPED_TRACE(perSample);
+        ADSR::ADSRParameters p = times(0.0f, 10.0f, 1.0f, 10.0f);
+        p.attack = ParameterInput::fromBuffer(attack.data());
+        EnvelopeRun e(p);
+        e.envelope.perSampleAttack = perSample;
+        e.run(1000, 1.0f, 1.0f, 0.0f, 1000);
+        const float slow = (float) (1000.0 / (10.0 * sampleRate)), fast = (float) (1000.0 / (1.0 * sampleRate));
+        EXPECT_NEAR(e.out[100] - e.out[99], slow, 1e-6f);
+        EXPECT_NEAR(e.out[205] - e.out[204], perSample ? fast : slow, 1e-6f);
+    }
+}
+
+TEST(ADSR, BlockSizeDoesNotChangeTheEnvelope)
+{
+    std::vector<std::vector<float>> results;
+    for (size_t blockSize : { 1, 64, 4096 })
+    {
+        EnvelopeRun e(times(3.0f, 20.0f, 0.3f, 40.0f), true);
+        e.envelope.retrigger = true;
+        e.run(3000, 1.0f, 0.8f, 0.0f, blockSize);
+        e.run(1, 1.0f, 0.8f, 1.0f, blockSize);
+        e.run(3000, 1.0f, 0.8f, 0.0f, blockSize);
+        e.run(3000, 0.0f, 0.8f, 0.0f, blockSize);
+        results.push_back(e.out);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
+}
+
+// Without the snap to 0, a decay towards 0 stalls a hair above it, the release decrement then
+// vanishes and an owner waiting for level 0 keeps the voice computing for ever.
+TEST(ADSR, SustainZeroReleaseReachesExactlyZero)
+{
+    for (bool flushDenormals : { false, true })
+        for (float decay : { 2.0f, 100.0f, 1000.0f })
+        {
+            SCOPED_TRACE(::testing::Message() << "decay " << decay << " ms, FTZ " << flushDenormals);
+            std::unique_ptr<KrelixDSP::ScopedFlushDenormals> ftz;
+            if (flushDenormals)
+                ftz = std::make_unique<KrelixDSP::ScopedFlushDenormals>();
+            EnvelopeRun e(times(4.0f, decay, 0.0f, 500.0f), true);
+            e.run((size_t) (decay * sampleRate / 1000.0 * 120.0) + 4800, 1.0f); // 120 time constants
+            EXPECT_EQ(e.envelope.level, 0.0f);
+            e.run(samplesFor(500.0f) + 512, 0.0f);
+            EXPECT_EQ(e.envelope.level, 0.0f);
+            EXPECT_EQ(e.out.back(), 0.0f);
+            EXPECT_TRUE(isCleanAudio(e.out.data(), e.out.size()));
+        }
+}
+
+TEST(ADSR, ReleaseFromADecayingSustainEndsAtZero)
+{
+    // The gate falls while the level is still tiny but not yet snapped.
+    EnvelopeRun e(times(0.0f, 1.0f, 0.0f, 5000.0f), true);
+    e.run(48 * 35, 1.0f); // 35 time constants: about 6e-16
+    ASSERT_GT(e.envelope.level, 0.0f);
+    e.run(samplesFor(5000.0f) + 10, 0.0f);
+    EXPECT_EQ(e.envelope.level, 0.0f);
+    EXPECT_TRUE(isCleanAudio(e.out.data(), e.out.size()));
+}
+
+TEST(ADSR, EveryParameterInRangeGivesCleanBoundedOutput)
+{
+    for (float time : { 0.0f, 0.001f, 1.0f, 20000.0f })
+        for (float sustain : { 0.0f, 0.5f, 1.0f })
+            for (float peak : { 0.0f, 1.0f / 127.0f, 1.0f })
+            {
+                EnvelopeRun e(times(time, time, sustain, time), true);
+                e.envelope.resumeFromLevel = time > 1.0f;
+                e.run(3000, 1.0f, peak);
+                e.run(3000, 0.0f, peak);
+                e.run(50, 1.0f, peak);
+                e.envelope.state = ADSR::FastRelease;
+                e.run(500, 1.0f, peak);
+                ASSERT_TRUE(isCleanAudio(e.out.data(), e.out.size())) << time << " " << sustain << " " << peak;
+                EXPECT_LE(peakOf(e.out.data(), e.out.size()), 1.0f);
+                EXPECT_GE(*std::min_element(e.out.begin(), e.out.end()), 0.0f);
+            }
+}
+
+TEST(ADSR, ClearRestsTheEnvelope)
+{
+    EnvelopeRun e(times(1.0f, 1.0f, 0.5f, 100.0f));
+    e.run(500, 1.0f);
+    e.envelope.clear();
+    EXPECT_EQ(e.envelope.level, 0.0f);
+    EXPECT_EQ(e.envelope.state, ADSR::Release);
+    const size_t next = e.run(10, 1.0f); // the gate still reads as rising
+    EXPECT_GT(e.out[next + 5], 0.0f);
+}
+
+TEST(ADSR, ProcessDoesNotAllocate)
+{
+    ADSR envelope;
+    envelope.init(1, sampleRate);
+    envelope.perSampleAttack = true;
+    std::vector<float> ones(4096, 1.0f), zeros(4096, 0.0f), out(4096), time(4096, 5.0f);
+    ADSR::ADSRParameters p { ParameterInput::fromBuffer(time.data()), ParameterInput::fromBuffer(time.data()),
+                             ParameterInput::fromValue(0.5f), ParameterInput::fromBuffer(time.data()) };
+    AllocationCounter counter;
+    envelope.process(out.data(), 4096, ones.data(), ones.data(), zeros.data(), p);
+    envelope.process(out.data(), 4096, zeros.data(), ones.data(), zeros.data(), p);
+    EXPECT_EQ(counter.count(), 0u);
+}
