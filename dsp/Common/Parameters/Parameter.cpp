@@ -68,6 +68,14 @@ float ParameterRamper::startRamp(float value, uint64_t frames, bool round) noexc
     requestedValue.store(value, std::memory_order_relaxed);
     if (round)
         value = KrelixDSP::roundHalfAway(value);
+    if (frames == 0)
+        requestedValue.store(value, std::memory_order_relaxed);
+    retarget(value, frames);
+    return value;
+}
+
+void ParameterRamper::retarget(float value, uint64_t frames) noexcept
+{
     if (frames > 0)
     {
         step = ((float) remaining * step + target - value) / (float) frames;
@@ -76,16 +84,14 @@ float ParameterRamper::startRamp(float value, uint64_t frames, bool round) noexc
     }
     else
     {
-        requestedValue.store(value, std::memory_order_relaxed);
         target = value;
         step = 0.0f;
         remaining = 0;
         constantFilled = false;
     }
-    return value;
 }
 
-float* ParameterRamper::getAndStep(size_t frames, bool& changed) noexcept
+float* ParameterRamper::refill(size_t frames, bool& changed) noexcept
 {
     assert(frames <= capacity);
     if (remaining > 0)
@@ -117,15 +123,6 @@ void ParameterRamper::postValue(float value) noexcept
         changeCounter.fetch_add(1, std::memory_order_release);
 }
 
-bool ParameterRamper::takePostedChange() noexcept
-{
-    const int32_t count = changeCounter.load(std::memory_order_acquire);
-    if (count == seenCounter)
-        return false;
-    seenCounter = count;
-    return true;
-}
-
 void ParameterRamper::jumpToRequested() noexcept
 {
     target = getRequestedValue();
@@ -137,19 +134,10 @@ void ParameterRamper::jumpToRequested() noexcept
 // ---------------------------------------------------------------------------------------------
 
 ParameterValue::ParameterValue(bool smoothed, bool isRounded)
-    : ramper(smoothed ? std::make_unique<ParameterRamper>() : nullptr), rounded(isRounded)
+    : rounded(isRounded)
 {
-}
-
-void ParameterValue::prepare(uint64_t frames) noexcept
-{
-    if (ramper && ramper->takePostedChange())
-        ramper->startRamp(ramper->getRequestedValue(), frames, false);
-}
-
-float* ParameterValue::checkout(size_t frames, bool& changed) noexcept
-{
-    return ramper ? ramper->getAndStep(frames, changed) : nullptr;
+    if (smoothed)
+        ramper.emplace();
 }
 
 void ParameterValue::init() noexcept

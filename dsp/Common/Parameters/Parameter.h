@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,12 +83,28 @@ public:
 
     // The next frames samples of the ramp; sets changed whenever the buffer was rewritten. At
     // rest the buffer is written once per block length and then handed back untouched.
-    float* getAndStep(size_t frames, bool& changed) noexcept;
+    float* getAndStep(size_t frames, bool& changed) noexcept
+    {
+        if (remaining == 0 && constantFilled && frames == filledLength)
+            return buffer.get();
+        return refill(frames, changed);
+    }
+
+    // Re-targets to the requested value over frames samples (frames 0 jumps), without rounding.
+    // Unlike startRamp it never writes the requested value, so a value posted meanwhile survives.
+    void rampToRequested(uint64_t frames) noexcept { retarget(getRequestedValue(), frames); }
 
     // Any thread: the audio thread picks the value up through takePostedChange at its next block.
     void postValue(float value) noexcept;
     // True once for each posted change since the last call.
-    bool takePostedChange() noexcept;
+    bool takePostedChange() noexcept
+    {
+        const int32_t count = changeCounter.load(std::memory_order_acquire);
+        if (count == seenCounter)
+            return false;
+        seenCounter = count;
+        return true;
+    }
     // Ends any ramp at the requested value; the next block is refilled.
     void jumpToRequested() noexcept;
 
@@ -99,6 +116,9 @@ public:
     const float* getBuffer() const noexcept { return buffer.get(); }
 
 private:
+    float* refill(size_t frames, bool& changed) noexcept;
+    void retarget(float value, uint64_t frames) noexcept;
+
     std::atomic<float> requestedValue { 0.0f };
     float target = 0.0f;
     float step = 0.0f; // the value with n samples remaining is target + n * step
@@ -117,19 +137,27 @@ public:
     ParameterValue(bool smoothed, bool rounded);
 
     // Re-targets a posted value over frames samples (no rounding).
-    void prepare(uint64_t frames) noexcept;
+    void prepare(uint64_t frames) noexcept
+    {
+        if (ramper && ramper->takePostedChange())
+            ramper->rampToRequested(frames);
+    }
     // The ramp's block, or null for an unsmoothed value (changed is then left alone).
-    float* checkout(size_t frames, bool& changed) noexcept;
+    float* checkout(size_t frames, bool& changed) noexcept
+    {
+        return ramper ? ramper->getAndStep(frames, changed) : nullptr;
+    }
     void init() noexcept;
     float getDSPValue() noexcept;
     float setValue(float value, uint64_t frames) noexcept;
 
-    ParameterRamper* getRamper() noexcept { return ramper.get(); }
-    const ParameterRamper* getRamper() const noexcept { return ramper.get(); }
+    ParameterRamper* getRamper() noexcept { return ramper ? &*ramper : nullptr; }
+    const ParameterRamper* getRamper() const noexcept { return ramper ? &*ramper : nullptr; }
     bool isRounded() const noexcept { return rounded; }
 
 private:
-    std::unique_ptr<ParameterRamper> ramper;
+    // Held inline: the per-block walk over all parameters reads it next to the parameter itself.
+    std::optional<ParameterRamper> ramper;
     // The unsmoothed value, or the ramper's requested value as last read.
     float plainValue = 0.0f;
     bool rounded = false; // integer parameters ramp towards whole numbers

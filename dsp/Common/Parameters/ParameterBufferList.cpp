@@ -32,7 +32,7 @@ void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t
         return;
     ParameterBuffer& entry = entries[id];
     if (entry.modulated)
-        std::fill(entry.copied.get(), entry.copied.get() + entry.copyCount, false);
+        ++entry.blockCount;
 }
 
 float* ParameterBufferList::getBuffer(size_t voice, size_t id)
@@ -44,14 +44,14 @@ float* ParameterBufferList::getBuffer(size_t voice, size_t id)
 
     const size_t slot = voice < entry.copyCount ? voice : 0;
     float* copy = entry.copies[slot].get();
-    if (!entry.copied[slot])
+    if (entry.copiedBlock[slot] != entry.blockCount)
     {
         // Before the first write there is no block to copy: the copy reads as silence.
         if (entry.source != nullptr)
             SignalProcessing::copy(entry.source, copy, frames);
         else
             SignalProcessing::clear(copy, frames);
-        entry.copied[slot] = true;
+        entry.copiedBlock[slot] = entry.blockCount;
     }
     return copy;
 }
@@ -68,7 +68,8 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
         entry.copies.clear();
         for (size_t i = 0; i < entry.copyCount; ++i)
             entry.copies.emplace_back(new float[copyCapacity]());
-        entry.copied.reset(new bool[entry.copyCount]());
+        entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
+        entry.blockCount = 1;
         entry.modulated = true;
     }
 }

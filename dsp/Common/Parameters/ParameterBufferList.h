@@ -22,7 +22,10 @@ struct ParameterBuffer
     bool changed = false;    // some write reported a changed block; never cleared
     bool modulated = false;
     std::vector<std::unique_ptr<float[]>> copies;
-    std::unique_ptr<bool[]> copied; // the copy already holds this block's values
+    // A copy holds the current block's values when its stamp equals the entry's block count, so a
+    // write marks every copy stale by counting instead of clearing one flag per voice.
+    std::unique_ptr<uint64_t[]> copiedBlock;
+    uint64_t blockCount = 1;
     uint64_t copyCount = 1;
 };
 

@@ -9,9 +9,12 @@ namespace
 // Constantly zero for the whole block: nothing to add.
 bool isSilent(const float* block, size_t frames)
 {
+    // The first sample decides most blocks without a pass over the rest.
+    if (block[0] != 0.0f)
+        return false;
     float low = 0.0f, high = 0.0f;
     SignalProcessing::minMax(block, &low, &high, frames);
-    return block[0] == 0.0f && low == high;
+    return low == high;
 }
 
 void toHz(float* block, size_t frames)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -148,17 +149,39 @@ TEST(ParameterRamper, PostingCountsOnlyRealChanges)
     EXPECT_EQ(ramper.getRemaining(), 0u); // posting never touches the ramp itself
 }
 
-TEST(ParameterRamper, PostedFromAnotherThreadArrivesWithItsValue)
+// Blocks keep running while another thread posts: the last posted value is never lost, however
+// a post falls between reading the request and re-targeting.
+TEST(ParameterRamper, PostedFromAnotherThreadWhileBlocksRun)
 {
     ParameterValue value(true, false);
+    std::atomic<bool> done { false };
     std::thread poster([&] {
-        for (int i = 1; i <= 1000; ++i)
+        for (int i = 1; i <= 20000; ++i)
             value.getRamper()->postValue((float) i);
+        done = true;
     });
+    bool changed = false;
+    while (!done)
+    {
+        value.prepare(100);
+        value.checkout(16, changed);
+    }
     poster.join();
     value.prepare(100);
-    EXPECT_EQ(value.getRamper()->getTarget(), 1000.0f);
-    EXPECT_EQ(value.getRamper()->getRemaining(), 100u);
+    EXPECT_EQ(value.getRamper()->getTarget(), 20000.0f);
+    EXPECT_EQ(value.getRamper()->getRequestedValue(), 20000.0f);
+}
+
+TEST(ParameterRamper, RampToRequestedDoesNotRound)
+{
+    ParameterRamper ramper;
+    ramper.postValue(2.5f);
+    ramper.rampToRequested(10);
+    EXPECT_EQ(ramper.getTarget(), 2.5f);
+    EXPECT_EQ(ramper.getRemaining(), 10u);
+    ramper.rampToRequested(0);
+    EXPECT_EQ(ramper.getRemaining(), 0u);
+    EXPECT_EQ(ramper.getStep(), 0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
