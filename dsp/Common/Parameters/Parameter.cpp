@@ -123,14 +123,6 @@ void ParameterRamper::postValue(float value) noexcept
         changeCounter.fetch_add(1, std::memory_order_release);
 }
 
-void ParameterRamper::jumpToRequested() noexcept
-{
-    target = getRequestedValue();
-    step = 0.0f;
-    remaining = 0;
-    constantFilled = false;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 ParameterValue::ParameterValue(bool smoothed, bool isRounded)

@@ -106,7 +106,7 @@ public:
         return true;
     }
     // Ends any ramp at the requested value; the next block is refilled.
-    void jumpToRequested() noexcept;
+    void jumpToRequested() noexcept { rampToRequested(0); }
 
     float getRequestedValue() const noexcept { return requestedValue.load(std::memory_order_relaxed); }
     float getTarget() const noexcept { return target; }
