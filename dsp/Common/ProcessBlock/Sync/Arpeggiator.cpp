@@ -52,6 +52,7 @@ void Arpeggiator::reserveStorage()
     // A step holds at most maxStepNotes groups of one note, or one chord of maxInputNotes, plus
     // the bass note.
     pending.reserve(std::max(maxStepNotes, maxInputNotes) + 1);
+    pitches.reserve(pending.capacity());
     sounding.reserve(maxSoundingNotes);
 }
 
@@ -416,16 +417,17 @@ void Arpeggiator::appendGroupToPending(size_t group)
         appendToPending(n);
 }
 
-void Arpeggiator::appendToSounding(const ArpNote& n, unsigned long position)
+void Arpeggiator::makeRoomInSounding(size_t incoming, unsigned long position)
 {
-    if (sounding.size() >= maxSoundingNotes)
-    {
-        // Full: the oldest note makes room, ended properly so that no voice hangs.
-        if (sounding.front().active)
-            trigNoteOff(&sounding.front(), position);
-        sounding.erase(sounding.begin());
-    }
-    sounding.push_back(n);
+    // Full: the oldest notes make room, ended properly so that no voice hangs.
+    const size_t total = sounding.size() + incoming;
+    if (total <= maxSoundingNotes)
+        return;
+    const size_t excess = std::min(total - maxSoundingNotes, sounding.size());
+    for (size_t i = 0; i < excess; ++i)
+        if (sounding[i].active)
+            trigNoteOff(&sounding[i], position);
+    sounding.erase(sounding.begin(), sounding.begin() + (std::ptrdiff_t) excess);
 }
 
 void Arpeggiator::trigNextNoteOn(unsigned long position, bool mute)
@@ -482,19 +484,22 @@ void Arpeggiator::trigNextNoteOn(unsigned long position, bool mute)
         stepPosition = (int32_t) next;
     }
 
-    // The previous notes of the same pitch end where the new ones start.
+    // The previous notes of the same pitch end where the new ones start. One pass over the
+    // sounding notes against the step's sorted pitches: a large chord against many sounding
+    // notes would otherwise cost their product.
+    pitches.clear();
     for (const ArpNote& p : pending)
-        for (auto it = sounding.begin(); it != sounding.end();)
-        {
-            if (it->outputNote != p.outputNote)
-            {
-                ++it;
-                continue;
-            }
-            if (it->active)
-                trigNoteOff(&*it, position);
-            it = sounding.erase(it);
-        }
+        pitches.push_back(p.outputNote);
+    std::sort(pitches.begin(), pitches.end());
+    sounding.erase(std::remove_if(sounding.begin(), sounding.end(),
+                                  [&](ArpNote& s) {
+                                      if (!std::binary_search(pitches.begin(), pitches.end(), s.outputNote))
+                                          return false;
+                                      if (s.active)
+                                          trigNoteOff(&s, position);
+                                      return true;
+                                  }),
+                   sounding.end());
 
     const size_t m = pending.size();
     for (size_t k = 0; k < m; ++k)
@@ -526,8 +531,8 @@ void Arpeggiator::trigNextNoteOn(unsigned long position, bool mute)
         }
     }
 
-    for (const ArpNote& p : pending)
-        appendToSounding(p, position);
+    makeRoomInSounding(pending.size(), position);
+    sounding.insert(sounding.end(), pending.begin(), pending.end());
     ++pulseCounter;
 }
 

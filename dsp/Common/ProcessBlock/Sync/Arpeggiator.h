@@ -137,7 +137,7 @@ private:
     bool take(int64_t groupIndex);
     void appendGroupToPending(size_t group);
     void appendToPending(const Note& n);
-    void appendToSounding(const ArpNote& n, unsigned long position);
+    void makeRoomInSounding(size_t incoming, unsigned long position);
 
     NotesState* input = nullptr;
     std::vector<Note> order;     // the held notes in playing order, before grouping
@@ -147,6 +147,7 @@ private:
     std::vector<Note> bassNotes;
     std::vector<ArpNote> pending;
     std::vector<ArpNote> sounding;
+    std::vector<int32_t> pitches; // the current step's output notes, sorted
     std::mt19937 shuffler; // seeded once: a random device is too slow for the audio thread
 };
 } // namespace KrelixDSP
