@@ -29,16 +29,21 @@ const std::vector<unsigned long>& TriggerFinder::processTriggerIndices(const flo
 
 void TriggerFinder::findMaxima(const float* buffer, unsigned long frames)
 {
-    for (unsigned long start = 0; start < frames;)
+    // Taking the maximum of the rest of the block, then of the rest after it, and so on, finds
+    // exactly the positive samples that no later sample exceeds. One backward pass finds those
+    // too, where the repeated search costs frames^2 / 2 comparisons on a falling signal.
+    float laterMaximum = -INFINITY;
+    for (unsigned long i = frames; i-- > 0;)
     {
-        float largest = 0.0f;
-        size_t at = 0;
-        SignalProcessing::max_index(buffer + start, &largest, &at, frames - start);
-        if (!(largest > 0.0f))
-            break;
-        indices.push_back(start + at);
-        start += at + 1;
+        const float v = buffer[i];
+        if (v >= laterMaximum)
+        {
+            laterMaximum = v;
+            if (v > 0.0f)
+                indices.push_back(i);
+        }
     }
+    std::reverse(indices.begin(), indices.end());
 }
 
 void TriggerFinder::findUpwardCrossings(const float* buffer, unsigned long frames)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -40,6 +42,43 @@ TEST(TriggerFinder, SuccessiveMaxima)
     {
         TriggerFinder finder(TriggerFinder::SuccessiveMaxima, true);
         EXPECT_EQ(finder.processTriggerIndices(c.block.data(), c.block.size()), c.expected);
+    }
+}
+
+TEST(TriggerFinder, MaximaMatchTheRepeatedSearchOfTheRestOfTheBlock)
+{
+    // The literal rule: take the largest value of the rest (its first position) while it is
+    // positive, and continue after it. Random blocks with ties, negatives and NaN.
+    const auto literal = [](const std::vector<float>& b) {
+        Indices found;
+        for (size_t start = 0; start < b.size();)
+        {
+            float m = -INFINITY;
+            size_t at = 0;
+            for (size_t i = start; i < b.size(); ++i)
+                if (b[i] > m)
+                {
+                    m = b[i];
+                    at = i;
+                }
+            if (!(m > 0.0f))
+                break;
+            found.push_back(at);
+            start = at + 1;
+        }
+        return found;
+    };
+    std::srand(7);
+    TriggerFinder finder(TriggerFinder::SuccessiveMaxima, false);
+    for (int round = 0; round < 500; ++round)
+    {
+        std::vector<float> block((size_t) (std::rand() % 40));
+        for (auto& v : block)
+        {
+            const int r = std::rand() % 12;
+            v = r == 0 ? NAN : r == 1 ? -0.0f : (float) (r - 4) * 0.25f;
+        }
+        EXPECT_EQ(finder.processTriggerIndices(block.data(), block.size()), literal(block)) << round;
     }
 }
 
