@@ -1,12 +1,77 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <ctime>
+#include "dsp/Common/Math/Vector/VectorKernels.h"
 
-// Plain loops the compiler vectorises; the transcendental functions are to be backed by a SIMD
-// maths library.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+// Plain loops written so that the compiler vectorises them at the baseline instruction set
+// (checked with -fopt-info-vec); the transcendental functions and the square root go to the
+// vector kernels chosen for this processor.
+
+namespace
+{
+// Below 2^23 a float may have a fraction and fits an int32; at or above it is already whole (or
+// infinite or NaN). The conversion runs on every element, never under a branch, which keeps the
+// loops vectorisable; copysign keeps -0 for small negative values, as std::trunc does.
+inline float truncate(float x)
+{
+    const bool fractional = std::fabs(x) < 8388608.0f;
+    const float t = (float) (int32_t) (fractional ? x : 0.0f);
+    return std::copysign(fractional ? t : x, x);
+}
+
+// Reductions are vectorised by hand: without fast-math the compiler keeps a float max or min
+// reduction scalar. Four lanes of GCC/Clang vector extensions become one SSE or NEON register.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Float4 splat4(float v) { return Float4 {} + v; }
+
+// NaN elements lose every comparison, so they are skipped.
+inline float larger(float a, float m) { return a > m ? a : m; }
+inline float smaller(float a, float m) { return a < m ? a : m; }
+inline Float4 larger(Float4 a, Float4 m) { return a > m ? a : m; }
+inline Float4 smaller(Float4 a, Float4 m) { return a < m ? a : m; }
+inline Float4 magnitude(Float4 a)
+{
+    typedef int32_t Int4 __attribute__((vector_size(16)));
+    return (Float4) ((Int4) a & 0x7fffffff);
+}
+
+template <bool Largest, bool Magnitude>
+float reduce(const float* a, size_t n, float start)
+{
+    Float4 acc = splat4(start);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Float4 x = load4(a + i);
+        if (Magnitude)
+            x = magnitude(x);
+        acc = Largest ? larger(x, acc) : smaller(x, acc);
+    }
+    float m = start;
+    for (int k = 0; k < 4; ++k)
+        m = Largest ? larger(acc[k], m) : smaller(acc[k], m);
+    for (; i < n; ++i)
+    {
+        const float x = Magnitude ? std::fabs(a[i]) : a[i];
+        m = Largest ? larger(x, m) : smaller(x, m);
+    }
+    return m;
+}
+} // namespace
 
 void AccelerateBiquadState::clear() { x1 = x2 = y1 = y2 = 0.0f; }
 
@@ -33,60 +98,100 @@ void SignalProcessing::div(const float* a, const float* b, float* out, size_t n)
 void SignalProcessing::div_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] / s; }
 void SignalProcessing::s_div(float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = s / b[i]; }
 void SignalProcessing::powTwo(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] *= buffer[i]; }
-void SignalProcessing::pow(float* base, const float* exponents, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::pow(base[i], exponents[i]); }
-void SignalProcessing::pow_s(float* buffer, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::pow(buffer[i], s); }
-void SignalProcessing::squareRoot(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::sqrt(a[i]); }
+
+void SignalProcessing::pow(float* base, const float* exponents, float* out, size_t n) { VectorKernels::active().pow(base, exponents, out, n); }
+void SignalProcessing::pow_s(float* buffer, float s, float* out, size_t n) { VectorKernels::active().pow_s(buffer, s, out, n); }
+void SignalProcessing::squareRoot(const float* a, float* out, size_t n) { VectorKernels::active().squareRoot(a, out, n); }
+
 void SignalProcessing::abs(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::fabs(a[i]); }
-void SignalProcessing::frac(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] = buffer[i] - std::trunc(buffer[i]); }
-void SignalProcessing::truncToInt(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::trunc(a[i]); }
-void SignalProcessing::roundToInt(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::round(a[i]); }
-void SignalProcessing::clip(const float* a, float low, float high, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::min(std::max(a[i], low), high); }
+void SignalProcessing::frac(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] -= truncate(buffer[i]); }
+void SignalProcessing::truncToInt(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = truncate(a[i]); }
+
+void SignalProcessing::roundToInt(const float* a, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = a[i];
+        const float t = truncate(x);
+        // x - t is exact, so halves are seen exactly and move away from zero.
+        out[i] = std::fabs(x - t) >= 0.5f ? t + std::copysign(1.0f, x) : t;
+    }
+}
+
+void SignalProcessing::clip(const float* a, float low, float high, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = a[i] > low ? a[i] : low; // NaN fails the compare and becomes low
+        out[i] = x < high ? x : high;
+    }
+}
+
 void SignalProcessing::limit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : -s; }
 void SignalProcessing::booleanLimit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : 0.0f; }
-void SignalProcessing::min_compare(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::min(a[i], b[i]); }
+void SignalProcessing::min_compare(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = b[i] < a[i] ? b[i] : a[i]; }
 
-void SignalProcessing::cos(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::cos(a[i]); }
-void SignalProcessing::sin(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::sin(a[i]); }
-void SignalProcessing::tanh(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::tanh(a[i]); }
-void SignalProcessing::atan(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::atan(a[i]); }
-void SignalProcessing::exp(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::exp(a[i]); }
-void SignalProcessing::log(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::log(a[i]); }
-void SignalProcessing::log_ten(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::log10(a[i]); }
+void SignalProcessing::cos(const float* a, float* out, size_t n) { VectorKernels::active().cos(a, out, n); }
+void SignalProcessing::sin(const float* a, float* out, size_t n) { VectorKernels::active().sin(a, out, n); }
+void SignalProcessing::tanh(const float* a, float* out, size_t n) { VectorKernels::active().tanh(a, out, n); }
+void SignalProcessing::atan(const float* a, float* out, size_t n) { VectorKernels::active().atan(a, out, n); }
+void SignalProcessing::exp(const float* a, float* out, size_t n) { VectorKernels::active().exp(a, out, n); }
+void SignalProcessing::log(const float* a, float* out, size_t n) { VectorKernels::active().log(a, out, n); }
+void SignalProcessing::log_ten(const float* a, float* out, size_t n) { VectorKernels::active().log_ten(a, out, n); }
 
-void SignalProcessing::fill(float* buffer, float value, size_t n) { std::fill(buffer, buffer + n, value); }
-void SignalProcessing::clear(float* buffer, size_t n) { std::fill(buffer, buffer + n, 0.0f); }
-void SignalProcessing::copy(const float* a, float* out, size_t n) { if (a != out) std::copy(a, a + n, out); }
-void SignalProcessing::ramp(float start, float step, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = start + (float) i * step; }
+void SignalProcessing::fill(float* buffer, float value, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] = value; }
+void SignalProcessing::clear(float* buffer, size_t n) { fill(buffer, 0.0f, n); }
+
+void SignalProcessing::copy(const float* a, float* out, size_t n)
+{
+    if (n > 0 && a != out)
+        std::memmove(out, a, n * sizeof(float));
+}
+
+void SignalProcessing::ramp(float start, float step, float* out, size_t n)
+{
+    // An int32 index converts to float in vector registers; a 64-bit one would not at the
+    // baseline. Blocks hold 4096 floats, far below 2^31.
+    for (size_t i = 0; i < n; ++i)
+        out[i] = start + (float) (int32_t) i * step;
+}
 
 void SignalProcessing::tableRead(const float* indices, const float* table, size_t length, float* out, size_t n)
 {
     if (length == 0)
         return clear(out, n);
-    const float last = (float) (length - 1);
+    const float lastIndex = (float) (length - 1);
+    const size_t last = length - 1;
     for (size_t i = 0; i < n; ++i)
     {
-        const float x = indices[i];
-        if (!(x > 0.0f)) { out[i] = table[0]; continue; }
-        if (x >= last) { out[i] = table[length - 1]; continue; }
+        float x = indices[i] > 0.0f ? indices[i] : 0.0f; // NaN reads the first entry
+        x = x < lastIndex ? x : lastIndex;
         const size_t k = (size_t) x;
-        const float f = x - (float) k;
-        out[i] = table[k] + f * (table[k + 1] - table[k]);
+        const size_t next = k < last ? k + 1 : last;
+        // At both ends the fraction is 0, so the end entries come back exactly.
+        out[i] = table[k] + (x - (float) k) * (table[next] - table[k]);
     }
 }
 
-void SignalProcessing::max(const float* a, float* v, size_t n) { float m = -INFINITY; for (size_t i = 0; i < n; ++i) m = std::max(m, a[i]); *v = m; }
-void SignalProcessing::min(const float* a, float* v, size_t n) { float m = INFINITY; for (size_t i = 0; i < n; ++i) m = std::min(m, a[i]); *v = m; }
-void SignalProcessing::minMax(const float* a, float* lo, float* hi, size_t n) { max(a, hi, n); min(a, lo, n); }
-void SignalProcessing::peak(const float* a, float* v, size_t n) { float m = 0.0f; for (size_t i = 0; i < n; ++i) m = std::max(m, std::fabs(a[i])); *v = m; }
+void SignalProcessing::max(const float* a, float* v, size_t n) { *v = reduce<true, false>(a, n, -INFINITY); }
+void SignalProcessing::min(const float* a, float* v, size_t n) { *v = reduce<false, false>(a, n, INFINITY); }
+
+void SignalProcessing::minMax(const float* a, float* lo, float* hi, size_t n)
+{
+    max(a, hi, n);
+    min(a, lo, n);
+}
+
+void SignalProcessing::peak(const float* a, float* v, size_t n) { *v = reduce<true, true>(a, n, 0.0f); }
 
 void SignalProcessing::max_index(const float* a, float* v, size_t* index, size_t n)
 {
-    float m = -INFINITY;
+    // The vectorised maximum first, then a scan that stops at its first occurrence.
+    max(a, v, n);
     size_t k = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] > m) { m = a[i]; k = i; }
-    *v = m;
-    *index = k;
+    while (k < n && !(a[k] == *v))
+        ++k;
+    *index = k < n ? k : 0;
 }
 
 void SignalProcessing::zero_crossings_index(const float* a, size_t maxCount, size_t* lastIndex, size_t* count, size_t n)
@@ -108,15 +213,21 @@ void SignalProcessing::biquad_destroyState(AccelerateBiquadState* state) { delet
 
 void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
 {
+    // A recursion: each output needs the previous one, so this loop stays scalar by nature.
     const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     for (size_t i = 0; i < n; ++i)
     {
         const float x = in[i];
         const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x;
-        y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         out[i] = y;
     }
-    s->x1 = x1; s->x2 = x2; s->y1 = y1; s->y2 = y2;
+    s->x1 = x1;
+    s->x2 = x2;
+    s->y1 = y1;
+    s->y2 = y2;
 }

@@ -3,8 +3,11 @@
 #include <cstddef>
 
 // The one door between the DSP code and vector maths. Every operation works on float buffers of
-// n elements with unit stride; input and output may be the same buffer (in place). Nothing here
-// allocates, so every operation is safe on the audio thread.
+// n elements with unit stride and touches nothing past n; input and output may be the same
+// buffer (in place). Only biquad_createState allocates; everything else is safe on the audio
+// thread. The transcendental functions and the square root run on SIMD kernels chosen for the
+// processor at the first call (see VectorKernels); their relative error stays below 5e-7 where
+// the result is not near zero, and results may differ in the last bits between processors.
 
 class BiquadState
 {
@@ -53,6 +56,8 @@ public:
     static void truncToInt(const float* a, float* out, size_t n);
     // Nearest integer, halves away from zero: the one rounding rule of the parameter model.
     static void roundToInt(const float* a, float* out, size_t n);
+    // NaN becomes low: a broken modulation value lands on the quiet end of its range instead of
+    // carrying NaN into the block.
     static void clip(const float* a, float low, float high, float* out, size_t n);
     static void limit(const float* a, float threshold, float s, float* out, size_t n);        // a >= t ? s : -s
     static void booleanLimit(const float* a, float threshold, float s, float* out, size_t n); // a >= t ? s : 0
@@ -72,15 +77,16 @@ public:
     static void clear(float* buffer, size_t n);
     static void copy(const float* a, float* out, size_t n);
     static void ramp(float start, float step, float* out, size_t n);              // start + i * step
-    // Linear interpolation of table at fractional indices, clamped to the first and last entries.
+    // Linear interpolation of table at fractional indices, clamped to the first and last entries
+    // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);
 
-    // Reductions.
+    // Reductions. NaN elements are skipped; with n = 0, max is -inf, min +inf and peak 0.
     static void max(const float* a, float* outValue, size_t n);
     static void min(const float* a, float* outValue, size_t n);
     static void minMax(const float* a, float* outMinimum, float* outMaximum, size_t n);
     static void peak(const float* a, float* outValue, size_t n);                  // largest |a|
-    static void max_index(const float* a, float* outValue, size_t* outIndex, size_t n);
+    static void max_index(const float* a, float* outValue, size_t* outIndex, size_t n);      // first occurrence
     // Sign changes (taken from the sign bit, so -0 counts as negative), stopping after maxCount:
     // outLastIndex is the first element with the new sign of the last crossing found.
     static void zero_crossings_index(const float* a, size_t maxCount, size_t* outLastIndex, size_t* outCount, size_t n);

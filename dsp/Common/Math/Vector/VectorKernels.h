@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+
+// The transcendental and square-root loops of SignalProcessing, built once per instruction set.
+// Each set lives in its own translation unit compiled with that set's flags, so the shipped
+// library runs on any x86-64 processor and still uses AVX2 where the processor has it. Every set
+// handles any n (no access past n) and allows in-place use (out == a).
+struct VectorKernels
+{
+    using Unary = void (*)(const float* a, float* out, size_t n);
+
+    const char* name;
+    Unary cos, sin, tanh, atan, exp, log, log_ten, squareRoot;
+    // Same results as std::pow for every special operand (zero, negative, infinite, NaN).
+    void (*pow)(const float* base, const float* exponents, float* out, size_t n);
+    void (*pow_s)(const float* base, float exponent, float* out, size_t n);
+
+    // The widest set this build and this processor run, chosen at the first call without locking:
+    // safe to call first from the audio thread.
+    static const VectorKernels& active() noexcept;
+
+    // Each set, or null where this build or this processor cannot run it; the tests and the
+    // benchmark compare them all. The portable set (plain std:: loops) is always there.
+    static const VectorKernels* portable() noexcept;
+    static const VectorKernels* sse2() noexcept;
+    static const VectorKernels* avx2() noexcept;
+
+private:
+    static const VectorKernels portableSet;
+#if defined(__x86_64__) || defined(_M_X64)
+    static const VectorKernels sse2Set;
+    static const VectorKernels avx2Set;
+#endif
+};

@@ -1,0 +1,86 @@
+#include "dsp/Common/Parameters/ParameterBufferList.h"
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+#include <algorithm>
+#include <cassert>
+
+void ParameterBufferList::reserveIds(size_t idCount)
+{
+    if (idCount > 0)
+        checkSize(idCount - 1);
+}
+
+void ParameterBufferList::checkSize(size_t id)
+{
+    if (entries.size() <= id)
+        entries.resize(id + 1);
+}
+
+void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames)
+{
+    assert(blockFrames <= copyCapacity);
+    frames = blockFrames;
+    if (changed)
+    {
+        checkSize(id);
+        entries[id].source = buffer;
+        entries[id].changed = true;
+    }
+    // An entry never written with a change has nothing for the copies to refresh from.
+    if (id >= entries.size())
+        return;
+    ParameterBuffer& entry = entries[id];
+    if (entry.modulated)
+        ++entry.blockCount;
+}
+
+float* ParameterBufferList::getBuffer(size_t voice, size_t id)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+        return entry.source;
+
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    float* copy = entry.copies[slot].get();
+    if (entry.copiedBlock[slot] != entry.blockCount)
+    {
+        // Before the first write there is no block to copy: the copy reads as silence.
+        if (entry.source != nullptr)
+            SignalProcessing::copy(entry.source, copy, frames);
+        else
+            SignalProcessing::clear(copy, frames);
+        entry.copiedBlock[slot] = entry.blockCount;
+    }
+    return copy;
+}
+
+void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
+{
+    voiceCount = voices;
+    std::sort(elements.begin(), elements.end(), ParameterElement::compare);
+    for (const ParameterElement& element : elements)
+    {
+        checkSize((size_t) element.id);
+        ParameterBuffer& entry = entries[(size_t) element.id];
+        entry.copyCount = element.perVoice ? std::max<size_t>(voices, 1) : 1;
+        entry.copies.clear();
+        for (size_t i = 0; i < entry.copyCount; ++i)
+            entry.copies.emplace_back(new float[copyCapacity]());
+        entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
+        entry.blockCount = 1;
+        entry.modulated = true;
+    }
+}
+
+float ParameterBufferList::getModulatedValue(const ParameterElement& element, size_t index)
+{
+    return getBuffer(element.perVoice ? lastPlayedVoice : 0, (size_t) element.id)[index];
+}
+
+bool ParameterBufferList::isParameterModulatedPerVoice(size_t id)
+{
+    checkSize(id);
+    return entries[id].copyCount > 1;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One parameter that modulation may change, and whether every voice gets its own copy of it.
+struct ParameterElement
+{
+    int64_t id = 0;
+    bool perVoice = false;
+
+    static bool compare(const ParameterElement& a, const ParameterElement& b) noexcept { return a.id < b.id; }
+};
+
+// The block of one parameter id: the ramp's own buffer, and for a modulated parameter the copies
+// that modulation is added into.
+struct ParameterBuffer
+{
+    float* source = nullptr; // the ramp's block; null until written
+    bool changed = false;    // some write reported a changed block; never cleared
+    bool modulated = false;
+    std::vector<std::unique_ptr<float[]>> copies;
+    // A copy holds the current block's values when its stamp equals the entry's block count, so a
+    // write marks every copy stale by counting instead of clearing one flag per voice.
+    std::unique_ptr<uint64_t[]> copiedBlock;
+    uint64_t blockCount = 1;
+    uint64_t copyCount = 1;
+};
+
+// Carries one block per parameter id from the ramps to the DSP code, with private copies for
+// modulated parameters so one voice's modulation never leaks into the ramp or another voice.
+// Audio thread only once set up.
+class ParameterBufferList
+{
+public:
+    static constexpr size_t copyCapacity = 4096;
+
+    ParameterBufferList() = default;
+    virtual ~ParameterBufferList() = default;
+
+    // Creates the entries of ids 0..idCount - 1 up front; whoever sets the list up calls it so that
+    // no later write or read grows the list on the audio thread.
+    void reserveIds(size_t idCount);
+    // Ensures an entry exists for id.
+    void checkSize(size_t id);
+
+    void writeAt(size_t id, float* buffer, bool changed, size_t frames);
+    // A modulated entry's copy for that voice (voices beyond the copies read copy 0), refreshed from
+    // the ramp on its first read in a block; an unmodulated entry's ramp block itself.
+    float* getBuffer(size_t voice, size_t id);
+    float* operator[](size_t id) { return getBuffer(0, id); }
+
+    // Declares the modulated parameters once, when the instrument is built; allocates their copies.
+    void setModulatedParameters(std::vector<ParameterElement> elements, size_t voiceCount);
+    float getModulatedValue(const ParameterElement& element, size_t index);
+    void setLastPlayedVoice(size_t voice) noexcept { lastPlayedVoice = voice; }
+    bool isParameterModulatedPerVoice(size_t id);
+
+    size_t getFrames() const noexcept { return frames; }
+    size_t getVoiceCount() const noexcept { return voiceCount; }
+    size_t getLastPlayedVoice() const noexcept { return lastPlayedVoice; }
+    size_t size() const noexcept { return entries.size(); }
+    bool hasChanged(size_t id) const noexcept { return id < entries.size() && entries[id].changed; }
+
+private:
+    std::vector<ParameterBuffer> entries;
+    uint64_t voiceCount = 0;
+    uint64_t lastPlayedVoice = 0;
+    uint64_t frames = 0;
+};

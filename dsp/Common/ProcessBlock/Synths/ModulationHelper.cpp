@@ -1,0 +1,121 @@
+#include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
+
+#include "dsp/Common/Math/DSPMath.h"
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Parameters/ParameterBufferList.h"
+
+namespace
+{
+// Constantly zero for the whole block: nothing to add.
+bool isSilent(const float* block, size_t frames)
+{
+    // The first sample decides most blocks without a pass over the rest.
+    if (block[0] != 0.0f)
+        return false;
+    float low = 0.0f, high = 0.0f;
+    SignalProcessing::minMax(block, &low, &high, frames);
+    return low == high;
+}
+
+void toHz(float* block, size_t frames)
+{
+    for (size_t i = 0; i < frames; ++i)
+        block[i] = KrelixDSP::frequencyFromPitch(block[i]);
+}
+
+void toSemitones(float* block, size_t frames)
+{
+    for (size_t i = 0; i < frames; ++i)
+        block[i] = KrelixDSP::pitchFromFrequency(block[i]);
+}
+} // namespace
+
+void ModulationDestinationGroup::add(const std::string& name, float depthScale, float maximum)
+{
+    ModulationDestination d;
+    d.active = true;
+    d.name = name;
+    d.depthScale = depthScale;
+    d.maximum = maximum;
+    destinations.push_back(d);
+}
+
+void ModulationDestinationGroup::addSym(const std::string& name, float minimum, float maximum)
+{
+    ModulationDestination d;
+    d.active = true;
+    d.name = name;
+    d.depthScale = 0.01f;
+    d.symmetric = true;
+    d.minimum = minimum;
+    d.maximum = maximum;
+    destinations.push_back(d);
+}
+
+void ModulationHelper::processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
+                                           const ModulationDestinationGroup& group, bool unipolarSource, float depth)
+{
+    // The index comes from a parameter value: one outside the group routes nowhere.
+    if (frames == 0 || node.destinationIndex < 0 || (size_t) node.destinationIndex >= group.size())
+        return;
+    const ModulationDestination& d = group[(size_t) node.destinationIndex];
+
+    float* block = d.directBuffer;
+    if (block == nullptr)
+    {
+        if (d.bufferList == nullptr || d.parameter == nullptr)
+            return;
+        block = d.bufferList->getBuffer(d.voice, (size_t) d.parameter->id);
+        if (block == nullptr)
+            return;
+    }
+
+    if (isSilent(node.amount, frames))
+        return;
+    // A centred unipolar source is not silent at 0.
+    const bool centred = unipolarSource && d.symmetric;
+    if (!centred && isSilent(source, frames))
+        return;
+
+    depth *= d.depthScale;
+
+    if (d.pitchDomain)
+        toHz(block, frames);
+    else if (d.hzDomain)
+        toSemitones(block, frames);
+    if (d.inverseValueCurve != nullptr)
+    {
+        d.inverseValueCurve(d.minimum, d.maximum, block, frames);
+        // Curved destinations move 1 % of their normalised range per unit of source x amount.
+        depth = 0.01f;
+    }
+    const bool listed = d.listIndex && d.parameter != nullptr && d.parameter->isList();
+    if (listed)
+        d.parameter->valueToIndex(block, frames);
+
+    if (centred)
+    {
+        SignalProcessing::add_s(source, -0.5f, scratch, frames);
+        SignalProcessing::mul_s(scratch, 2.0f * depth, scratch, frames);
+    }
+    else
+    {
+        SignalProcessing::mul_s(source, depth, scratch, frames);
+    }
+    SignalProcessing::mul_add(scratch, node.amount, block, block, frames);
+
+    if (d.forwardValueCurve != nullptr)
+        d.forwardValueCurve(d.minimum, d.maximum, block, frames);
+    if (d.pitchDomain)
+        toSemitones(block, frames);
+    else if (d.hzDomain)
+        toHz(block, frames);
+    if (d.listIndex)
+    {
+        SignalProcessing::roundToInt(block, block, frames);
+        if (listed)
+            d.parameter->indexToValue(block, frames);
+    }
+
+    SignalProcessing::clip(block, d.minimum, d.maximum, block, frames);
+}

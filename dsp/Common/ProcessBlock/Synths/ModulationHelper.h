@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dsp/Common/Parameters/Parameter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ParameterBufferList;
+
+// One place a modulator can be routed to, and the domain and range in which modulation is added
+// there. The voices fill in the buffers and conversion settings when they are built.
+struct ModulationDestination
+{
+    // Depth scale per unit of a bound parameter's range.
+    static constexpr float ratioFactor = 0.008f;
+
+    bool active = false;
+    uint64_t voice = 0; // whose copy the buffer list hands out
+    std::string name;   // the parameter to modulate, "None" for no destination
+    float depthScale = 0.0f;
+    bool hzDomain = false;  // the block holds Hz; modulation is added in semitones
+    bool symmetric = false; // a unipolar source swings both ways around the value
+    ParameterBufferList* bufferList = nullptr; // not owned
+    float* directBuffer = nullptr;             // not owned; modulated instead of a buffer-list block
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool listIndex = false; // modulated in index space of the parameter's value list
+    ValueCurve forwardValueCurve = nullptr;
+    ValueCurve inverseValueCurve = nullptr;
+    bool pitchDomain = false;      // the block holds semitones; modulation is added in Hz
+    Parameter* parameter = nullptr; // bound by name by the kernel; not owned
+};
+
+// The destinations one selector offers; index i is the selector's value i.
+class ModulationDestinationGroup
+{
+public:
+    void add(const std::string& name, float depthScale, float maximum);
+    void addSym(const std::string& name, float minimum, float maximum);
+
+    size_t size() const noexcept { return destinations.size(); }
+    ModulationDestination& operator[](size_t index) noexcept { return destinations[index]; }
+    const ModulationDestination& operator[](size_t index) const noexcept { return destinations[index]; }
+
+    std::vector<ModulationDestination> destinations;
+};
+
+struct ModulationNode
+{
+    int32_t destinationIndex = 0;    // the selector's current value
+    const float* amount = nullptr;   // the block of the amount parameter
+    bool active = true;
+};
+
+class ModulationHelper
+{
+public:
+    // Adds source x amount x depth into the chosen destination's block in that destination's
+    // domain, then clips the block to the destination's range. A unipolar source into a symmetric
+    // destination is centred first. Audio thread; allocates nothing.
+    static void processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
+                                    const ModulationDestinationGroup& group, bool unipolarSource, float depth);
+};

@@ -1,0 +1,784 @@
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr size_t maxFrames = SignalProcessing::maxFrames;
+// Block lengths around the vector widths: empty, one, a lone tail, and a full buffer.
+const size_t lengths[] = { 0, 1, 7, maxFrames };
+// Written past n before each call; any other value there afterwards is an overrun.
+constexpr size_t guard = 16;
+constexpr float sentinel = -12345.0f;
+
+bool sameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+int32_t ulpsApart(float a, float b)
+{
+    int32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof a);
+    std::memcpy(&ib, &b, sizeof b);
+    if (ia < 0) ia = INT32_MIN - ia;
+    if (ib < 0) ib = INT32_MIN - ib;
+    return std::abs(ia - ib);
+}
+
+// Inputs with the values that catch faults: signed zeros (division meets infinity and NaN),
+// exact halves, integers, values past the int32 range, and spread values.
+std::vector<float> makeInput(uint32_t seed)
+{
+    static const float specials[] = { 0.0f, -0.0f, 0.5f, -0.5f, 2.5f, -2.5f, 0.49999997f, -1.5f, 3.0f, -7.0f,
+                                      8388607.5f, -8388609.0f, 3e9f, -1e20f, 1e-3f, -0.3f };
+    std::vector<float> v(maxFrames + guard);
+    uint32_t state = seed;
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const float spread = ((float) (state >> 8) / 16777216.0f - 0.5f) * 20.0f;
+        v[i] = i % 5 == 3 ? specials[(i / 5) % 16] : spread;
+    }
+    return v;
+}
+
+struct ElementwiseCase
+{
+    const char* name;
+    // Runs the operation on a, b, c into out; operations that work in place only copy a first.
+    std::function<void(const float* a, const float* b, const float* c, float* out, size_t n)> run;
+    std::function<float(float a, float b, float c, size_t i)> expected;
+    // Operations with a product and a sum may be fused into one rounding by the compiler.
+    int32_t ulps;
+};
+
+const std::vector<ElementwiseCase>& elementwiseCases()
+{
+    using SP = SignalProcessing;
+    static const std::vector<ElementwiseCase> cases = {
+        { "add", [](auto a, auto b, auto, auto o, auto n) { SP::add(a, b, o, n); }, [](float a, float b, float, size_t) { return a + b; }, 0 },
+        { "add_s", [](auto a, auto, auto, auto o, auto n) { SP::add_s(a, 0.75f, o, n); }, [](float a, float, float, size_t) { return a + 0.75f; }, 0 },
+        { "sub", [](auto a, auto b, auto, auto o, auto n) { SP::sub(a, b, o, n); }, [](float a, float b, float, size_t) { return a - b; }, 0 },
+        { "mul", [](auto a, auto b, auto, auto o, auto n) { SP::mul(a, b, o, n); }, [](float a, float b, float, size_t) { return a * b; }, 0 },
+        { "mul_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s(a, -1.5f, o, n); }, [](float a, float, float, size_t) { return a * -1.5f; }, 0 },
+        { "add_mul", [](auto a, auto b, auto c, auto o, auto n) { SP::add_mul(a, b, c, o, n); }, [](float a, float b, float c, size_t) { return (a + b) * c; }, 0 },
+        { "mul_add", [](auto a, auto b, auto c, auto o, auto n) { SP::mul_add(a, b, c, o, n); }, [](float a, float b, float c, size_t) { return a * b + c; }, 1 },
+        { "mul_s_add", [](auto a, auto b, auto, auto o, auto n) { SP::mul_s_add(a, 0.3f, b, o, n); }, [](float a, float b, float, size_t) { return a * 0.3f + b; }, 1 },
+        { "mul_s_add_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s_add_s(a, 0.3f, -2.0f, o, n); }, [](float a, float, float, size_t) { return a * 0.3f - 2.0f; }, 1 },
+        { "div", [](auto a, auto b, auto, auto o, auto n) { SP::div(a, b, o, n); }, [](float a, float b, float, size_t) { return a / b; }, 0 },
+        { "div_s", [](auto a, auto, auto, auto o, auto n) { SP::div_s(a, 3.0f, o, n); }, [](float a, float, float, size_t) { return a / 3.0f; }, 0 },
+        { "s_div", [](auto, auto b, auto, auto o, auto n) { SP::s_div(3.0f, b, o, n); }, [](float, float b, float, size_t) { return 3.0f / b; }, 0 },
+        { "powTwo", [](auto a, auto, auto, auto o, auto n) { SP::copy(a, o, n); SP::powTwo(o, n); }, [](float a, float, float, size_t) { return a * a; }, 0 },
+        { "abs", [](auto a, auto, auto, auto o, auto n) { SP::abs(a, o, n); }, [](float a, float, float, size_t) { return std::fabs(a); }, 0 },
+        { "frac", [](auto a, auto, auto, auto o, auto n) { SP::copy(a, o, n); SP::frac(o, n); }, [](float a, float, float, size_t) { return a - std::trunc(a); }, 0 },
+        { "truncToInt", [](auto a, auto, auto, auto o, auto n) { SP::truncToInt(a, o, n); }, [](float a, float, float, size_t) { return std::trunc(a); }, 0 },
+        { "roundToInt", [](auto a, auto, auto, auto o, auto n) { SP::roundToInt(a, o, n); }, [](float a, float, float, size_t) { return std::round(a); }, 0 },
+        { "clip", [](auto a, auto, auto, auto o, auto n) { SP::clip(a, -2.0f, 3.5f, o, n); }, [](float a, float, float, size_t) { return a > -2.0f ? (a < 3.5f ? a : 3.5f) : -2.0f; }, 0 },
+        { "limit", [](auto a, auto, auto, auto o, auto n) { SP::limit(a, 0.5f, 2.0f, o, n); }, [](float a, float, float, size_t) { return a >= 0.5f ? 2.0f : -2.0f; }, 0 },
+        { "booleanLimit", [](auto a, auto, auto, auto o, auto n) { SP::booleanLimit(a, 0.5f, 2.0f, o, n); }, [](float a, float, float, size_t) { return a >= 0.5f ? 2.0f : 0.0f; }, 0 },
+        { "min_compare", [](auto a, auto b, auto, auto o, auto n) { SP::min_compare(a, b, o, n); }, [](float a, float b, float, size_t) { return std::min(a, b); }, 0 },
+        { "copy", [](auto a, auto, auto, auto o, auto n) { SP::copy(a, o, n); }, [](float a, float, float, size_t) { return a; }, 0 },
+        { "fill", [](auto, auto, auto, auto o, auto n) { SP::fill(o, 0.125f, n); }, [](float, float, float, size_t) { return 0.125f; }, 0 },
+        { "clear", [](auto, auto, auto, auto o, auto n) { SP::clear(o, n); }, [](float, float, float, size_t) { return 0.0f; }, 0 },
+        { "ramp", [](auto, auto, auto, auto o, auto n) { SP::ramp(0.25f, -0.001f, o, n); }, [](float, float, float, size_t i) { return 0.25f + (float) i * -0.001f; }, 1 },
+    };
+    return cases;
+}
+} // namespace
+
+// Every element-wise operation at every length: the result of its definition for each element,
+// nothing written past n, and the same result in place (out == a).
+TEST(SignalProcessing, ElementwiseOperationsFollowTheirDefinitionAtEveryLength)
+{
+    const std::vector<float> a = makeInput(1), b = makeInput(2), c = makeInput(3);
+    for (const ElementwiseCase& op : elementwiseCases())
+        for (size_t n : lengths)
+        {
+            SCOPED_TRACE(std::string(op.name) + ", n = " + std::to_string(n));
+            std::vector<float> out(maxFrames + guard, sentinel);
+            op.run(a.data(), b.data(), c.data(), out.data(), n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                const float want = op.expected(a[i], b[i], c[i], i);
+                const bool close = op.ulps > 0 && ulpsApart(out[i], want) <= op.ulps;
+                ASSERT_TRUE(sameFloat(out[i], want) || close) << "element " << i << ": inputs " << a[i] << ", " << b[i]
+                                                              << ", " << c[i] << " gave " << out[i] << ", want " << want;
+            }
+            for (size_t i = n; i < n + guard; ++i)
+                ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+
+            std::vector<float> inPlace(a);
+            op.run(inPlace.data(), b.data(), c.data(), inPlace.data(), n);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(sameFloat(inPlace[i], out[i])) << "in place differs at " << i;
+        }
+}
+
+TEST(SignalProcessing, SubAndDivTakeTheFirstOperandFirst)
+{
+    const float a[] = { 5.0f }, b[] = { 2.0f };
+    float out[1];
+    SignalProcessing::sub(a, b, out, 1);
+    EXPECT_EQ(out[0], 3.0f);
+    SignalProcessing::div(a, b, out, 1);
+    EXPECT_EQ(out[0], 2.5f);
+    SignalProcessing::div_s(a, 2.0f, out, 1);
+    EXPECT_EQ(out[0], 2.5f);
+    SignalProcessing::s_div(5.0f, b, out, 1);
+    EXPECT_EQ(out[0], 2.5f);
+}
+
+TEST(SignalProcessing, LimitsTurnValuesIntoLevels)
+{
+    const float in[] = { -0.1f, 0.0f, 0.3f, -0.0f, NAN };
+    const struct
+    {
+        const char* name;
+        void (*op)(const float*, float, float, float*, size_t);
+        float expected[5];
+    } cases[] = {
+        // -0 equals the threshold 0; NaN fails every comparison and counts as below.
+        { "booleanLimit", SignalProcessing::booleanLimit, { 0.0f, 1.0f, 1.0f, 1.0f, 0.0f } },
+        { "limit", SignalProcessing::limit, { -1.0f, 1.0f, 1.0f, 1.0f, -1.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        float out[5];
+        c.op(in, 0.0f, 1.0f, out, 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(out[i], c.expected[i]) << c.name << " of " << in[i];
+    }
+}
+
+TEST(SignalProcessing, RoundingKeepsSignsAndRoundsHalvesAwayFromZero)
+{
+    const struct
+    {
+        float in, rounded, truncated, fraction;
+    } cases[] = {
+        { 0.5f, 1.0f, 0.0f, 0.5f },
+        { -0.5f, -1.0f, -0.0f, -0.5f },
+        { 2.5f, 3.0f, 2.0f, 0.5f },
+        { -2.5f, -3.0f, -2.0f, -0.5f },
+        { 0.49999997f, 0.0f, 0.0f, 0.49999997f },
+        { -1.25f, -1.0f, -1.0f, -0.25f },
+        { -0.3f, -0.0f, -0.0f, -0.3f },
+        { 8388607.5f, 8388608.0f, 8388607.0f, 0.5f },
+        { 3e9f, 3e9f, 3e9f, 0.0f },
+        { -1e20f, -1e20f, -1e20f, 0.0f },
+        { INFINITY, INFINITY, INFINITY, NAN },
+        { NAN, NAN, NAN, NAN },
+    };
+    for (const auto& c : cases)
+    {
+        float rounded, truncated, fraction = c.in;
+        SignalProcessing::roundToInt(&c.in, &rounded, 1);
+        SignalProcessing::truncToInt(&c.in, &truncated, 1);
+        SignalProcessing::frac(&fraction, 1);
+        EXPECT_TRUE(sameFloat(rounded, c.rounded)) << "roundToInt(" << c.in << ") = " << rounded;
+        EXPECT_TRUE(sameFloat(truncated, c.truncated)) << "truncToInt(" << c.in << ") = " << truncated;
+        EXPECT_TRUE(sameFloat(fraction, c.fraction)) << "frac(" << c.in << ") = " << fraction;
+    }
+}
+
+TEST(SignalProcessing, ClipLimitsToTheRangeAndTurnsNaNIntoLow)
+{
+    const float in[] = { -3.0f, -1.0f, 0.25f, 2.0f, 7.0f, NAN, INFINITY, -INFINITY };
+    const float expected[] = { -1.0f, -1.0f, 0.25f, 2.0f, 2.0f, -1.0f, 2.0f, -1.0f };
+    float out[8];
+    SignalProcessing::clip(in, -1.0f, 2.0f, out, 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], expected[i]) << "clip of " << in[i];
+}
+
+TEST(SignalProcessing, TableReadInterpolatesAndHoldsTheEnds)
+{
+    const float table[] = { 0.0f, 10.0f, 20.0f };
+    const struct
+    {
+        float index, value;
+    } cases[] = {
+        { -1.0f, 0.0f }, { 0.5f, 5.0f }, { 1.25f, 12.5f }, { 5.0f, 20.0f }, // the documented cases
+        { 0.0f, 0.0f }, { 2.0f, 20.0f }, { 1.9999999f, 19.999998f }, { -INFINITY, 0.0f }, { INFINITY, 20.0f },
+        { NAN, 0.0f }, { 1e30f, 20.0f },
+    };
+    for (const auto& c : cases)
+    {
+        float out;
+        SignalProcessing::tableRead(&c.index, table, 3, &out, 1);
+        EXPECT_FLOAT_EQ(out, c.value) << "index " << c.index;
+    }
+
+    const float single[] = { 7.0f };
+    const float indices[] = { -2.0f, 0.0f, 0.5f, 9.0f };
+    float out[4];
+    SignalProcessing::tableRead(indices, single, 1, out, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out[i], 7.0f) << "one-entry table at " << indices[i];
+    SignalProcessing::tableRead(indices, nullptr, 0, out, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out[i], 0.0f) << "empty table at " << indices[i];
+}
+
+// The end entries come back exactly: a table of values that do not add up exactly.
+TEST(SignalProcessing, TableReadReturnsTheLastEntryExactly)
+{
+    const float table[] = { 0.1f, 0.3f };
+    const float indices[] = { 1.0f, 2.5f };
+    float out[2];
+    SignalProcessing::tableRead(indices, table, 2, out, 2);
+    EXPECT_EQ(out[0], 0.3f);
+    EXPECT_EQ(out[1], 0.3f);
+}
+
+TEST(SignalProcessing, ReductionsFindTheExtremesAtAnyPosition)
+{
+    for (size_t n : { (size_t) 1, (size_t) 7, maxFrames })
+        for (size_t where : { (size_t) 0, n / 2, n - 1 })
+        {
+            SCOPED_TRACE("n = " + std::to_string(n) + ", extremes at " + std::to_string(where));
+            std::vector<float> v(n);
+            for (size_t i = 0; i < n; ++i)
+                v[i] = std::sin((float) i) * 0.5f;
+            std::vector<float> high(v), low(v), loud(v);
+            high[where] = 3.0f;
+            low[where] = -3.0f;
+            loud[where] = -4.0f;
+            // A second occurrence after the first must not move the index.
+            if (where + 1 < n)
+                high[n - 1] = 3.0f;
+
+            float value = 0.0f, minimum = 0.0f, maximum = 0.0f;
+            size_t index = 99;
+            SignalProcessing::max(high.data(), &value, n);
+            EXPECT_EQ(value, 3.0f);
+            SignalProcessing::max_index(high.data(), &value, &index, n);
+            EXPECT_EQ(value, 3.0f);
+            EXPECT_EQ(index, where);
+            SignalProcessing::min(low.data(), &value, n);
+            EXPECT_EQ(value, -3.0f);
+            SignalProcessing::minMax(low.data(), &minimum, &maximum, n);
+            EXPECT_EQ(minimum, -3.0f);
+            EXPECT_EQ(maximum, n == 1 ? -3.0f : *std::max_element(low.begin(), low.end()));
+            SignalProcessing::peak(loud.data(), &value, n);
+            EXPECT_EQ(value, 4.0f);
+        }
+}
+
+TEST(SignalProcessing, ReductionsSkipNaNAndHaveNeutralResultsWhenEmpty)
+{
+    const float in[] = { NAN, -2.0f, NAN, 5.0f, NAN, -6.0f, 1.0f, NAN, NAN };
+    float value = 0.0f, minimum = 0.0f, maximum = 0.0f;
+    size_t index = 0;
+    SignalProcessing::max(in, &value, 9);
+    EXPECT_EQ(value, 5.0f);
+    SignalProcessing::min(in, &value, 9);
+    EXPECT_EQ(value, -6.0f);
+    SignalProcessing::peak(in, &value, 9);
+    EXPECT_EQ(value, 6.0f);
+    SignalProcessing::max_index(in, &value, &index, 9);
+    EXPECT_EQ(value, 5.0f);
+    EXPECT_EQ(index, 3u);
+
+    SignalProcessing::minMax(in, &minimum, &maximum, 0);
+    EXPECT_EQ(minimum, INFINITY);
+    EXPECT_EQ(maximum, -INFINITY);
+    SignalProcessing::peak(in, &value, 0);
+    EXPECT_EQ(value, 0.0f);
+    SignalProcessing::max_index(in, &value, &index, 0);
+    EXPECT_EQ(index, 0u);
+}
+
+TEST(SignalProcessing, ZeroCrossingsStopAtTheMaximumCount)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> signal;
+        size_t maxCount, lastIndex, count;
+    } cases[] = {
+        { "-0 counts as negative", { 1.0f, -0.0f, 2.0f }, 1, 1, 1 },
+        { "second crossing", { 1.0f, -0.0f, 2.0f }, 2, 2, 2 },
+        { "stops at the count", { 1.0f, -1.0f, 1.0f, -1.0f, 1.0f }, 3, 3, 3 },
+        { "fewer than asked", { -1.0f, -2.0f, 3.0f, 4.0f }, 5, 2, 1 },
+        { "+0 counts as positive", { 0.0f, 1.0f, -1.0f }, 1, 2, 1 },
+        { "none", { 1.0f, 2.0f, 0.0f }, 1, 0, 0 },
+        { "one element", { -1.0f }, 1, 0, 0 },
+        { "empty", {}, 1, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        size_t lastIndex = 99, count = 99;
+        SignalProcessing::zero_crossings_index(c.signal.data(), c.maxCount, &lastIndex, &count, c.signal.size());
+        EXPECT_EQ(lastIndex, c.lastIndex) << c.name;
+        EXPECT_EQ(count, c.count) << c.name;
+    }
+}
+
+TEST(SignalProcessing, InitSeedsRandFromTheClock)
+{
+    // Retried in the rare case that the second changes between the two seedings.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const std::time_t before = std::time(nullptr);
+        SignalProcessing::init();
+        const int seeded = std::rand();
+        if (std::time(nullptr) != before)
+            continue;
+        std::srand((unsigned) before);
+        EXPECT_EQ(std::rand(), seeded);
+        return;
+    }
+    FAIL() << "the clock kept changing second";
+}
+
+// --- Biquad ---------------------------------------------------------------------------------
+
+namespace
+{
+std::vector<float> runBiquad(const float* coefficients, const std::vector<float>& input, std::vector<size_t> blocks)
+{
+    AccelerateBiquadState* state = SignalProcessing::biquad_createState();
+    std::vector<float> out(input.size(), sentinel);
+    size_t start = 0;
+    for (size_t length : blocks)
+    {
+        SignalProcessing::biquad(input.data() + start, coefficients, out.data() + start, length, state);
+        start += length;
+    }
+    SignalProcessing::biquad_destroyState(state);
+    return out;
+}
+
+std::vector<float> impulse(size_t n)
+{
+    std::vector<float> v(n, 0.0f);
+    v[0] = 1.0f;
+    return v;
+}
+} // namespace
+
+// One coefficient at a time: shows the order b0, b1, b2, a1, a2 and that a1 and a2 are subtracted.
+TEST(SignalProcessing, BiquadImpulseResponsesFollowTheDifferenceEquation)
+{
+    const struct
+    {
+        const char* name;
+        float coefficients[5];
+        std::vector<float> response;
+    } cases[] = {
+        { "b0", { 2.0f, 0, 0, 0, 0 }, { 2.0f, 0.0f, 0.0f, 0.0f } },
+        { "b1", { 0, 2.0f, 0, 0, 0 }, { 0.0f, 2.0f, 0.0f, 0.0f } },
+        { "b2", { 0, 0, 2.0f, 0, 0 }, { 0.0f, 0.0f, 2.0f, 0.0f } },
+        { "a1", { 1.0f, 0, 0, -0.5f, 0 }, { 1.0f, 0.5f, 0.25f, 0.125f } },
+        { "a2", { 1.0f, 0, 0, 0, 0.25f }, { 1.0f, 0.0f, -0.25f, 0.0f, 0.0625f } },
+        { "smoothing", { 0.25f, 0.5f, 0.25f, 0, 0 }, { 0.25f, 0.5f, 0.25f, 0.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<float> out = runBiquad(c.coefficients, impulse(c.response.size()), { c.response.size() });
+        for (size_t i = 0; i < c.response.size(); ++i)
+            EXPECT_EQ(out[i], c.response[i]) << c.name << " at " << i;
+    }
+}
+
+TEST(SignalProcessing, BiquadContinuesAcrossCallsBitForBit)
+{
+    // A resonant low-pass near 1 kHz at 48 kHz fed with noise: every sample depends on the history.
+    const float coefficients[5] = { 0.00391613f, 0.00783225f, 0.00391613f, -1.8153197f, 0.83098421f };
+    std::vector<float> input = makeInput(7);
+    input.resize(512);
+    for (float& x : input)
+        x = std::fmod(x, 1.0f);
+    const std::vector<float> whole = runBiquad(coefficients, input, { 512 });
+    for (const std::vector<size_t>& blocks : { std::vector<size_t> { 256, 256 }, { 1, 511 }, { 7, 505 }, { 500, 11, 1 }, { 0, 512 } })
+    {
+        const std::vector<float> split = runBiquad(coefficients, input, blocks);
+        for (size_t i = 0; i < 512; ++i)
+            ASSERT_TRUE(sameFloat(split[i], whole[i])) << "blocks starting " << blocks.front() << ", sample " << i;
+    }
+}
+
+TEST(SignalProcessing, BiquadStateStartsAndClearsToSilence)
+{
+    const float coefficients[5] = { 1.0f, 0, 0, -0.5f, 0 };
+    AccelerateBiquadState* state = SignalProcessing::biquad_createState();
+    EXPECT_EQ(state->x1, 0.0f);
+    EXPECT_EQ(state->x2, 0.0f);
+    EXPECT_EQ(state->y1, 0.0f);
+    EXPECT_EQ(state->y2, 0.0f);
+
+    const float one[] = { 1.0f };
+    const float zeros[4] = {};
+    float out[4];
+    SignalProcessing::biquad(one, coefficients, out, 1, state);
+    state->clear();
+    SignalProcessing::biquad(zeros, coefficients, out, 4, state);
+    for (float y : out)
+        EXPECT_EQ(y, 0.0f);
+    SignalProcessing::biquad_destroyState(state);
+    SignalProcessing::biquad_destroyState(nullptr);
+}
+
+TEST(SignalProcessing, ClearBadStateValueZeroesOnlyUnsafeHistory)
+{
+    const struct
+    {
+        float value;
+        bool kept;
+    } cases[] = {
+        { 0.5f, true }, { 1e-10f, true }, { -3.0f, true }, { 9e14f, true }, { -2e-15f, true },
+        { 1e-20f, false }, { 2e15f, false }, { NAN, false }, { INFINITY, false }, { -INFINITY, false },
+        { 0.0f, false }, { 1e-40f, false }, { -1e16f, false },
+    };
+    for (const auto& c : cases)
+    {
+        AccelerateBiquadState state;
+        state.x1 = state.x2 = state.y1 = state.y2 = c.value;
+        state.clearBadStateValue();
+        for (float v : { state.x1, state.x2, state.y1, state.y2 })
+            EXPECT_TRUE(sameFloat(v, c.kept ? c.value : 0.0f)) << c.value;
+    }
+}
+
+// A NaN that reached the filter is gone after clearBadStateValue: the next block is clean.
+TEST(SignalProcessing, BiquadRecoversFromNaNAfterClearingBadState)
+{
+    const float coefficients[5] = { 0.00391613f, 0.00783225f, 0.00391613f, -1.8153197f, 0.83098421f };
+    AccelerateBiquadState* state = SignalProcessing::biquad_createState();
+    std::vector<float> block(64, 0.25f), out(64);
+    block[10] = NAN;
+    SignalProcessing::biquad(block.data(), coefficients, out.data(), 64, state);
+    ASSERT_TRUE(std::isnan(out.back()));
+    state->clearBadStateValue();
+    std::fill(block.begin(), block.end(), 0.25f);
+    SignalProcessing::biquad(block.data(), coefficients, out.data(), 64, state);
+    for (float y : out)
+        ASSERT_TRUE(std::isfinite(y));
+    SignalProcessing::biquad_destroyState(state);
+}
+
+TEST(SignalProcessing, OnlyCreatingABiquadStateAllocates)
+{
+    std::vector<float> a(maxFrames, 0.5f), b(maxFrames, 0.25f), c(maxFrames, 2.0f), out(maxFrames);
+    const float coefficients[5] = { 0.5f, 0.25f, 0.125f, -0.5f, 0.25f };
+    AccelerateBiquadState* state = SignalProcessing::biquad_createState();
+    const std::vector<ElementwiseCase>& cases = elementwiseCases(); // built before counting
+    {
+        AllocationCounter counter;
+        const size_t n = maxFrames;
+        float v = 0.0f, w = 0.0f;
+        size_t index = 0, count = 0;
+        for (const ElementwiseCase& op : cases)
+            op.run(a.data(), b.data(), c.data(), out.data(), n);
+        SignalProcessing::pow(a.data(), b.data(), out.data(), n);
+        SignalProcessing::pow_s(a.data(), 3.0f, out.data(), n);
+        SignalProcessing::squareRoot(a.data(), out.data(), n);
+        for (auto f : { SignalProcessing::cos, SignalProcessing::sin, SignalProcessing::tanh, SignalProcessing::atan,
+                        SignalProcessing::exp, SignalProcessing::log, SignalProcessing::log_ten })
+            f(a.data(), out.data(), n);
+        SignalProcessing::tableRead(a.data(), b.data(), 16, out.data(), n);
+        SignalProcessing::max(a.data(), &v, n);
+        SignalProcessing::min(a.data(), &v, n);
+        SignalProcessing::minMax(a.data(), &v, &w, n);
+        SignalProcessing::peak(a.data(), &v, n);
+        SignalProcessing::max_index(a.data(), &v, &index, n);
+        SignalProcessing::zero_crossings_index(a.data(), 4, &index, &count, n);
+        SignalProcessing::biquad(a.data(), coefficients, out.data(), n, state);
+        state->clearBadStateValue();
+        state->clear();
+        EXPECT_EQ(counter.count(), 0u);
+    }
+    SignalProcessing::biquad_destroyState(state);
+}
+
+// --- Transcendental functions, for every kernel set this processor runs ---------------------
+
+namespace
+{
+struct KernelSetName
+{
+    const char* name;
+    const VectorKernels* (*get)();
+};
+
+void PrintTo(const KernelSetName& set, std::ostream* os) { *os << set.name; }
+
+const KernelSetName kernelSets[] = { { "portable", VectorKernels::portable }, { "sse2", VectorKernels::sse2 }, { "avx2", VectorKernels::avx2 } };
+
+class VectorKernelSet : public ::testing::TestWithParam<KernelSetName>
+{
+protected:
+    void SetUp() override
+    {
+        set = GetParam().get();
+        if (set == nullptr)
+            GTEST_SKIP() << GetParam().name << " does not run on this build or processor";
+    }
+
+    const VectorKernels* set = nullptr;
+};
+
+std::vector<float> linearRange(double low, double high, size_t count)
+{
+    std::vector<float> v(count);
+    for (size_t i = 0; i < count; ++i)
+        v[i] = (float) (low + (high - low) * (double) i / (double) (count - 1));
+    return v;
+}
+
+std::vector<float> logarithmicRange(double low, double high, size_t count)
+{
+    std::vector<float> v(count);
+    for (size_t i = 0; i < count; ++i)
+        v[i] = (float) (low * std::pow(high / low, (double) i / (double) (count - 1)));
+    return v;
+}
+
+struct Accuracy
+{
+    double worstError = 0.0;
+    float worstInput = 0.0f;
+};
+
+// Relative error against the double-precision function of the same float input. Results smaller
+// in magnitude than floor are held to floor * 1e-6 absolute instead.
+Accuracy measure(const std::vector<float>& in, const std::vector<float>& out, const std::function<double(double)>& exact, double floor)
+{
+    Accuracy a;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const double want = exact((double) in[i]);
+        const double error = std::fabs((double) out[i] - want) / std::fmax(std::fabs(want), floor);
+        if (!(error <= a.worstError))
+        {
+            a.worstError = error;
+            a.worstInput = in[i];
+        }
+    }
+    return a;
+}
+
+struct UnaryAccuracyCase
+{
+    const char* name;
+    VectorKernels::Unary VectorKernels::*function;
+    double (*exact)(double);
+    std::vector<float> inputs;
+    double floor;
+};
+
+std::vector<float> joined(std::initializer_list<std::vector<float>> parts)
+{
+    std::vector<float> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+const std::vector<UnaryAccuracyCase>& unaryAccuracyCases()
+{
+    const double twoPi = 6.283185307179586;
+    // Oscillator phases: one turn either way, long-running phases, and far beyond.
+    const std::vector<float> phases = joined({ linearRange(-twoPi, twoPi, 200001), linearRange(-1e4, 1e4, 200001), linearRange(-1e7, 1e7, 20001) });
+    static const std::vector<UnaryAccuracyCase> cases = {
+        // Near their zeros sin and cos are held to 1e-9 absolute (1e-6 relative to a floor of
+        // 1e-3): 180 dB below full scale, far under anything audible.
+        { "sin", &VectorKernels::sin, [](double x) { return std::sin(x); }, phases, 1e-3 },
+        { "cos", &VectorKernels::cos, [](double x) { return std::cos(x); }, phases, 1e-3 },
+        // Below the smallest normal float a result has fewer bits than 1e-6 needs.
+        { "exp", &VectorKernels::exp, [](double x) { return std::exp(x); }, linearRange(-100.0, 10.0, 400001), FLT_MIN },
+        { "log", &VectorKernels::log, [](double x) { return std::log(x); }, joined({ logarithmicRange(1e-6, 1e6, 400001), linearRange(0.99, 1.01, 100001) }), 0.0 },
+        { "log_ten", &VectorKernels::log_ten, [](double x) { return std::log10(x); }, joined({ logarithmicRange(1e-6, 1e6, 400001), linearRange(0.99, 1.01, 100001) }), 0.0 },
+        { "tanh", &VectorKernels::tanh, [](double x) { return std::tanh(x); }, joined({ linearRange(-20.0, 20.0, 400001), logarithmicRange(1e-7, 1e-2, 10001) }), 0.0 },
+        { "atan", &VectorKernels::atan, [](double x) { return std::atan(x); }, joined({ linearRange(-20.0, 20.0, 400001), logarithmicRange(1e-7, 1e-2, 10001) }), 0.0 },
+        { "squareRoot", &VectorKernels::squareRoot, [](double x) { return std::sqrt(x); }, logarithmicRange(1e-30, 1e30, 100001), 0.0 },
+    };
+    return cases;
+}
+
+constexpr double accuracyLimit = 1e-6;
+
+// Written into the test report (--gtest_output), where the measured accuracy can be read.
+std::string scientific(double v)
+{
+    std::ostringstream s;
+    s.precision(3);
+    s << std::scientific << v;
+    return s.str();
+}
+} // namespace
+
+TEST_P(VectorKernelSet, TranscendentalFunctionsAreAccurateOverTheRangesTheDSPUses)
+{
+    for (const UnaryAccuracyCase& c : unaryAccuracyCases())
+    {
+        std::vector<float> out(c.inputs.size());
+        (set->*c.function)(c.inputs.data(), out.data(), c.inputs.size());
+        const Accuracy a = measure(c.inputs, out, c.exact, c.floor);
+        EXPECT_LT(a.worstError, accuracyLimit) << c.name << " at " << a.worstInput;
+        RecordProperty(std::string(c.name) + "_max_error", scientific(a.worstError));
+    }
+}
+
+TEST_P(VectorKernelSet, PowIsAccurateForTheCurvesExponents)
+{
+    const std::vector<float> bases = joined({ linearRange(0.0, 1e3, 400001), logarithmicRange(1e-6, 1.0, 100001) });
+    std::vector<float> out(bases.size());
+    for (float exponent : { 0.33333334f, 2.0f, 3.0f, 0.25f, 1.5f })
+    {
+        set->pow_s(bases.data(), exponent, out.data(), bases.size());
+        const Accuracy a = measure(bases, out, [exponent](double x) { return std::pow(x, (double) exponent); }, 0.0);
+        EXPECT_LT(a.worstError, accuracyLimit) << "pow_s " << exponent << " at " << a.worstInput;
+        RecordProperty("pow_s_" + std::to_string(exponent) + "_max_error", scientific(a.worstError));
+    }
+
+    // A per-sample exponent, as the waveshaper's power curve uses it.
+    const std::vector<float> unitBases = linearRange(0.0, 1.0, 200001);
+    const std::vector<float> exponents = linearRange(0.25, 1.0, 200001);
+    std::vector<float> result(unitBases);
+    set->pow(result.data(), exponents.data(), result.data(), result.size());
+    double worst = 0.0;
+    for (size_t i = 0; i < unitBases.size(); ++i)
+    {
+        const double want = std::pow((double) unitBases[i], (double) exponents[i]);
+        const double error = want == 0.0 ? std::fabs(result[i]) : std::fabs(result[i] - want) / want;
+        worst = std::fmax(worst, error);
+    }
+    EXPECT_LT(worst, accuracyLimit);
+    RecordProperty("pow_buffer_max_error", scientific(worst));
+}
+
+// Every special operand takes the path that matches std::pow, in any lane and in the tail.
+TEST_P(VectorKernelSet, PowMatchesStdPowForSpecialOperands)
+{
+    const struct
+    {
+        float base, exponent;
+    } cases[] = {
+        { 0.0f, 2.0f }, { 0.0f, 0.0f }, { 0.0f, -1.0f }, { 0.0f, 0.5f }, { 0.0f, INFINITY }, { 0.0f, -INFINITY }, { 0.0f, NAN },
+        { -0.0f, 3.0f }, { -0.0f, -1.0f }, { -0.0f, 2.0f }, { -2.0f, 3.0f }, { -2.0f, 2.0f }, { -2.0f, 0.5f }, { -8.0f, -1.0f },
+        { 1.0f, NAN }, { 1.0f, INFINITY }, { NAN, 0.0f }, { NAN, 1.0f }, { INFINITY, -1.0f }, { INFINITY, 0.5f },
+        { -INFINITY, 3.0f }, { 2.0f, INFINITY }, { 0.5f, INFINITY }, { 2.0f, -INFINITY }, { 1e-40f, 0.5f }, { 1e-40f, 2.0f },
+        { 3.0f, 300.0f }, { 3.0f, -300.0f }, { 1e30f, 2.0f }, { 1e-30f, 2.0f }, { 1e-20f, 2.0f }, { 2.0f, -149.0f },
+        { 2.0f, 127.99f }, { 0.5f, 0.0f }, { 7.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+        for (size_t n : { (size_t) 1, (size_t) 9, (size_t) 16 })
+            for (size_t lane : { (size_t) 0, n / 2, n - 1 })
+            {
+                // The special operand among ordinary ones, so both paths run in one vector.
+                std::vector<float> base(n, 0.7f), exponent(n, 1.3f);
+                base[lane] = c.base;
+                exponent[lane] = c.exponent;
+                std::vector<float> viaBuffer(base), viaScalar(n);
+                set->pow(viaBuffer.data(), exponent.data(), viaBuffer.data(), n);
+                set->pow_s(base.data(), c.exponent, viaScalar.data(), n);
+                const float want = std::pow(c.base, c.exponent);
+                const bool close = ulpsApart(viaBuffer[lane], want) <= 4 && ulpsApart(viaScalar[lane], want) <= 4;
+                EXPECT_TRUE(close || (sameFloat(viaBuffer[lane], want) && sameFloat(viaScalar[lane], want)))
+                    << "pow(" << c.base << ", " << c.exponent << ") gave " << viaBuffer[lane] << " and " << viaScalar[lane]
+                    << ", want " << want << " (n " << n << ", lane " << lane << ")";
+            }
+}
+
+// Tails around both vector widths, an unaligned start, nothing written past n, and in place.
+TEST_P(VectorKernelSet, EveryFunctionHandlesTailsAndInPlaceBuffers)
+{
+    const std::vector<float> source = linearRange(0.05, 3.0, maxFrames + guard + 1);
+    const std::vector<std::pair<const char*, std::function<void(const float*, float*, size_t)>>> functions = {
+        { "cos", set->cos }, { "sin", set->sin }, { "tanh", set->tanh }, { "atan", set->atan }, { "exp", set->exp },
+        { "log", set->log }, { "log_ten", set->log_ten }, { "squareRoot", set->squareRoot },
+        { "pow", [this](const float* a, float* o, size_t n) { set->pow(a, a, o, n); } }, // x^x
+        { "pow_s", [this](const float* a, float* o, size_t n) { set->pow_s(a, 1.7f, o, n); } },
+    };
+    for (const auto& f : functions)
+        for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 3, (size_t) 4, (size_t) 5, (size_t) 7, (size_t) 8,
+                          (size_t) 9, (size_t) 15, (size_t) 17, maxFrames })
+        {
+            SCOPED_TRACE(std::string(f.first) + ", n = " + std::to_string(n));
+            const float* in = source.data() + 1; // not aligned to any vector width
+            std::vector<float> out(n + guard, sentinel), reference(n);
+            f.second(in, out.data(), n);
+            for (size_t i = n; i < n + guard; ++i)
+                ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+            // Each element alone (n = 1) is the reference: a tail must equal a full vector.
+            for (size_t i = 0; i < n; ++i)
+                f.second(in + i, &reference[i], 1);
+            std::vector<float> inPlace(in, in + n);
+            f.second(inPlace.data(), inPlace.data(), n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE(sameFloat(out[i], reference[i])) << "element " << i;
+                ASSERT_TRUE(sameFloat(inPlace[i], out[i])) << "in place, element " << i;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSets, VectorKernelSet, ::testing::ValuesIn(kernelSets),
+                         [](const ::testing::TestParamInfo<KernelSetName>& info) { return std::string(info.param.name); });
+
+TEST(SignalProcessing, UsesTheWidestKernelSetTheProcessorRuns)
+{
+    const VectorKernels* widest = VectorKernels::avx2();
+    if (widest == nullptr)
+        widest = VectorKernels::sse2();
+    if (widest == nullptr)
+        widest = VectorKernels::portable();
+    EXPECT_EQ(&VectorKernels::active(), widest) << VectorKernels::active().name;
+}
+
+// Each operation reaches its own function: a small table through the public operations.
+TEST(SignalProcessing, TranscendentalOperationsComputeTheirFunctions)
+{
+    const float in[] = { 0.001f, 0.5f, 1.0f, 2.0f, 3.14159274f, 7.5f, 20.0f };
+    const struct
+    {
+        const char* name;
+        void (*op)(const float*, float*, size_t);
+        double (*exact)(double);
+    } cases[] = {
+        { "cos", SignalProcessing::cos, [](double x) { return std::cos(x); } },
+        { "sin", SignalProcessing::sin, [](double x) { return std::sin(x); } },
+        { "tanh", SignalProcessing::tanh, [](double x) { return std::tanh(x); } },
+        { "atan", SignalProcessing::atan, [](double x) { return std::atan(x); } },
+        { "exp", SignalProcessing::exp, [](double x) { return std::exp(x); } },
+        { "log", SignalProcessing::log, [](double x) { return std::log(x); } },
+        { "log_ten", SignalProcessing::log_ten, [](double x) { return std::log10(x); } },
+        { "squareRoot", SignalProcessing::squareRoot, [](double x) { return std::sqrt(x); } },
+    };
+    for (const auto& c : cases)
+    {
+        float out[7];
+        c.op(in, out, 7);
+        for (int i = 0; i < 7; ++i)
+        {
+            const double want = c.exact(in[i]);
+            EXPECT_NEAR(out[i], want, std::fmax(std::fabs(want), 1e-3) * accuracyLimit) << c.name << "(" << in[i] << ")";
+        }
+    }
+    float powers[] = { 0.0f, 0.5f, 2.0f, 10.0f };
+    const float exponents[] = { 2.0f, 3.0f, 0.5f, 1.0f / 3.0f };
+    SignalProcessing::pow(powers, exponents, powers, 4);
+    EXPECT_EQ(powers[0], 0.0f);
+    EXPECT_NEAR(powers[1], 0.125, 0.125 * accuracyLimit);
+    EXPECT_NEAR(powers[2], 1.41421356, 1.41421356 * accuracyLimit);
+    EXPECT_NEAR(powers[3], 2.15443469, 2.15443469 * accuracyLimit);
+    SignalProcessing::pow_s(powers, 2.0f, powers, 4);
+    EXPECT_EQ(powers[0], 0.0f);
+    EXPECT_NEAR(powers[1], 0.015625, 0.015625 * 2 * accuracyLimit);
+}

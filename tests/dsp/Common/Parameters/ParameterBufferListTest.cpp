@@ -1,0 +1,140 @@
+#include "dsp/Common/Parameters/ParameterBufferList.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// A ramp's block as the parameter list hands it over.
+struct Block
+{
+    explicit Block(float value) : samples(4096, value) {}
+    float* data() { return samples.data(); }
+    std::vector<float> samples;
+};
+
+constexpr size_t voices = 14;
+constexpr size_t perVoiceId = 5;
+constexpr size_t sharedId = 6;
+constexpr size_t plainId = 7;
+
+struct ParameterBufferListTest : testing::Test
+{
+    void SetUp() override
+    {
+        list.reserveIds(8);
+        list.setModulatedParameters({ { (int64_t) sharedId, false }, { (int64_t) perVoiceId, true } }, voices);
+    }
+
+    ParameterBufferList list;
+    Block ramp { 0.5f };
+};
+} // namespace
+
+TEST_F(ParameterBufferListTest, UnmodulatedEntryHandsOutTheRampItself)
+{
+    list.writeAt(plainId, ramp.data(), true, 64);
+    for (size_t voice : { 0, 3, 13, 20 })
+        EXPECT_EQ(list.getBuffer(voice, plainId), ramp.data()) << voice;
+    EXPECT_EQ(list[plainId], ramp.data());
+    EXPECT_TRUE(list.hasChanged(plainId));
+}
+
+TEST_F(ParameterBufferListTest, EachVoiceModulatesItsOwnCopy)
+{
+    list.writeAt(perVoiceId, ramp.data(), true, 64);
+
+    float* voice3 = list.getBuffer(3, perVoiceId);
+    ASSERT_NE(voice3, ramp.data());
+    EXPECT_EQ(voice3[0], 0.5f);
+    EXPECT_EQ(voice3[63], 0.5f);
+    EXPECT_EQ(voice3[64], 0.0f); // only the frames of the block are copied
+
+    voice3[0] = 9.0f; // modulation added in place
+    EXPECT_EQ(list.getBuffer(3, perVoiceId), voice3);
+    EXPECT_EQ(voice3[0], 9.0f); // a second read keeps the modulated values
+    EXPECT_EQ(ramp.samples[0], 0.5f);
+    EXPECT_EQ(list.getBuffer(4, perVoiceId)[0], 0.5f); // nothing leaks into another voice
+
+    EXPECT_EQ(list.getBuffer(20, perVoiceId), list.getBuffer(0, perVoiceId)); // beyond the copies: copy 0
+    EXPECT_NE(list.getBuffer(0, perVoiceId), voice3);
+}
+
+TEST_F(ParameterBufferListTest, CopiesRefreshAfterEveryWrite)
+{
+    list.writeAt(perVoiceId, ramp.data(), true, 64);
+    list.getBuffer(3, perVoiceId)[0] = 9.0f;
+
+    // A block in which the ramp did not change: the source stays, the copies refresh.
+    list.writeAt(perVoiceId, nullptr, false, 32);
+    float* voice3 = list.getBuffer(3, perVoiceId);
+    EXPECT_EQ(voice3[0], 0.5f);
+    EXPECT_EQ(list.getFrames(), 32u);
+
+    Block next(0.25f);
+    list.writeAt(perVoiceId, next.data(), true, 32);
+    EXPECT_EQ(list.getBuffer(3, perVoiceId)[0], 0.25f);
+}
+
+TEST_F(ParameterBufferListTest, SharedCopyServesEveryVoice)
+{
+    list.writeAt(sharedId, ramp.data(), true, 64);
+    float* shared = list.getBuffer(0, sharedId);
+    EXPECT_NE(shared, ramp.data());
+    for (size_t voice : { 1, 3, 13 })
+        EXPECT_EQ(list.getBuffer(voice, sharedId), shared) << voice;
+
+    EXPECT_FALSE(list.isParameterModulatedPerVoice(sharedId));
+    EXPECT_FALSE(list.isParameterModulatedPerVoice(plainId));
+    EXPECT_TRUE(list.isParameterModulatedPerVoice(perVoiceId));
+    EXPECT_EQ(list.getVoiceCount(), voices);
+}
+
+TEST_F(ParameterBufferListTest, ModulatedEntryReadBeforeAnyWriteIsSilent)
+{
+    list.writeAt(plainId, ramp.data(), true, 64); // sets the block length only
+    const float* copy = list.getBuffer(2, perVoiceId);
+    ASSERT_NE(copy, nullptr);
+    for (size_t i = 0; i < 64; ++i)
+        ASSERT_EQ(copy[i], 0.0f) << i;
+}
+
+TEST_F(ParameterBufferListTest, UnchangedWriteToAnUnknownIdChangesNothing)
+{
+    ParameterBufferList fresh;
+    fresh.writeAt(40, ramp.data(), false, 64);
+    EXPECT_EQ(fresh.size(), 0u);
+    EXPECT_EQ(fresh.getFrames(), 64u);
+}
+
+TEST_F(ParameterBufferListTest, ModulatedValueFollowsTheLastPlayedVoice)
+{
+    list.writeAt(perVoiceId, ramp.data(), true, 64);
+    list.writeAt(sharedId, ramp.data(), true, 64);
+    list.getBuffer(6, perVoiceId)[10] = 0.75f;
+    list.getBuffer(0, sharedId)[10] = 0.125f;
+
+    list.setLastPlayedVoice(6);
+    EXPECT_EQ(list.getModulatedValue({ (int64_t) perVoiceId, true }, 10), 0.75f);
+    EXPECT_EQ(list.getModulatedValue({ (int64_t) sharedId, false }, 10), 0.125f);
+    list.setLastPlayedVoice(2);
+    EXPECT_EQ(list.getModulatedValue({ (int64_t) perVoiceId, true }, 10), 0.5f);
+}
+
+TEST_F(ParameterBufferListTest, ReservedListNeverAllocatesOnTheAudioThread)
+{
+    AllocationCounter counter;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (size_t id = 0; id < 8; ++id)
+            list.writeAt(id, ramp.data(), block == 0, 128);
+        for (size_t voice = 0; voice < 20; ++voice)
+            for (size_t id = 0; id < 8; ++id)
+                list.getBuffer(voice, id);
+        list.getModulatedValue({ (int64_t) perVoiceId, true }, 3);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}
