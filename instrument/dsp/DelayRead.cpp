@@ -5,20 +5,19 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "instrument/dsp/DelayWrite.h"
 
+using SP = SignalProcessing;
+
 namespace
 {
-using SP = SignalProcessing;
-constexpr size_t blockSize = SignalProcessing::maxFrames;
+// The read position advances by this much between two wraps of the read index, which keeps
+// every index of a step within one ring length of the write position.
+constexpr unsigned long indexStep = 64;
 
-std::unique_ptr<float[]> block() { return std::unique_ptr<float[]>(new float[blockSize]()); }
-} // namespace
-
-DelayRead::DelayRead()
-    : delaySamples(block()), indices(block()), offsets(block()), coefficient(block()),
-      neighbours { block(), block(), block(), block() }, partial { block(), block() }
+float clamp(float d, float shortest, float longest)
 {
-    SP::ramp(64.0f, -1.0f, offsets.get(), blockSize);
+    return d >= shortest ? (d <= longest ? d : longest) : shortest; // NaN reads at the shortest
 }
+} // namespace
 
 void DelayRead::init(float newSampleRate)
 {
@@ -35,51 +34,73 @@ float DelayRead::longestDelaySamples(int32_t ringSize, unsigned long frames)
 
 void DelayRead::process(const float* delaySeconds, float* out, const DelayWrite& ring, unsigned long frames)
 {
-    const size_t n = frames;
     const int32_t S = ring.size;
-    float* d = delaySamples.get();
-    float* r = indices.get();
-    float* c = coefficient.get();
-    float* yNewer = neighbours[0].get(); // y-1
-    float* y0 = neighbours[1].get();
-    float* y1 = neighbours[2].get();
-    float* y2 = neighbours[3].get();
-    float* a = partial[0].get();
-    float* b = partial[1].get();
-
-    SP::mul_s(delaySeconds, sampleRate, d, n);
-    const float longest = longestDelaySamples(S, frames);
-    SP::clip(d, std::min(std::max(minimumDelaySamples, 0.0f), longest), longest, d, n);
-
-    // r = P - (k + 64 - i), wrapped up by S where it falls below the ring's first position.
-    SP::truncToInt(d, r, n);
-    SP::sub(d, r, d, n); // d now holds the fraction f
-    SP::add(r, offsets.get(), r, n);
-    SP::add_s(r, -(float) readPosition, r, n);          // -r
-    SP::booleanLimit(r, -3.5f, (float) S, a, n);         // S where r < 4, else 0
-    SP::sub(a, r, r, n);
-
     const float* table = ring.buffer.get();
-    const size_t tableLength = (size_t) ring.allocatedSamples;
-    SP::tableRead(r, table, tableLength, yNewer, n);
-    SP::add_s(r, -1.0f, r, n);
-    SP::tableRead(r, table, tableLength, y0, n);
-    SP::add_s(r, -1.0f, r, n);
-    SP::tableRead(r, table, tableLength, y1, n);
-    SP::add_s(r, -1.0f, r, n);
-    SP::tableRead(r, table, tableLength, y2, n);
+    const float longest = longestDelaySamples(S, frames);
+    const float shortest = std::min(std::max(minimumDelaySamples, 0.0f), longest);
 
-    // out = y0 + f((y1 - y0) - c((2 y-1 - 3 y0 + y2) + f((y2 - y-1) - 3 (y1 - y0))))
-    SP::mul_s_add_s(d, -1.0f / 6.0f, 1.0f / 6.0f, c, n);
-    SP::sub(y1, y0, y1, n);                 // y1 - y0
-    SP::sub(y2, yNewer, b, n);              // y2 - y-1
-    SP::mul_s_add(y1, -3.0f, b, b, n);      // (y2 - y-1) - 3 (y1 - y0)
-    SP::mul_s_add(yNewer, 2.0f, y2, a, n);  // 2 y-1 + y2
-    SP::mul_s_add(y0, -3.0f, a, a, n);      // 2 y-1 - 3 y0 + y2
-    SP::mul_add(d, b, a, a, n);             // ... + f (...)
-    SP::mul(c, a, a, n);
-    SP::sub(y1, a, a, n);                   // (y1 - y0) - c (...)
-    SP::mul_add(d, a, y0, out, n);
-
+    for (unsigned long start = 0; start < frames; start += indexStep)
+    {
+        const unsigned long m = std::min(frames - start, indexStep);
+        // Read index of frame i of this step, before wrapping: base + i - k.
+        const int32_t base = (int32_t) (((int64_t) readPosition + (int64_t) start) % S) - 64;
+        float low, high;
+        SP::minMax(delaySeconds + start, &low, &high, m);
+        if (low == high)
+            readSteady(clamp(low * sampleRate, shortest, longest), out + start, table, S, base, m);
+        else
+            readMoving(delaySeconds + start, out + start, table, S, base, m, shortest, longest);
+    }
     readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
+}
+
+// A steady delay makes the read a four-tap filter over consecutive ring positions, with one
+// break where the index wraps.
+void DelayRead::readSteady(float d, float* out, const float* table, int32_t S, int32_t base, unsigned long frames)
+{
+    const int32_t k = (int32_t) d;
+    const float f = d - (float) k;
+    const float c = (1.0f - f) * (1.0f / 6.0f);
+    // The Lagrange weights of y-1, y0, y1, y2 at fraction f.
+    const float wNewer = f * c * (f - 2.0f), w0 = 1.0f - f + 3.0f * f * c * (1.0f - f), w1 = f + 3.0f * f * f * c,
+                w2 = -f * c * (1.0f + f);
+
+    int32_t first = base - k;
+    unsigned long done = 0;
+    while (done < frames)
+    {
+        // Indices below 4 read one ring length further on; the run ends where they reach 4.
+        const int32_t position = first < 4 ? first + S : first;
+        const unsigned long run =
+            first < 4 ? std::min<unsigned long>(frames - done, (unsigned long) (4 - first)) : frames - done;
+        const float* y = table + position;
+        float* o = out + done;
+        SP::mul_s(y, wNewer, o, run);
+        SP::mul_s_add(y - 1, w0, o, o, run);
+        SP::mul_s_add(y - 2, w1, o, o, run);
+        SP::mul_s_add(y - 3, w2, o, o, run);
+        first += (int32_t) run;
+        done += run;
+    }
+}
+
+// A moving delay needs its own four points per sample: one pass per sample, since a gather with
+// a wrapped index is no operation of the vector layer.
+void DelayRead::readMoving(const float* delaySeconds, float* out, const float* table, int32_t S, int32_t base,
+                           unsigned long frames, float shortest, float longest)
+{
+    const float rate = sampleRate;
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        const float d = clamp(delaySeconds[i] * rate, shortest, longest);
+        const int32_t k = (int32_t) d;
+        const float f = d - (float) k;
+        int32_t r = base + (int32_t) i - k;
+        if (r < 4)
+            r += S;
+        const float yNewer = table[r], y0 = table[r - 1], y1 = table[r - 2], y2 = table[r - 3];
+        const float c = (1.0f - f) * (1.0f / 6.0f);
+        const float step = y1 - y0;
+        out[i] = y0 + f * (step - c * ((2.0f * yNewer - 3.0f * y0 + y2) + f * ((y2 - yNewer) - 3.0f * step)));
+    }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 class DelayWrite;
 
@@ -12,8 +11,6 @@ class DelayWrite;
 class DelayRead
 {
 public:
-    DelayRead();
-
     void init(float newSampleRate);
 
     // Reads `frames` samples (at most 4096) at per-sample delays given in seconds and advances
@@ -30,10 +27,7 @@ public:
     float minimumDelaySamples = 64.0f;
 
 private:
-    std::unique_ptr<float[]> delaySamples; // the delay in samples, then its fractional part
-    std::unique_ptr<float[]> indices;
-    std::unique_ptr<float[]> offsets;      // 64 - i at index i
-    std::unique_ptr<float[]> coefficient;  // (1 - f) / 6
-    std::unique_ptr<float[]> neighbours[4];
-    std::unique_ptr<float[]> partial[2];
+    void readSteady(float delay, float* out, const float* table, int32_t ringSize, int32_t first, unsigned long frames);
+    void readMoving(const float* delaySeconds, float* out, const float* table, int32_t ringSize, int32_t base,
+                    unsigned long frames, float shortest, float longest);
 };
