@@ -40,6 +40,11 @@ void DelayLine::read(unsigned long channel, const float* delaySeconds, float* ou
     reads[channel]->process(delaySeconds, out, *writes[channel], frames);
 }
 
+void DelayLine::read(unsigned long channel, float delaySeconds, float* out, unsigned long frames)
+{
+    reads[channel]->process(delaySeconds, out, *writes[channel], frames);
+}
+
 void DelayLine::write(unsigned long channel, const float* samples, unsigned long frames)
 {
     writes[channel]->write(samples, frames);
@@ -61,7 +66,7 @@ void DelayLine::process(float* buffer, unsigned long frames, unsigned long chann
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
-        processChunk(buffer + s, m, channel, seconds + s, nullptr, gain, p.write, p.recirculate, s);
+        processChunk(buffer + s, m, channel, seconds + s, true, nullptr, gain, p.write, p.recirculate, s);
     }
 }
 
@@ -72,23 +77,29 @@ void DelayLine::process(float* buffer, unsigned long frames, unsigned long chann
         return;
     float* seconds = work.get();
     SP::mul_s(timeMs, 0.001f, seconds, frames);
+    float shortest = 0.0f, longest = 0.0f;
+    SP::minMax(seconds, &shortest, &longest, frames);
+    const bool steady = shortest == longest;
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
-        processChunk(buffer + s, m, channel, seconds + s, feedback ? feedback + s : nullptr, 0.0f, write, recirculate,
-                     s);
+        processChunk(buffer + s, m, channel, seconds + s, steady, feedback ? feedback + s : nullptr, 0.0f, write,
+                     recirculate, s);
     }
 }
 
 // The chunk's delayed samples go to `delayed` at the chunk's own offset, and the signal to write
 // to `work` past the seconds already there: work holds the block's read times, and the written
 // signal of this chunk reuses the slots of times that were already read.
-void DelayLine::processChunk(float* x, unsigned long m, unsigned long channel, const float* seconds,
+void DelayLine::processChunk(float* x, unsigned long m, unsigned long channel, const float* seconds, bool steady,
                              const float* feedback, float feedbackGain, bool write, bool recirculate,
                              unsigned long offset)
 {
     float* out = delayed.get() + offset;
-    reads[channel]->process(seconds, out, *writes[channel], m);
+    if (steady)
+        reads[channel]->process(seconds[0], out, *writes[channel], m);
+    else
+        reads[channel]->process(seconds, out, *writes[channel], m);
 
     float* toWrite = work.get() + offset;
     if (feedback || feedbackGain != 0.0f)

@@ -44,6 +44,7 @@ public:
     virtual void preFeedbackProcess(float* buffer, unsigned long frames, unsigned long channel, unsigned long offset);
 
     void read(unsigned long channel, const float* delaySeconds, float* out, unsigned long frames);
+    void read(unsigned long channel, float delaySeconds, float* out, unsigned long frames);
     void write(unsigned long channel, const float* samples, unsigned long frames);
 
     float getMaxDelayMs() const noexcept { return maxDelayMs; }
@@ -52,7 +53,8 @@ public:
     DelayRead& getTap(unsigned long channel) { return *reads[channel]; }
 
 protected:
-    void processChunk(float* buffer, unsigned long frames, unsigned long channel, const float* seconds,
+    // steady: every sample of seconds holds the same delay.
+    void processChunk(float* buffer, unsigned long frames, unsigned long channel, const float* seconds, bool steady,
                       const float* feedback, float feedbackGain, bool write, bool recirculate, unsigned long offset);
 
     float maxDelayMs;

@@ -54,6 +54,19 @@ void DelayRead::process(const float* delaySeconds, float* out, const DelayWrite&
     readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
 }
 
+void DelayRead::process(float delaySeconds, float* out, const DelayWrite& ring, unsigned long frames)
+{
+    const int32_t S = ring.size;
+    const float longest = longestDelaySamples(S, frames);
+    const float d = clamp(delaySeconds * sampleRate, std::min(std::max(minimumDelaySamples, 0.0f), longest), longest);
+    for (unsigned long start = 0; start < frames; start += indexStep)
+    {
+        const int32_t base = (int32_t) (((int64_t) readPosition + (int64_t) start) % S) - 64;
+        readSteady(d, out + start, ring.buffer.get(), S, base, std::min(frames - start, indexStep));
+    }
+    readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
+}
+
 // A steady delay makes the read a four-tap filter over consecutive ring positions, with one
 // break where the index wraps.
 void DelayRead::readSteady(float d, float* out, const float* table, int32_t S, int32_t base, unsigned long frames)

@@ -1,5 +1,8 @@
 #include "instrument/dsp/DryWet.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -17,6 +20,31 @@ DryWet::~DryWet() = default;
 
 void DryWet::process(const float* dry, const float* wet, float* out, unsigned long frames, const float* mixPercent)
 {
+    if (frames == 0)
+        return;
+    float low, high;
+    SP::minMax(mixPercent, &low, &high, frames);
+    if (low == high)
+    {
+        // A steady mix, the usual case, needs its two gains once.
+        const float m = std::min(std::max(low * 0.01f, 0.0f), 1.0f);
+        float d = 1.0f - m, w = m;
+        if (twoSided)
+        {
+            w = std::min(std::max(m * 2.0f, 0.0f), 1.0f);
+            d = std::min(std::max(m * -2.0f + 2.0f, 0.0f), 1.0f);
+            if (powerCurve)
+            {
+                w = std::pow(w, 1.5f);
+                d = std::pow(d, 1.5f);
+            }
+        }
+        float* scaledDry = dryGain.get();
+        SP::mul_s(dry, d, scaledDry, frames);
+        SP::mul_s_add(wet, w, scaledDry, out, frames);
+        return;
+    }
+
     float* m = mixBlock.get();
     float* d = dryGain.get();
     float* w = wetGain.get();

@@ -20,8 +20,7 @@ const float Reverb::delayInitTimes[Reverb::lineCount] = { 58.6435f, 69.4325f, 74
 Reverb::Reverb()
     : DelayGroup<DelayLineDamped>(delayInitTimes, lineCount, linesLongestMs), decayGain(block()),
       inputs { block(), block() }, lineOut { block(), block(), block(), block() }, sum01(block()), diff01(block()),
-      sum23(block()), diff23(block()), lineIn { block(), block(), block(), block() }, seconds(block()),
-      delayed(block())
+      sum23(block()), diff23(block()), lineIn { block(), block(), block(), block() }, delayed(block())
 {
 }
 
@@ -57,16 +56,13 @@ void Reverb::rampDecayGain(float lengthSeconds, unsigned long offset, unsigned l
     lastDecayGain = g;
 }
 
-void Reverb::processReadDelayLine(unsigned long i, float* out, unsigned long frames, const float* cutoff,
-                                  const float* dampingPercent, unsigned long offset)
+void Reverb::processReadDelayLine(unsigned long i, float* out, unsigned long frames, unsigned long offset)
 {
     DelayLineDamped& line = *lines[i].line;
-    SP::copy(cutoff, line.getDampingCutoff(), frames);
-    SP::mul_s(dampingPercent, 0.01f, line.getDampingAmount(), frames);
-    SP::mul_s(lines[i].timeBlock.get() + offset, 0.001f, seconds.get(), frames);
-    line.read(0, seconds.get(), delayed.get(), frames);
-    line.preFeedbackProcess(delayed.get(), frames, 0, 0);
-    SP::mul_add(delayed.get(), decayGain.get() + offset, out, out, frames);
+    float* x = delayed.get();
+    line.read(0, lines[i].timeMs * 0.001f, x, frames);
+    line.preFeedbackProcess(x, frames, 0, offset);
+    SP::mul(x, decayGain.get() + offset, out, frames);
 }
 
 void Reverb::processWriteDelayLine(unsigned long i, const float* block, unsigned long frames)
@@ -76,6 +72,12 @@ void Reverb::processWriteDelayLine(unsigned long i, const float* block, unsigned
 
 void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float*)
 {
+    for (Dly& d : lines)
+    {
+        SP::copy(cutoff, d.line->getDampingCutoff(), frames);
+        SP::mul_s(dampingPercent, 0.01f, d.line->getDampingAmount(), frames);
+    }
+
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
@@ -88,10 +90,7 @@ void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* da
         float* d23 = diff23.get() + s;
 
         for (unsigned long i = 0; i < lineCount; ++i)
-        {
-            SP::clear(out[i], m);
-            processReadDelayLine(i, out[i], m, cutoff + s, dampingPercent + s, s);
-        }
+            processReadDelayLine(i, out[i], m, s);
         SP::add(out[0], inputs[0].get() + s, out[0], m);
         if (!mono)
             SP::add(out[1], inputs[1].get() + s, out[1], m);
@@ -101,10 +100,11 @@ void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* da
         SP::add(out[2], out[3], s23, m);
         SP::sub(out[2], out[3], d23, m);
 
-        for (float* o : out)
-            SP::mul_s(o, outputGain, o, m);
+        // Left: lines 0 and 2, right: lines 1 and 3, at the output gain.
         SP::add(out[0], out[2], out[0], m);
+        SP::mul_s(out[0], outputGain, out[0], m);
         SP::add(out[1], out[3], out[1], m);
+        SP::mul_s(out[1], outputGain, out[1], m);
 
         SP::add(s01, s23, in[0], m);
         SP::add(d01, d23, in[1], m);

@@ -51,15 +51,14 @@ public:
     bool mono = false;
 
 private:
-    void processReadDelayLine(unsigned long line, float* out, unsigned long frames, const float* cutoff,
-                              const float* dampingPercent, unsigned long offset);
+    // Line i's damped output times the decay gain, for the chunk at offset.
+    void processReadDelayLine(unsigned long line, float* out, unsigned long frames, unsigned long offset);
 
     std::unique_ptr<float[]> decayGain;
     std::unique_ptr<float[]> inputs[2];
     std::unique_ptr<float[]> lineOut[lineCount];
     std::unique_ptr<float[]> sum01, diff01, sum23, diff23;
     std::unique_ptr<float[]> lineIn[lineCount];
-    std::unique_ptr<float[]> seconds;
     std::unique_ptr<float[]> delayed;
 };
 } // namespace KrelixDSP

@@ -80,6 +80,10 @@ void SimpleDelay::process(float* x, unsigned long frames, unsigned long channel,
     else
         SP::mul_s(parameterBlock(p.freeTime, constants[0].get(), frames), 0.001f, seconds, frames);
 
+    float shortest = 0.0f, longest = 0.0f;
+    SP::minMax(seconds, &shortest, &longest, frames);
+    const bool steady = shortest == longest;
+
     float* fb = feedbackGain.get();
     SP::clip(parameterBlock(p.feedback, constants[1].get(), frames), -largestFeedback, largestFeedback, fb, frames);
     if (pingPong)
@@ -95,10 +99,16 @@ void SimpleDelay::process(float* x, unsigned long frames, unsigned long channel,
         float* w = spread.get() + s;
         const float* gain = fb + s;
 
-        firstLine->read(channel, seconds + s, first, m);
+        if (steady)
+            firstLine->read(channel, seconds[0], first, m);
+        else
+            firstLine->read(channel, seconds + s, first, m);
         if (pingPong)
         {
-            secondLine->read(channel, seconds + s, second, m);
+            if (steady)
+                secondLine->read(channel, seconds[0], second, m);
+            else
+                secondLine->read(channel, seconds + s, second, m);
             // Channel 0 hears w x first + (1 - w) x second, the others the mirror image.
             const float* mine = channel == 0 ? first : second;
             const float* other = channel == 0 ? second : first;

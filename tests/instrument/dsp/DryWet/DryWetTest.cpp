@@ -44,6 +44,33 @@ TEST(DryWet, FollowsTheMixPerSampleAndWritesInPlace)
     EXPECT_EQ(intoWet, expected);
 }
 
+TEST(DryWet, MovingMixMatchesTheSteadyGainsSampleBySample)
+{
+    const std::vector<float> mix { 0, 25, 50, 75, 100, -20, 130, 30, 12.5f };
+    const size_t n = mix.size();
+    for (bool twoSided : { false, true })
+        for (bool powerCurve : { false, true })
+        {
+            SCOPED_TRACE(::testing::Message() << "two-sided " << twoSided << " power " << powerCurve);
+            KrelixDSP::DryWet mixer;
+            mixer.twoSided = twoSided;
+            mixer.powerCurve = powerCurve;
+            std::vector<float> dry(n), wet(n), out(n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                dry[i] = 1.0f + (float) i;
+                wet[i] = -3.0f * (float) i;
+            }
+            mixer.process(dry.data(), wet.data(), out.data(), n, mix.data());
+            for (size_t i = 0; i < n; ++i)
+            {
+                float single = 0.0f;
+                mixer.process(&dry[i], &wet[i], &single, 1, &mix[i]);
+                EXPECT_NEAR(out[i], single, 1e-5f) << "mix " << mix[i];
+            }
+        }
+}
+
 TEST(DryWet, ProcessingAllocatesNothing)
 {
     KrelixDSP::DryWet mixer;
