@@ -8,17 +8,6 @@
 
 namespace
 {
-// Whole numbers beyond this are no use as sample or tick counts and would overflow on the way.
-constexpr double largestCount = 4.0e18;
-
-// floor(x) as an integer, defined for every input: a NaN is 0 and infinities saturate.
-int64_t floorToInt(double x) noexcept
-{
-    if (std::isnan(x))
-        return 0;
-    return (int64_t) std::clamp(std::floor(x), -largestCount, largestCount);
-}
-
 // A count of samples or ticks that a step lasts: at least 1, so that a step of 0 or less (a
 // full swing, a rate of 0, more steps per quarter than ticks) still ends.
 int64_t atLeastOne(int64_t n) noexcept { return std::max<int64_t>(n, 1); }
@@ -28,8 +17,6 @@ int64_t atLeastOne(int64_t n) noexcept { return std::max<int64_t>(n, 1); }
 int64_t floorMod(int64_t a, int64_t n) noexcept { return ((a % n) + n) % n; }
 int64_t floorDiv(int64_t a, int64_t n) noexcept { return (a - floorMod(a, n)) / n; }
 } // namespace
-
-int64_t Clock::gridIndex(double position) noexcept { return floorToInt(position + gridTolerance); }
 
 bool Clock::isValidTempo(double bpm) noexcept { return bpm > 0.0 && std::isfinite(bpm); }
 
@@ -65,15 +52,36 @@ void Clock::processFree(float* out, unsigned long frames, const float* reset)
     const int64_t lengths[2] = { atLeastOne(floorToInt(period * (1.0 + swing))),
                                  atLeastOne(floorToInt(period * (1.0 - swing))) };
 
-    for (unsigned long i = 0; i < frames; ++i)
+    if (reset != nullptr)
     {
-        if (reset != nullptr && reset[i] > 0.0f)
-            sampleCounter = 0;
+        for (unsigned long i = 0; i < frames; ++i)
+        {
+            if (reset[i] > 0.0f)
+                sampleCounter = 0;
+            if (sampleCounter == 0 && getSignal())
+                out[i] = 1.0f;
+            // Reaching or passing the end: a rate shortened mid-step must not leave the counter
+            // beyond a length it would never meet again.
+            if (++sampleCounter >= lengths[swingPhase ? 1 : 0])
+            {
+                sampleCounter = 0;
+                swingPhase = !swingPhase;
+            }
+        }
+        return;
+    }
+
+    // Without resets the clock runs from step end to step end instead of sample by sample.
+    for (unsigned long i = 0; i < frames;)
+    {
         if (sampleCounter == 0 && getSignal())
             out[i] = 1.0f;
-        // Reaching or passing the end: a rate shortened mid-step must not leave the counter
-        // beyond a length it would never meet again.
-        if (++sampleCounter >= lengths[swingPhase ? 1 : 0])
+        const int64_t length = lengths[swingPhase ? 1 : 0];
+        const auto span = (unsigned long) std::min<int64_t>(std::max<int64_t>(length - sampleCounter, 1),
+                                                            (int64_t) (frames - i));
+        sampleCounter += (int64_t) span;
+        i += span;
+        if (sampleCounter >= length)
         {
             sampleCounter = 0;
             swingPhase = !swingPhase;
@@ -102,10 +110,9 @@ void Clock::processSync(float* out, unsigned long frames, unsigned long offset)
     {
         const double beat = start + (double) (i + 1) * beatsPerSample;
         const int64_t tick = gridIndex(tpq * beat);
-        const int64_t place = floorMod(tick - tickOffset, ticksPerStep);
         if (tick != lastTick)
         {
-            if (place == 0)
+            if (floorMod(tick - tickOffset, ticksPerStep) == 0)
                 armed = true;
             lastTick = tick;
         }
@@ -115,6 +122,7 @@ void Clock::processSync(float* out, unsigned long frames, unsigned long offset)
         if (swing > 0.0 && floorDiv(tick - tickOffset, ticksPerStep) % 2 != 0)
         {
             // The sample's place in its step, counted from the step's start on the beat grid.
+            const int64_t place = floorMod(tick - tickOffset, ticksPerStep);
             const double stepStart = (double) (tick - place) / tpq;
             const auto p = (double) std::max<int64_t>(0, gridIndex((beat - stepStart) * samplesPerBeat));
             if (p < swingDelay || p >= swingEnd)

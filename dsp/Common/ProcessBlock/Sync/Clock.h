@@ -16,8 +16,21 @@ public:
     // sample, whichever way the host cut its blocks. A sample is far wider than this.
     static constexpr double gridTolerance = 1.0e-6;
 
+    // floor(x) as an integer, defined for every input: a NaN is 0 and infinities saturate. It
+    // runs on every sample of a synced clock, so it converts rather than calling floor.
+    static int64_t floorToInt(double x) noexcept
+    {
+        constexpr double largest = 4.0e18; // far beyond any count of samples or ticks
+        if (!(x > -largest))
+            return x != x ? 0 : (int64_t) -largest;
+        if (x > largest)
+            return (int64_t) largest;
+        const auto i = (int64_t) x;
+        return (double) i > x ? i - 1 : i;
+    }
+
     // The grid index that a position in grid units lies in.
-    static int64_t gridIndex(double position) noexcept;
+    static int64_t gridIndex(double position) noexcept { return floorToInt(position + gridTolerance); }
     // A host that reports no tempo (0, negative or not a number) keeps the last valid one:
     // every step length divides by it.
     static bool isValidTempo(double bpm) noexcept;
