@@ -173,19 +173,24 @@ TEST(Clock, SyncedPulsesOnTheHostGridWhateverTheBlockSize)
     const struct
     {
         double bpm, sampleRate, stepsPerQuarter, startPpq;
+        int64_t tickOffset, ticksPerQuarter;
         Positions expected;
     } cases[] = {
-        { 120, 44100, 4, 0.0, { 0, 5512, 11024, 16537, 22049, 27562 } },
-        { 120, 44100, 16, 0.0, { 0, 1378, 2756, 4134, 5512, 6890 } },
-        { 120, 44100, 1, 0.0, { 0, 22049, 44099 } },
-        { 90, 44100, 4, 0.0, { 0, 7349, 14699, 22049 } },
-        { 120, 48000, 4, 0.0, { 0, 5999, 11999, 17999 } },
+        { 120, 44100, 4, 0.0, 0, 96, { 0, 5512, 11024, 16537, 22049, 27562 } },
+        { 120, 44100, 16, 0.0, 0, 96, { 0, 1378, 2756, 4134, 5512, 6890 } },
+        { 120, 44100, 1, 0.0, 0, 96, { 0, 22049, 44099 } },
+        { 90, 44100, 4, 0.0, 0, 96, { 0, 7349, 14699, 22049 } },
+        { 120, 48000, 4, 0.0, 0, 96, { 0, 5999, 11999, 17999 } },
         // Joining mid-step: the first pulse waits for the next step.
-        { 120, 44100, 4, 1.3, { 4409, 9922, 15434 } },
+        { 120, 44100, 4, 1.3, 0, 96, { 4409, 9922, 15434 } },
         // Before the song start (a count-in) the grid runs on through 0.
-        { 120, 44100, 4, -1.0, { 0, 5512, 11024, 16537, 22049, 27562 } },
+        { 120, 44100, 4, -1.0, 0, 96, { 0, 5512, 11024, 16537, 22049, 27562 } },
         // 1/6 of a whole note: 64 ticks a step, 1.5 steps per quarter.
-        { 120, 44100, 1.5, 0.0, { 0, 14699, 29399, 44099 } },
+        { 120, 44100, 1.5, 0.0, 0, 96, { 0, 14699, 29399, 44099 } },
+        // Steps shifted by half a sixteenth; the same grid at a finer resolution.
+        { 120, 44100, 4, 0.0, 12, 96, { 2756, 8268, 13781, 19293 } },
+        { 120, 44100, 4, 0.0, -12, 96, { 2756, 8268, 13781, 19293 } },
+        { 120, 44100, 4, 0.0, 0, 960, { 0, 5512, 11024, 16537, 22049, 27562 } },
     };
     for (const auto& c : cases)
     {
@@ -194,11 +199,14 @@ TEST(Clock, SyncedPulsesOnTheHostGridWhateverTheBlockSize)
             [&] {
                 Clock clock;
                 clock.stepsPerQuarter = c.stepsPerQuarter;
+                clock.tickOffset = c.tickOffset;
+                clock.ticksPerQuarter = c.ticksPerQuarter;
                 return clock;
             },
             host, 45000);
         EXPECT_EQ(firstOf(p, c.expected.size()), c.expected)
-            << c.bpm << " BPM, " << c.stepsPerQuarter << " steps per quarter from " << c.startPpq;
+            << c.bpm << " BPM, " << c.stepsPerQuarter << " steps per quarter from " << c.startPpq << ", offset "
+            << c.tickOffset << " of " << c.ticksPerQuarter;
     }
 }
 
@@ -256,6 +264,18 @@ TEST(Clock, SyncedSwingDelaysOddSteps)
             host, 40000);
         EXPECT_EQ(firstOf(p, c.expected.size()), c.expected) << "swing " << c.swing << " from " << c.startPpq;
     }
+
+    // Steps shifted by a tick offset are counted from it: every second shifted step waits its
+    // whole swing, also past the tick where an unshifted step would begin.
+    const Positions shifted = renderEveryWay(
+        [] {
+            Clock clock;
+            clock.swing = 0.75;
+            clock.tickOffset = 12;
+            return clock;
+        },
+        Host {}, 24000);
+    EXPECT_EQ(shifted, (Positions { 2756, 8268 + 4134, 13781, 19293 + 4134 }));
 }
 
 TEST(Clock, ChanceKeepsItsShareOfPulses)
