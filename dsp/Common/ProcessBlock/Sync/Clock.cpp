@@ -121,7 +121,9 @@ void Clock::processSync(float* out, unsigned long frames, unsigned long offset)
 
         if (swing > 0.0 && floorDiv(tick - tickOffset, ticksPerStep) % 2 != 0)
         {
-            // The sample's place in its step, counted from the step's start on the beat grid.
+            // The sample's place in its step, counted from the step's start on the beat grid:
+            // a grid of whole samples per step would drift from the beats by a fraction of a
+            // sample each step, and the swing with it over a song.
             const int64_t place = floorMod(tick - tickOffset, ticksPerStep);
             const double stepStart = (double) (tick - place) / tpq;
             const auto p = (double) std::max<int64_t>(0, gridIndex((beat - stepStart) * samplesPerBeat));
