@@ -22,19 +22,23 @@
 // A subclass builds its parameter list, calls allocParameters() first in its constructor and
 // initParameters() last; init() stops the program otherwise.
 //
-// Threads. The kernel's own operations (setParameter, startRamp, handleMIDIEvent, process,
-// getParameter's conversions, applying randomised values) belong to one thread: the audio thread,
-// or a test's thread. The message thread (editor edits, presets, undo, randomise, the on-screen
-// keyboard) and the host's automation thread never call them; they post instead:
-//   - postParameter(id, uiValue): any thread. Latest value per id, applied through setParameter's
-//     conversions at the start of the next process(); getParameter answers it at once.
-//   - postMidi(bytes, size, timestamp): one thread (the editor's). Decoded at the start of the
-//     next process(), after the MIDI the processor handed over directly for that block.
+// Threads. Once audio runs, the kernel's own operations (setParameter, startRamp,
+// handleMIDIEvent, process, fillModulationFeedbacks) belong to one thread: the audio thread, or a
+// test's thread. Before that, while the kernel is built and prepared, its owner may call anything.
+// The message thread (editor edits, presets, undo, randomise, the on-screen keyboard) and the
+// host's automation thread never call those operations; they post instead, into hand-overs that
+// process() drains at its very start:
+//   - postParameter(id, uiValue): any thread. The latest value per id, applied through
+//     setParameter's conversions; getParameter answers it at once, from any thread.
+//   - postMidi(bytes, size, timestamp): one thread at a time (the editor's). Decoded after the MIDI
+//     the processor handed to handleMIDIEvent for the same block.
 //   - requestClear(): any thread.
 // So a change posted before a block starts is heard in that block, and no other thread ever
-// touches a ramp, the held notes or the per-channel MIDI state. In the other direction the
-// feedback values and is-modulated flags are relaxed atomics written by the audio thread and read
-// by the editor's timer: a read may be one block old but is never torn.
+// touches a ramp, the held notes or the per-channel MIDI state. randomize() runs on the message
+// thread: it only reads the parameters' fixed ranges and getParameter, and its values come back
+// as posts. In the other direction the feedback values and is-modulated flags are relaxed atomics
+// written by the audio thread and read by the editor's timer: a read may be a block old but is
+// never torn.
 class DSPKernel
 {
 public:
@@ -46,7 +50,8 @@ public:
 
     // The instrument resets its audio state (voices, effect tails).
     virtual void clear() = 0;
-    // Lets the instrument adjust a randomised value, knowing the values drawn before it.
+    // Lets the instrument adjust a randomised value, knowing the values drawn before it. Runs on
+    // the message thread: current values are read through getParameter only.
     virtual float getFineTunedRandomize(std::map<int32_t, float> drawn, int32_t id, float value);
     // The name of the parameter a modulation destination of that name binds to.
     virtual std::string destinationNameToParameter(std::string destinationName);
