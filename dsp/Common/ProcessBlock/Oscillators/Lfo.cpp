@@ -98,9 +98,10 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel,
     const float beatsPerSample = (1.0f / (60.0f / tempo)) * (1.0f / (float) sampleRate);
 
     // The position is reduced to one period in double precision first: taken whole into single
-    // precision, an hour into a song at 120 bpm it would advance in steps of 11 samples.
+    // precision, an hour into a song at 120 bpm it would advance in steps of about 11 samples.
     float start = (float) std::fmod(beatPosition, (double) period);
-    // The later channel lags by the stereo offset, in periods.
+    // The following channel lags by |stereo offset| periods: channel 1 for a positive offset,
+    // channel 0 for a negative one.
     const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
     if (f >= 0.0f && channel == 1)
         start -= f * period;

@@ -14,7 +14,8 @@ void Phasor::process(float* out, unsigned long frames, unsigned long channel, Ph
 
     if (p.frequency.useBuffer)
     {
-        // Summing frequencies in Hz and scaling once per sample saves a division per sample.
+        // The unwrapped phase is summed in cycles x sample rate: the frequencies in Hz add up as
+        // they come, and one scaling per sample turns the sums into cycles.
         const float* frequency = p.frequency.buffer;
         const double next = accumulate(frequency, frames, (double) phase * sampleRate,
                                        triggerEnabled ? p.trigger : nullptr) / sampleRate;
@@ -34,7 +35,7 @@ void Phasor::process(float* out, unsigned long frames, unsigned long channel, Ph
 double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger)
 {
     float* block = incrementBlock.get();
-    if (triggerEnabled && trigger != nullptr)
+    if (trigger != nullptr)
     {
         const auto& triggers = triggerFinder->processTriggerIndices(trigger, frames);
         double sum = trigger[0] > 0.0f ? 0.0 : start;

@@ -42,7 +42,6 @@ public:
     // The phase of a channel in cycles, where the next block starts.
     float getPhase(unsigned long channel) const noexcept { return phases[channel]; }
     void setPhase(unsigned long channel, float cycles) noexcept { phases[channel] = cycles; }
-    bool isTriggerEnabled() const noexcept { return triggerEnabled; }
 
     float constantOffset = 0.0f; // cycles, added to every sample when nonzero
 
