@@ -209,45 +209,47 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
     const float f = stereoOffset != nullptr ? stereoOffset[0] : 0.0f;
     const float lag = std::fabs(f) * periodMs;
     const int leader = f > 0.0f ? 0 : 1;
+    // The timer lives in a register for the loop: it runs on every sample, whatever the shape.
+    float elapsed = randomElapsed;
     for (unsigned long i = 0; i < frames; ++i)
     {
         // A restart lands half way, so that its step begins at once.
         if (restartable && trigger[i] > 0.0f)
-            randomElapsed = half;
-        randomElapsed += step;
+            elapsed = half;
+        elapsed += step;
         if (f == 0.0f)
         {
             // Without an offset both channels step together; a pair left apart by an earlier
             // offset is joined again at once.
             if (randomValues[0] != randomValues[1])
                 randomValues[0] = randomValues[1] = drawBipolar();
-            if (randomElapsed >= half)
+            if (elapsed >= half)
             {
                 randomValues[0] = randomValues[1] = drawBipolar();
-                endRandomStep(half);
+                elapsed = endRandomStep(elapsed, half);
             }
         }
         else
         {
-            if (randomElapsed >= lag)
+            if (elapsed >= lag)
                 randomValues[1 - leader] = randomValues[leader];
-            if (randomElapsed >= half)
+            if (elapsed >= half)
             {
                 randomValues[leader] = drawBipolar();
-                endRandomStep(half);
+                elapsed = endRandomStep(elapsed, half);
             }
         }
     }
+    randomElapsed = elapsed;
 }
 
-void Lfo::endRandomStep(float halfPeriodMs) noexcept
+float Lfo::endRandomStep(float elapsed, float halfPeriodMs) noexcept
 {
-    randomElapsed -= halfPeriodMs;
+    elapsed -= halfPeriodMs;
     // A step overdue by more than a whole step (at start-up, or after the rate rose) ends here and
     // the next one starts now: taking off one half period per sample would draw a new value on
     // every sample until the backlog is gone, a burst of noise.
-    if (randomElapsed >= halfPeriodMs)
-        randomElapsed = 0.0f;
+    return elapsed >= halfPeriodMs ? 0.0f : elapsed;
 }
 
 void Lfo::applyFreeWaveform(float* out, unsigned long frames, unsigned long channel)

@@ -72,7 +72,7 @@ private:
     void processFreePhase(float* out, unsigned long frames, const LfoParameters& p, const float* trigger);
     void advanceRandomSteps(unsigned long frames, float periodMs, const float* stereoOffset, const float* trigger);
     void applyFreeWaveform(float* out, unsigned long frames, unsigned long channel);
-    void endRandomStep(float halfPeriodMs) noexcept;
+    static float endRandomStep(float elapsed, float halfPeriodMs) noexcept;
 
     float phase = 0.0f; // cycles
     std::unique_ptr<float[]> phaseCopy;
