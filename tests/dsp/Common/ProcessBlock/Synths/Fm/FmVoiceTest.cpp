@@ -1,0 +1,109 @@
+#include "dsp/Common/ProcessBlock/Synths/Fm/FmVoice.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/AudioChecks.h"
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr size_t frames = 1024;
+
+std::vector<float> ramp(float from, float to)
+{
+    std::vector<float> v(frames);
+    for (size_t i = 0; i < frames; ++i)
+        v[i] = from + (to - from) * (float) i / (float) frames;
+    return v;
+}
+
+// cos(2 pi phase) of a phase summed from the given per-sample frequencies.
+std::vector<float> cosineOf(const std::vector<float>& frequency)
+{
+    std::vector<float> out(frequency.size());
+    double phase = 0.0;
+    for (size_t i = 0; i < frequency.size(); ++i)
+    {
+        out[i] = (float) std::cos(2.0 * M_PI * phase);
+        phase += frequency[i] / sampleRate;
+    }
+    return out;
+}
+
+float pitchToHz(float pitch) { return 8.17579937f * std::exp(pitch * 0.0577622652f); }
+} // namespace
+
+TEST(FmVoice, FrequencyFromEachFormOfInput)
+{
+    const std::vector<float> pitch = ramp(60.0f, 72.0f), coarse = ramp(1.0f, 2.0f), fine = ramp(0.0f, 0.5f),
+                             fixedFrequency = ramp(100.0f, 1000.0f), multiplier = ramp(1.0f, 3.0f);
+    auto perSample = [](auto f) {
+        std::vector<float> v(frames);
+        for (size_t i = 0; i < frames; ++i)
+            v[i] = f(i);
+        return v;
+    };
+    using P = ParameterInput;
+    const struct
+    {
+        const char* name;
+        FmVoiceParameters parameters;
+        std::vector<float> frequency;
+    } cases[] = {
+        { "fixed, both blocks: per sample",
+          { {}, {}, {}, P::fromBuffer(fixedFrequency.data()), P::fromBuffer(multiplier.data()), nullptr, true },
+          perSample([&](size_t i) { return fixedFrequency[i] * multiplier[i]; }) },
+        // Only the first sample of a lone block counts, for the whole call.
+        { "fixed, frequency block and multiplier value",
+          { {}, {}, {}, P::fromBuffer(fixedFrequency.data()), P::fromValue(2.0f), nullptr, true },
+          std::vector<float>(frames, 200.0f) },
+        { "fixed, frequency value and multiplier block",
+          { {}, {}, {}, P::fromValue(300.0f), P::fromBuffer(multiplier.data()), nullptr, true },
+          std::vector<float>(frames, 300.0f) },
+        { "fixed, both values", { {}, {}, {}, P::fromValue(200.0f), P::fromValue(10.0f), nullptr, true },
+          std::vector<float>(frames, 2000.0f) },
+        { "ratio, all blocks: per sample",
+          { P::fromBuffer(pitch.data()), P::fromBuffer(coarse.data()), P::fromBuffer(fine.data()), {}, {}, nullptr,
+            false },
+          perSample([&](size_t i) { return pitchToHz(pitch[i]) * (coarse[i] + fine[i]); }) },
+        { "ratio, coarse block and fine value",
+          { P::fromBuffer(pitch.data()), P::fromBuffer(coarse.data()), P::fromValue(0.5f), {}, {}, nullptr, false },
+          perSample([&](size_t i) { return pitchToHz(pitch[i]) * 1.5f; }) },
+        { "ratio, all values",
+          { P::fromValue(69.0f), P::fromValue(2.0f), P::fromValue(0.0f), {}, {}, nullptr, false },
+          std::vector<float>(frames, 880.0f) },
+        { "ratio ignores the fixed inputs",
+          { P::fromValue(69.0f), P::fromValue(1.0f), P::fromValue(0.5f), P::fromValue(5.0f), P::fromValue(5.0f),
+            nullptr, false },
+          std::vector<float>(frames, 660.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FmVoice voice;
+        voice.init(1, sampleRate);
+        std::vector<float> out(frames);
+        voice.process(out.data(), frames, 0, c.parameters);
+        const std::vector<float> expected = cosineOf(c.frequency);
+        for (size_t i = 0; i < frames; ++i)
+            ASSERT_NEAR(out[i], expected[i], 2e-4f) << i;
+    }
+}
+
+TEST(FmVoice, ModulationShiftsThePhaseInCycles)
+{
+    FmVoice plain, shifted;
+    plain.init(1, sampleRate);
+    shifted.init(1, sampleRate);
+    std::vector<float> half(frames, 0.5f), a(frames), b(frames);
+    FmVoiceParameters p { ParameterInput::fromValue(57.0f), ParameterInput::fromValue(1.0f), {}, {}, {}, nullptr,
+                          false };
+    plain.process(a.data(), frames, 0, p);
+    p.modulation = half.data();
+    shifted.process(b.data(), frames, 0, p);
+    for (size_t i = 0; i < frames; ++i)
+        ASSERT_NEAR(b[i], -a[i], 1e-5f) << i;
+}
