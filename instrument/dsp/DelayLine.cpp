@@ -89,8 +89,7 @@ void DelayLine::process(float* buffer, unsigned long frames, unsigned long chann
 }
 
 // The chunk's delayed samples go to `delayed` at the chunk's own offset, and the signal to write
-// to `work` past the seconds already there: work holds the block's read times, and the written
-// signal of this chunk reuses the slots of times that were already read.
+// to `work`, over the chunk's read times that the read has just used.
 void DelayLine::processChunk(float* x, unsigned long m, unsigned long channel, const float* seconds, bool steady,
                              const float* feedback, float feedbackGain, bool write, bool recirculate,
                              unsigned long offset)
@@ -101,18 +100,20 @@ void DelayLine::processChunk(float* x, unsigned long m, unsigned long channel, c
     else
         reads[channel]->process(seconds, out, *writes[channel], m);
 
-    float* toWrite = work.get() + offset;
+    const float* toWrite = x;
     if (feedback || feedbackGain != 0.0f)
     {
-        SP::copy(out, toWrite, m);
-        preFeedbackProcess(toWrite, m, channel, offset);
+        float* back = work.get() + offset;
+        SP::copy(out, back, m);
+        preFeedbackProcess(back, m, channel, offset);
         if (feedback)
-            SP::mul_add(toWrite, feedback, x, toWrite, m);
+            SP::mul_add(back, feedback, x, back, m);
         else
-            SP::mul_s_add(toWrite, feedbackGain, x, toWrite, m);
+            SP::mul_s_add(back, feedbackGain, x, back, m);
+        toWrite = back;
     }
-    else
-        SP::copy(recirculate ? out : x, toWrite, m);
+    else if (recirculate)
+        toWrite = out;
 
     if (write)
     {

@@ -35,21 +35,14 @@ float DelayRead::longestDelaySamples(int32_t ringSize, unsigned long frames)
 void DelayRead::process(const float* delaySeconds, float* out, const DelayWrite& ring, unsigned long frames)
 {
     const int32_t S = ring.size;
-    const float* table = ring.buffer.get();
     const float longest = longestDelaySamples(S, frames);
     const float shortest = std::min(std::max(minimumDelaySamples, 0.0f), longest);
-
     for (unsigned long start = 0; start < frames; start += indexStep)
     {
-        const unsigned long m = std::min(frames - start, indexStep);
         // Read index of frame i of this step, before wrapping: base + i - k.
         const int32_t base = (int32_t) (((int64_t) readPosition + (int64_t) start) % S) - 64;
-        float low, high;
-        SP::minMax(delaySeconds + start, &low, &high, m);
-        if (low == high)
-            readSteady(clamp(low * sampleRate, shortest, longest), out + start, table, S, base, m);
-        else
-            readMoving(delaySeconds + start, out + start, table, S, base, m, shortest, longest);
+        readMoving(delaySeconds + start, out + start, ring.buffer.get(), S, base, std::min(frames - start, indexStep),
+                   shortest, longest);
     }
     readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
 }
@@ -99,8 +92,8 @@ void DelayRead::readSteady(float d, float* out, const float* table, int32_t S, i
 
 // A moving delay needs its own four points per sample: one pass per sample, since a gather with
 // a wrapped index is no operation of the vector layer.
-void DelayRead::readMoving(const float* delaySeconds, float* out, const float* table, int32_t S, int32_t base,
-                           unsigned long frames, float shortest, float longest)
+void DelayRead::readMoving(const float* __restrict delaySeconds, float* __restrict out, const float* __restrict table,
+                           int32_t S, int32_t base, unsigned long frames, float shortest, float longest)
 {
     const float rate = sampleRate;
     for (unsigned long i = 0; i < frames; ++i)
@@ -109,11 +102,10 @@ void DelayRead::readMoving(const float* delaySeconds, float* out, const float* t
         const int32_t k = (int32_t) d;
         const float f = d - (float) k;
         int32_t r = base + (int32_t) i - k;
-        if (r < 4)
-            r += S;
-        const float yNewer = table[r], y0 = table[r - 1], y1 = table[r - 2], y2 = table[r - 3];
-        const float c = (1.0f - f) * (1.0f / 6.0f);
-        const float step = y1 - y0;
-        out[i] = y0 + f * (step - c * ((2.0f * yNewer - 3.0f * y0 + y2) + f * ((y2 - yNewer) - 3.0f * step)));
+        r += r < 4 ? S : 0;
+        // The Lagrange weights, computed beside the loads rather than after them.
+        const float g = f * (1.0f - f) * (1.0f / 6.0f);
+        out[i] = g * (f - 2.0f) * table[r] + (1.0f - f + 3.0f * g * (1.0f - f)) * table[r - 1] +
+                 (f + 3.0f * g * f) * table[r - 2] - g * (1.0f + f) * table[r - 3];
     }
 }

@@ -16,7 +16,8 @@ public:
     // Reads `frames` samples (at most 4096) at per-sample delays given in seconds and advances
     // the read position by `frames`.
     void process(const float* delaySeconds, float* out, const DelayWrite& ring, unsigned long frames);
-    // The same at one delay for the whole call.
+    // The same at one delay for the whole call: a four-tap filter over the ring, much cheaper.
+    // Callers whose delay block is steady take this form.
     void process(float delaySeconds, float* out, const DelayWrite& ring, unsigned long frames);
 
     // The longest delay in samples for a read of `frames` frames: every one of the four points

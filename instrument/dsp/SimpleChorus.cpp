@@ -17,9 +17,10 @@ constexpr float highPassHz = 250.0f;
 SimpleChorus::SimpleChorus()
     : lfo(new Lfo()), delayLine(new DelayLine(longestDelayMs)),
       highPass(new BiquadFilter(BiquadFilterType::HighPass, 1, 1)), mixer(new KrelixDSP::DryWet()),
-      modulatedTime(block()), lfoOffset(block()), wet(block()), feedbackInput(block()), feedbackGain(block()),
-      constants { block(), block(), block(), block() }
+      modulatedTime(block()), wet(block()), feedbackInput(block()), feedbackGain(block()),
+      lfoOffsets { block(), block() }, constants { block(), block(), block(), block() }
 {
+    SP::fill(lfoOffsets[1].get(), 0.5f, SP::maxFrames);
 }
 
 SimpleChorus::~SimpleChorus() = default;
@@ -60,20 +61,23 @@ void SimpleChorus::process(float* x, unsigned long frames, unsigned long channel
         return;
 
     // Delay times, in seconds for the read tap: time x (1 + 0.002 x depth x LFO), so that 100 %
-    // depth swings between 0.8 and 1.2 times the time; the right channel's LFO runs half a cycle
-    // ahead.
+    // depth swings between 0.8 and 1.2 times the time.
     float* seconds = modulatedTime.get();
-    SP::fill(lfoOffset.get(), (float) channel * 0.5f, frames);
+    const float* depth = parameterBlock(p.depth, constants[0].get(), frames);
     const Lfo::LfoParameters lfoParameters { p.rate.useBuffer ? p.rate.buffer : &p.rate.value, nullptr,
-                                             lfoOffset.get(), nullptr };
+                                             lfoOffsets[channel].get(), nullptr };
     lfo->process(seconds, frames, channel, lfoParameters, nullptr);
-    SP::mul(seconds, parameterBlock(p.depth, constants[0].get(), frames), seconds, frames);
-    SP::mul_s_add_s(seconds, 0.002f, 1.0f, seconds, frames);
+    SP::mul(seconds, depth, seconds, frames);
+    SP::mul_s_add_s(seconds, 0.002f * 0.001f, 0.001f, seconds, frames);
     SP::mul(seconds, parameterBlock(p.time, constants[1].get(), frames), seconds, frames);
-    SP::mul_s(seconds, 0.001f, seconds, frames);
-    float shortest = 0.0f, longest = 0.0f;
-    SP::minMax(seconds, &shortest, &longest, frames);
-    const bool steady = shortest == longest;
+    // With any depth the LFO moves the time; only without it can the time be steady.
+    bool steady = false;
+    if (depth[0] == 0.0f)
+    {
+        float shortest = 0.0f, longest = 0.0f;
+        SP::minMax(seconds, &shortest, &longest, frames);
+        steady = shortest == longest;
+    }
 
     float* gain = feedbackGain.get();
     SP::clip(parameterBlock(p.feedback, constants[2].get(), frames), -largestFeedback, largestFeedback, gain, frames);

@@ -47,6 +47,7 @@ private:
     std::unique_ptr<DelayLine> delayLine;
     std::unique_ptr<BiquadFilter> highPass;
     std::unique_ptr<KrelixDSP::DryWet> mixer;
-    std::unique_ptr<float[]> modulatedTime, lfoOffset, wet, feedbackInput, feedbackGain;
+    std::unique_ptr<float[]> modulatedTime, wet, feedbackInput, feedbackGain;
+    std::unique_ptr<float[]> lfoOffsets[2]; // 0 and 0.5 cycles: channel 1 runs half a cycle ahead
     std::unique_ptr<float[]> constants[4]; // value-form inputs spread over a block
 };

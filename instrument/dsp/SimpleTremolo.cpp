@@ -22,6 +22,8 @@ void SimpleTremolo::init(int numChannels, double newSampleRate)
     lfo->init(std::clamp(numChannels, 1, 2), newSampleRate);
     lfo->smoothing = false;
     lfo->squareAmount = false;
+    // The random-step timer only serves the random waveform; a sine never reads it.
+    lfo->randomSteps = false;
     mixer->twoSided = false;
 }
 
