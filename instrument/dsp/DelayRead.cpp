@@ -28,8 +28,9 @@ void DelayRead::init(float newSampleRate)
 float DelayRead::longestDelaySamples(int32_t ringSize, unsigned long frames)
 {
     // The oldest point of frame 0 lies k + 67 samples back. For whole-block reads longer than 67
-    // frames the block length is the tighter bound.
-    return (float) (ringSize - (int32_t) std::max<unsigned long>(frames, 67));
+    // frames the block length is the tighter bound, down to no delay at all for reads longer than
+    // the ring.
+    return (float) std::max<int64_t>(0, (int64_t) ringSize - (int64_t) std::max<unsigned long>(frames, 67));
 }
 
 void DelayRead::process(const float* delaySeconds, float* out, const DelayWrite& ring, unsigned long frames)

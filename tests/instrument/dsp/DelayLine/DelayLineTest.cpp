@@ -159,6 +159,26 @@ TEST(DelayLine, RequestsBeyondTheRingReadTheOldestCompleteNeighbourhood)
     }
 }
 
+TEST(DelayRead, AReadLongerThanTheRingStaysInsideIt)
+{
+    // Whole-block reads of 4096 frames from a 68-sample ring, at any delay: every index lands in
+    // the ring (the address sanitizer build checks it), and the result stays finite.
+    DelayWrite ring;
+    ring.init(0.0f, 44100.0f);
+    std::vector<float> samples(4096, 0.5f), out(4096), delays(4096);
+    ring.write(samples.data(), 100);
+    for (float seconds : { 0.0f, 0.001f, 1.0f, -1.0f, NAN })
+    {
+        DelayRead tap;
+        tap.init(44100.0f);
+        std::fill(delays.begin(), delays.end(), seconds);
+        tap.process(delays.data(), out.data(), ring, 4096);
+        EXPECT_TRUE(isCleanAudio(out.data(), out.size())) << seconds << " s";
+        tap.process(seconds, out.data(), ring, 4096);
+        EXPECT_TRUE(isCleanAudio(out.data(), out.size())) << seconds << " s";
+    }
+}
+
 TEST(DelayLine, SameResultWhateverTheBlockLengthWithTimesShorterThanTheBlock)
 {
     KrelixDSP::ScopedFlushDenormals flush;
