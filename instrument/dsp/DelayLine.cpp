@@ -61,8 +61,6 @@ void DelayLine::process(float* buffer, unsigned long frames, unsigned long chann
     float* seconds = work.get();
     SP::fill(seconds, p.time.value * 0.001f, frames);
     const float gain = p.feedback.first();
-    // A read never reaches into samples that the same call writes later: the loop runs in chunks
-    // no longer than the shortest delay behind the write position.
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);

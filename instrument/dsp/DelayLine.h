@@ -34,7 +34,9 @@ public:
     void clear() override;
 
     // In place: the buffer receives the delayed signal when writing, otherwise the signal that
-    // would have been written. A channel the line was not prepared for passes unchanged.
+    // would have been written. Runs in chunks of controlBlockSize frames, shorter than the
+    // shortest delay, so no read reaches samples that the same call writes later. A channel the
+    // line was not prepared for passes unchanged.
     void process(float* buffer, unsigned long frames, unsigned long channel, DelayLineParameters parameters) override;
     void process(float* buffer, unsigned long frames, unsigned long channel, const float* timeMs,
                  const float* feedback, bool write, bool recirculate);

@@ -25,7 +25,6 @@ public:
     static float longestDelaySamples(int32_t ringSize, unsigned long frames);
 
     int32_t readPosition = 4;
-    int32_t interpolation = 2; // the four-point cubic read, the only mode
     float sampleRate = 44100.0f;
     float minimumDelaySamples = 64.0f;
 
