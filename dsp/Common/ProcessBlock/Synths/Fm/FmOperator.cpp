@@ -69,6 +69,7 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
     else
     {
         v.pitch = ParameterInput::fromBuffer(p.pitch);
+        v.pitchFrequency = p.pitchFrequency;
         v.coarse = ParameterInput::fromBuffer(p.coarse);
         v.fine = ParameterInput::fromBuffer(p.fine);
     }

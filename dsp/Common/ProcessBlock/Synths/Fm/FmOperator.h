@@ -19,6 +19,9 @@ struct FmOperatorParameters
     const float* modulation = nullptr;     // phase offsets in cycles, the summed modulators
     const float* volume = nullptr;         // decibels
     const float* feedback = nullptr;       // cycles of phase per unit of own output
+    // The pitch in Hz (FmVoice::pitchFrequency), shared by operators on one pitch; the block form
+    // uses it instead of the pitch.
+    const float* pitchFrequency = nullptr;
 };
 
 // One FM operator: volume x envelope x cos(2 pi (phase + modulation)), where the modulation is

@@ -28,27 +28,37 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
     }
     else
     {
-        if (p.pitch.useBuffer)
+        const float* hz = p.pitchFrequency;
+        if (hz == nullptr)
         {
-            SP::mul_s(p.pitch.buffer, semitoneLog, frequency, frames);
-            SP::exp(frequency, frequency, frames);
-            SP::mul_s(frequency, noteZeroFrequency, frequency, frames);
-        }
-        else
-        {
-            // One exponential through the same routine gives the bits a filled block would.
-            float factor = p.pitch.value * semitoneLog;
-            SP::exp(&factor, &factor, 1);
-            SP::fill(frequency, factor * noteZeroFrequency, frames);
+            if (p.pitch.useBuffer)
+            {
+                pitchFrequency(p.pitch.buffer, frequency, frames);
+            }
+            else
+            {
+                // One exponential through the same routine gives the bits a filled block would.
+                float factor = p.pitch.value * semitoneLog;
+                SP::exp(&factor, &factor, 1);
+                SP::fill(frequency, factor * noteZeroFrequency, frames);
+            }
+            hz = frequency;
         }
         if (p.coarse.useBuffer && p.fine.useBuffer)
-            SP::add_mul(p.coarse.buffer, p.fine.buffer, frequency, frequency, frames);
+            SP::add_mul(p.coarse.buffer, p.fine.buffer, hz, frequency, frames);
         else
-            SP::mul_s(frequency, p.coarse.first() + p.fine.first(), frequency, frames);
+            SP::mul_s(hz, p.coarse.first() + p.fine.first(), frequency, frames);
     }
 
     CosOscillatorParameters oscillatorParameters;
     oscillatorParameters.frequency = ParameterInput::fromBuffer(frequency);
     oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
     oscillator.process(out, frames, channel, oscillatorParameters);
+}
+
+void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames)
+{
+    SP::mul_s(pitch, semitoneLog, hz, frames);
+    SP::exp(hz, hz, frames);
+    SP::mul_s(hz, noteZeroFrequency, hz, frames);
 }

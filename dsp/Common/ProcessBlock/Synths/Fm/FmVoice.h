@@ -14,6 +14,9 @@ struct FmVoiceParameters
     ParameterInput multiplier;     // factor on the fixed frequency
     const float* modulation = nullptr; // phase offsets in cycles; null for none
     bool fixed = false;                // fixed-frequency mode
+    // The pitch already turned into Hz by pitchFrequency(), when the caller has it: several
+    // oscillators on one pitch then share one exponential per sample. Replaces pitch.
+    const float* pitchFrequency = nullptr;
 };
 
 // The oscillator layer of one FM operator: turns a pitch and ratio, or a fixed frequency, into a
@@ -27,6 +30,9 @@ public:
     void init(int numChannels, double newSampleRate) override;
     void clear() override;
     void process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters parameters) override;
+
+    // frames samples of the pitch in Hz, as process computes it from a pitch block.
+    static void pitchFrequency(const float* pitch, float* hz, unsigned long frames);
 
     // MIDI note 0 in Hz and ln 2 / 12: the pitch-to-frequency law of the operators.
     static constexpr float noteZeroFrequency = 8.17579937f;
