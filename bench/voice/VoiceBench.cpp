@@ -54,6 +54,31 @@ void BM_Voice(benchmark::State& state)
 }
 BENCHMARK(BM_Voice)->ArgNames({ "algorithm", "driveAndFilter" })->ArgsProduct({ benchmark::CreateDenseRange(0, 10, 1), { 0, 1 } });
 
+// The same voice with its envelopes always moving: a 213 ms note every 267 ms, so attack, decay
+// and release run sample by sample instead of holding a settled level.
+void BM_VoiceNoteCycle(benchmark::State& state)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    VoiceRig rig;
+    setUp(rig, (int) state.range(0), state.range(1) != 0);
+    std::vector<float> l(frames), r(frames);
+    size_t block = 0;
+    for (auto _ : state)
+    {
+        if (block % 100 == 0)
+            rig.noteOn(60, 100);
+        else if (block % 100 == 80)
+            rig.noteOff();
+        ++block;
+        rig.prepareBlock(frames);
+        rig.renderVoice(l.data(), r.data(), frames);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    reportNanosecondsPerSample(state, (double) frames);
+}
+BENCHMARK(BM_VoiceNoteCycle)->ArgNames({ "algorithm", "driveAndFilter" })->ArgsProduct({ { 0, 6, 10 }, { 0, 1 } });
+
 void BM_KernelShare(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -361,6 +362,53 @@ TEST(VoiceModulation, DispatchHoldsTheMotionValueOfTheNotesStart)
     rig.noteOn(60, 100);
     rig.render(128);
     EXPECT_NEAR(rig.block(Feedback)[127], 0.25f * 100.0f * 0.008f, 1e-6f);
+}
+
+// A list destination moves in whole steps and stops at the ends of its list, whatever the
+// modulation asks for.
+TEST(VoiceModulation, AListDestinationStaysInsideItsList)
+{
+    const std::tuple<float, float, float> cases[] = {
+        { 40.0f, 100.0f, 48.0f }, // 40 + 38.4 steps: past the last ratio
+        { 10.0f, -100.0f, 0.5f }, // 10 - 38.4 steps: before the first
+        { 10.0f, 10.0f, 14.0f },  // 10 + 3.84 steps, rounded
+    };
+    for (const auto& [index, amount, ratio] : cases)
+    {
+        VoiceRig rig;
+        rig.set(Operator1Coarse, index);
+        rig.set(10, (float) destinationIndex(rig.voice, ModulatorPerformance, "Operator1Coarse"));
+        rig.set(11, amount);
+        rig.prepare();
+        std::fill(rig.modWheel.begin(), rig.modWheel.end(), 1.0f);
+        rig.noteOn(60, 100);
+        rig.render(128);
+        EXPECT_EQ(rig.block(Operator1Coarse)[127], ratio) << index << ", " << amount << " %";
+    }
+}
+
+// In its retriggered mode a voice's LFO restarts with each of its notes.
+TEST(VoiceModulation, ARetriggeredLfoRestartsWithTheVoicesNotes)
+{
+    VoiceRig rig;
+    rig.set(100, 2.0f); // "Lfo1SyncMode": free with retrigger
+    rig.set(Lfo1FreeRate, 3.0f);
+    rig.prepare();
+    std::vector<float> lfo;
+    rig.afterVoice = [&](size_t frames) {
+        lfo.insert(lfo.end(), rig.voice.getLfoBlock(0), rig.voice.getLfoBlock(0) + frames);
+    };
+    rig.noteOn(60, 100, 37);
+    rig.render(12800);
+    rig.noteOn(64, 100, 90);
+    rig.render(1024);
+    // The sine starts again from its bottom at each note's sample.
+    for (size_t start : { (size_t) 37, (size_t) 12800 + 90 })
+    {
+        EXPECT_EQ(lfo[start], -1.0f) << start;
+        EXPECT_NEAR(lfo[start + 400], -std::cos(2.0 * M_PI * 3.0 * 400.0 / VoiceRig::sampleRate), 1e-4) << start;
+    }
+    EXPECT_GT(lfo[12800 + 89], -0.9f);
 }
 
 // A voice following voice 0's LFO copies its block; otherwise it renders its own.
