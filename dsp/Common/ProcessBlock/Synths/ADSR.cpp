@@ -66,6 +66,26 @@ bool ADSR::holdsSteady(unsigned long frames, const float* gate, const float* pea
     if (frames == 0 || !(holding || resting))
         return false;
 
+    // The first sample decides most blocks before any pass over the inputs.
+    if (resting && gate[0] != 0.0f)
+        return false;
+    if (holding)
+    {
+        // Held: one decay step from the level must land on the level itself.
+        if (gate[0] == 0.0f)
+            return false;
+        const float target = sustain[0] * peak[0];
+        float next = level;
+        if (level != target)
+        {
+            const float v = level + (target - level) * decayRate[0];
+            next = level > target ? std::min(std::max(v, target), 1.0f) : std::min(std::max(v, 0.0f), target);
+            next = std::fabs(next) < silenceThreshold ? 0.0f : next;
+        }
+        if (next != level)
+            return false;
+    }
+
     float low = 0.0f, high = 0.0f;
     auto constant = [&](const float* block, size_t stride) {
         if (stride == 0)
@@ -78,21 +98,9 @@ bool ADSR::holdsSteady(unsigned long frames, const float* gate, const float* pea
     SignalProcessing::minMax(gate, &low, &high, frames);
     if (resting)
         return low == 0.0f && high == 0.0f;
-
-    // Held: the gate never falls, and one decay step from the level lands on the level itself.
-    if (!(low > 0.0f || high < 0.0f))
-        return false;
-    if (!constant(peak, 1) || !constant(sustain, sustainStride) || !constant(decayRate, decayRateStride))
-        return false;
-    const float target = sustain[0] * peak[0];
-    float next = level;
-    if (level != target)
-    {
-        const float v = level + (target - level) * decayRate[0];
-        next = level > target ? std::min(std::max(v, target), 1.0f) : std::min(std::max(v, 0.0f), target);
-        next = std::fabs(next) < silenceThreshold ? 0.0f : next;
-    }
-    return next == level;
+    // Held, the gate must never fall, and every input of the decay step must stay as it was.
+    return (low > 0.0f || high < 0.0f) && constant(peak, 1) && constant(sustain, sustainStride) &&
+           constant(decayRate, decayRateStride);
 }
 
 void ADSR::process(float* out, unsigned long frames, const float* gate, const float* peak,
