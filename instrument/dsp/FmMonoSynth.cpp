@@ -338,6 +338,9 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     ModulationNode& node = nodes[slot];
     const ModulationDestinationGroup& list = *destinationLists[(size_t) s.list];
     const ModulationDestination& destination = list[(size_t) node.destinationIndex];
+    // "None" and unbound names route nowhere; most slots rest there.
+    if (destination.directBuffer == nullptr && (destination.bufferList == nullptr || destination.parameter == nullptr))
+        return;
     // A parameter without per-voice copies hands out its ramp's own block, which every voice and,
     // while the ramp rests, every later block reads again: modulation added there would pile up.
     if (destination.parameter != nullptr && !destination.active)
