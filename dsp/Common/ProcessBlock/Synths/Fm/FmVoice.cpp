@@ -18,6 +18,14 @@ void FmVoice::clear() { oscillator.clear(); }
 
 void FmVoice::process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters p)
 {
+    CosOscillatorParameters oscillatorParameters;
+    oscillatorParameters.frequency = ParameterInput::fromBuffer(renderFrequency(frames, p));
+    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
+    oscillator.process(out, frames, channel, oscillatorParameters);
+}
+
+const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
+{
     float* frequency = frequencyBlock.get();
     if (p.fixed)
     {
@@ -46,9 +54,5 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
         else
             SP::mul_s(frequency, p.coarse.first() + p.fine.first(), frequency, frames);
     }
-
-    CosOscillatorParameters oscillatorParameters;
-    oscillatorParameters.frequency = ParameterInput::fromBuffer(frequency);
-    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
-    oscillator.process(out, frames, channel, oscillatorParameters);
+    return frequency;
 }
