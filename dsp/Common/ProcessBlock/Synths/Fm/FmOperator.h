@@ -51,6 +51,7 @@ public:
     Gain gain;
 
 private:
+    FmVoiceParameters voiceParameters(const FmOperatorParameters& p) const noexcept;
     void processBlock(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
     void processFeedback(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
 
