@@ -1,5 +1,6 @@
 #include "dsp/Common/ProcessBlock/Synths/Fm/FmVoice.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -36,7 +37,8 @@ const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParamet
     }
     else
     {
-        if (p.pitch.useBuffer)
+        // A held pitch (no glide, no vibrato) needs one exponential, not one per sample.
+        if (p.pitch.useBuffer && !KrelixDSP::isConstantBlock(p.pitch.buffer, frames))
         {
             SP::mul_s(p.pitch.buffer, semitoneLog, frequency, frames);
             SP::exp(frequency, frequency, frames);
@@ -45,7 +47,7 @@ const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParamet
         else
         {
             // One exponential through the same routine gives the bits a filled block would.
-            float factor = p.pitch.value * semitoneLog;
+            float factor = p.pitch.first() * semitoneLog;
             SP::exp(&factor, &factor, 1);
             SP::fill(frequency, factor * noteZeroFrequency, frames);
         }
