@@ -255,6 +255,27 @@ TEST(FmOperator, FeedbackFormFollowsItsRecursion)
     EXPECT_TRUE(isCleanAudio(out.data(), out.size()));
 }
 
+TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
+{
+    // A held volume takes one factor for the whole block, a moving one a factor per sample: up to
+    // the sample where the volumes part, not a bit may differ, in either form.
+    for (bool feedbackForm : { false, true })
+        for (float volume = -60.0f; volume < 12.0f; volume += 7.3f)
+        {
+            SCOPED_TRACE(::testing::Message() << volume << (feedbackForm ? " dB, feedback form" : " dB, block form"));
+            Note note(1024);
+            note.withFeedback = feedbackForm;
+            note.feedback.assign(note.size(), 0.2f);
+            note.volume.assign(note.size(), volume);
+            const std::vector<float> held = render(note, note.size());
+            note.volume.back() = volume + 0.5f;
+            const std::vector<float> moving = render(note, note.size());
+            for (size_t i = 0; i + 1 < note.size(); ++i)
+                ASSERT_EQ(held[i], moving[i]) << i;
+            EXPECT_NE(held.back(), moving.back());
+        }
+}
+
 TEST(FmOperator, BlockFormTakesTheModulationInCycles)
 {
     Note note(4096);
