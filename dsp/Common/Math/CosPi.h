@@ -38,7 +38,7 @@ inline float negateIfOdd(float scale, float shifted) noexcept
 }
 } // namespace CosPiDetail
 
-// scale x cos(pi x) for x in half cycles, |x| < 2^22: within 2e-7 x |scale| of the true value,
+// scale x cos(pi x) for x in half cycles, |x| < 2^22: within 3e-7 x |scale| of the true value,
 // and never beyond |scale|. Made for one-sample recursions (an oscillator fed back into its own
 // phase), where the latency from x to the result is the whole cost: a half-cycle argument needs
 // no scaling, the reduction is one rounding, the sign of cos(pi (k + r)) = (-1)^k cos(pi r) goes

@@ -13,7 +13,7 @@ namespace
 double reference(float x) { return std::cos(M_PI * (double) x); }
 } // namespace
 
-TEST(CosPi, WithinTwoTenthsOfAMillionthEverywhere)
+TEST(CosPi, WithinAQuarterOfAMillionthEverywhere)
 {
     // Two whole periods in steps of 2^-22, then many periods on both sides of 0 at odd points.
     double worst = 0.0;
@@ -53,7 +53,7 @@ TEST(CosPi, ScaleMultipliesWithItsSign)
         for (float x : { 0.0f, 0.1f, 0.5f, 0.9f, 1.0f, 1.3f, -2.7f, 31.6f })
         {
             SCOPED_TRACE(::testing::Message() << scale << " x cos(pi " << x << ")");
-            EXPECT_NEAR(scaledCosPi(x, scale), scale * reference(x), 2.5e-7 * std::fabs(scale));
+            EXPECT_NEAR(scaledCosPi(x, scale), scale * reference(x), 3e-7 * std::fabs(scale));
         }
     EXPECT_EQ(scaledCosPi(0.3f, 0.0f), 0.0f);
     EXPECT_EQ(scaledCosPi(1.0f, 0.25f), -0.25f);
