@@ -51,8 +51,11 @@ public:
     Gain gain;
 
 private:
+    FmVoiceParameters voiceParameters(const FmOperatorParameters& p) const noexcept;
     void processBlock(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
     void processFeedback(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
+    // out = in x the volume (decibels per sample; null for 0 dB); in may be out.
+    void applyVolume(const float* in, float* out, unsigned long frames, const float* volume);
 
     std::unique_ptr<float[]> envelopeBlock;
     // Per channel: the last output sample times the feedback amount, the next sample's modulation.

@@ -1,5 +1,6 @@
 #include "dsp/Common/ProcessBlock/Synths/Fm/FmVoice.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -18,6 +19,14 @@ void FmVoice::clear() { oscillator.clear(); }
 
 void FmVoice::process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters p)
 {
+    CosOscillatorParameters oscillatorParameters;
+    oscillatorParameters.frequency = ParameterInput::fromBuffer(renderFrequency(frames, p));
+    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
+    oscillator.process(out, frames, channel, oscillatorParameters);
+}
+
+const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
+{
     float* frequency = frequencyBlock.get();
     if (p.fixed)
     {
@@ -28,7 +37,8 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
     }
     else
     {
-        if (p.pitch.useBuffer)
+        // A held pitch (no glide, no vibrato) needs one exponential, not one per sample.
+        if (p.pitch.useBuffer && !KrelixDSP::isConstantBlock(p.pitch.buffer, frames))
         {
             SP::mul_s(p.pitch.buffer, semitoneLog, frequency, frames);
             SP::exp(frequency, frequency, frames);
@@ -37,7 +47,7 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
         else
         {
             // One exponential through the same routine gives the bits a filled block would.
-            float factor = p.pitch.value * semitoneLog;
+            float factor = p.pitch.first() * semitoneLog;
             SP::exp(&factor, &factor, 1);
             SP::fill(frequency, factor * noteZeroFrequency, frames);
         }
@@ -46,9 +56,5 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
         else
             SP::mul_s(frequency, p.coarse.first() + p.fine.first(), frequency, frames);
     }
-
-    CosOscillatorParameters oscillatorParameters;
-    oscillatorParameters.frequency = ParameterInput::fromBuffer(frequency);
-    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
-    oscillator.process(out, frames, channel, oscillatorParameters);
+    return frequency;
 }

@@ -28,6 +28,10 @@ public:
     void clear() override;
     void process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters parameters) override;
 
+    // The frequency in Hz of each of the next `frames` samples, as process renders them (the
+    // modulation plays no part). The block stays valid until the next call of either.
+    const float* renderFrequency(unsigned long frames, const FmVoiceParameters& parameters);
+
     // MIDI note 0 in Hz and ln 2 / 12: the pitch-to-frequency law of the operators.
     static constexpr float noteZeroFrequency = 8.17579937f;
     static constexpr float semitoneLog = 0.0577622652f;

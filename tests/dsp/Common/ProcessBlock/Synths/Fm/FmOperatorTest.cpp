@@ -215,6 +215,67 @@ TEST(FmOperator, FeedbackAddsHarmonics)
     }
 }
 
+TEST(FmOperator, FeedbackFormFollowsItsRecursion)
+{
+    // y[i] = volume x envelope x cos(2 pi (phase[i] + y[i-1] x feedback[i-1])), worked out in
+    // double precision beside the operator. The feedback stays below 1 / (2 pi), where the loop
+    // damps its own rounding errors instead of growing them, so only real faults (a wrong scale of
+    // the feedback, a wrong sign, a sample out of step) show as large differences.
+    Note note(20000);
+    note.envelope = times(2.0f, 30.0f, 0.6f, 20.0f);
+    note.withFeedback = true;
+    for (size_t i = 0; i < note.size(); ++i)
+    {
+        note.gate[i] = i < 15000 ? 1.0f : 0.0f;
+        note.pitch[i] = 62.0f + 0.4f * (float) std::sin(2.0 * M_PI * 5.0 * i / sampleRate);
+        note.volume[i] = -9.0f + 9.0f * (float) i / (float) note.size();
+        note.feedback[i] = 0.15f * (float) i / (float) note.size();
+    }
+    note.coarse.assign(note.size(), 2.0f);
+    note.fine.assign(note.size(), 0.25f);
+    const size_t blockSize = 512;
+    const std::vector<float> out = render(note, blockSize);
+
+    KrelixDSP::ADSR envelope;
+    envelope.init(1, sampleRate);
+    std::vector<float> level(note.size());
+    for (size_t at = 0; at < note.size(); at += blockSize)
+        envelope.process(level.data() + at, std::min(blockSize, note.size() - at), note.gate.data() + at,
+                         note.velocity.data() + at, note.retrigger.data() + at, note.envelope);
+    double phase = 0.0, modulation = 0.0, worst = 0.0;
+    for (size_t i = 0; i < note.size(); ++i)
+    {
+        const double y = level[i] * std::pow(10.0, note.volume[i] / 20.0) * std::cos(2.0 * M_PI * (phase + modulation));
+        worst = std::max(worst, std::fabs(out[i] - y));
+        modulation = y * note.feedback[i];
+        phase += 8.17579937 * std::exp(note.pitch[i] * 0.0577622652) * 2.25 / sampleRate;
+    }
+    EXPECT_LT(worst, 2e-5);
+    EXPECT_GT(peakOf(out.data(), out.size()), 0.3f);
+    EXPECT_TRUE(isCleanAudio(out.data(), out.size()));
+}
+
+TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
+{
+    // A held volume takes one factor for the whole block, a moving one a factor per sample: up to
+    // the sample where the volumes part, not a bit may differ, in either form.
+    for (bool feedbackForm : { false, true })
+        for (float volume = -60.0f; volume < 12.0f; volume += 7.3f)
+        {
+            SCOPED_TRACE(::testing::Message() << volume << (feedbackForm ? " dB, feedback form" : " dB, block form"));
+            Note note(1024);
+            note.withFeedback = feedbackForm;
+            note.feedback.assign(note.size(), 0.2f);
+            note.volume.assign(note.size(), volume);
+            const std::vector<float> held = render(note, note.size());
+            note.volume.back() = volume + 0.5f;
+            const std::vector<float> moving = render(note, note.size());
+            for (size_t i = 0; i + 1 < note.size(); ++i)
+                ASSERT_EQ(held[i], moving[i]) << i;
+            EXPECT_NE(held.back(), moving.back());
+        }
+}
+
 TEST(FmOperator, BlockFormTakesTheModulationInCycles)
 {
     Note note(4096);
