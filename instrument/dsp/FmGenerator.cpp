@@ -71,11 +71,11 @@ void FmGenerator::render(float* out, unsigned long frames)
     const FmAlgorithm& algorithm = currentAlgorithm();
     const float* pitchBlock = pitch != nullptr ? pitch : silence;
 
-    // The operators that follow the note share one pitch-to-frequency exponential per sample; the
-    // feedback operator keeps its own, taken only when the pitch moves.
+    // The operators that follow the note share one pitch-to-frequency block: one exponential per
+    // sample for the voice, or one for the block while the pitch is held.
     bool sharedPitch = false;
-    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
-        sharedPitch = sharedPitch || (!operators[op]->fixed && op != algorithm.feedbackOperator);
+    for (const auto& op : operators)
+        sharedPitch = sharedPitch || !op->fixed;
     if (sharedPitch)
         FmVoice::pitchFrequency(pitchBlock, pitchFrequencyBlock.get(), frames);
 

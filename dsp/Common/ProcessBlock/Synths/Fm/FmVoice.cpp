@@ -1,5 +1,6 @@
 #include "dsp/Common/ProcessBlock/Synths/Fm/FmVoice.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -18,6 +19,14 @@ void FmVoice::clear() { oscillator.clear(); }
 
 void FmVoice::process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters p)
 {
+    CosOscillatorParameters oscillatorParameters;
+    oscillatorParameters.frequency = ParameterInput::fromBuffer(renderFrequency(frames, p));
+    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
+    oscillator.process(out, frames, channel, oscillatorParameters);
+}
+
+const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
+{
     float* frequency = frequencyBlock.get();
     if (p.fixed)
     {
@@ -32,16 +41,9 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
         if (hz == nullptr)
         {
             if (p.pitch.useBuffer)
-            {
                 pitchFrequency(p.pitch.buffer, frequency, frames);
-            }
             else
-            {
-                // One exponential through the same routine gives the bits a filled block would.
-                float factor = p.pitch.value * semitoneLog;
-                SP::exp(&factor, &factor, 1);
-                SP::fill(frequency, factor * noteZeroFrequency, frames);
-            }
+                fillPitchFrequency(p.pitch.value, frequency, frames);
             hz = frequency;
         }
         if (p.coarse.useBuffer && p.fine.useBuffer)
@@ -49,16 +51,25 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
         else
             SP::mul_s(hz, p.coarse.first() + p.fine.first(), frequency, frames);
     }
-
-    CosOscillatorParameters oscillatorParameters;
-    oscillatorParameters.frequency = ParameterInput::fromBuffer(frequency);
-    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
-    oscillator.process(out, frames, channel, oscillatorParameters);
+    return frequency;
 }
 
 void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames)
 {
+    if (KrelixDSP::isConstantBlock(pitch, frames))
+    {
+        fillPitchFrequency(pitch[0], hz, frames);
+        return;
+    }
     SP::mul_s(pitch, semitoneLog, hz, frames);
     SP::exp(hz, hz, frames);
     SP::mul_s(hz, noteZeroFrequency, hz, frames);
+}
+
+void FmVoice::fillPitchFrequency(float pitch, float* hz, unsigned long frames)
+{
+    // One exponential through the same routine gives the bits a filled block would.
+    float factor = pitch * semitoneLog;
+    SP::exp(&factor, &factor, 1);
+    SP::fill(hz, factor * noteZeroFrequency, frames);
 }

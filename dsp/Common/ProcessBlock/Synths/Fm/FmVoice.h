@@ -31,7 +31,12 @@ public:
     void clear() override;
     void process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters parameters) override;
 
-    // frames samples of the pitch in Hz, as process computes it from a pitch block.
+    // The frequency in Hz of each of the next `frames` samples, as process renders them (the
+    // modulation plays no part). The block stays valid until the next call of either.
+    const float* renderFrequency(unsigned long frames, const FmVoiceParameters& parameters);
+
+    // frames samples of the pitch in Hz, as process computes it from a pitch block. A held block
+    // (no glide, no vibrato) takes one exponential, with the bits of one per sample.
     static void pitchFrequency(const float* pitch, float* hz, unsigned long frames);
 
     // MIDI note 0 in Hz and ln 2 / 12: the pitch-to-frequency law of the operators.
@@ -41,5 +46,7 @@ public:
     CosOscillator oscillator;
 
 private:
+    static void fillPitchFrequency(float pitch, float* hz, unsigned long frames);
+
     std::unique_ptr<float[]> frequencyBlock;
 };

@@ -137,3 +137,28 @@ TEST(FmVoice, ASharedPitchFrequencyGivesTheBitsOfThePitch)
         EXPECT_EQ(outA, outB) << (blocks ? "ratio blocks" : "ratio values");
     }
 }
+
+TEST(FmVoice, HeldPitchBlockGivesTheFrequenciesOfAMovingOne)
+{
+    // The held block takes one exponential for all samples, the other one per sample: up to the
+    // sample where the pitches part, not a bit may differ.
+    FmVoice voice;
+    voice.init(1, sampleRate);
+    const std::vector<float> coarse(frames, 1.5f), fine(frames, 0.01f);
+    for (float pitch = -30.0f; pitch < 140.0f; pitch += 3.17f)
+    {
+        SCOPED_TRACE(pitch);
+        std::vector<float> held(frames, pitch), moving(frames, pitch);
+        moving.back() = pitch + 0.1f;
+        FmVoiceParameters p { ParameterInput::fromBuffer(held.data()), ParameterInput::fromBuffer(coarse.data()),
+                              ParameterInput::fromBuffer(fine.data()), {}, {}, nullptr, false };
+        const float* f = voice.renderFrequency(frames, p);
+        const std::vector<float> fromHeld(f, f + frames);
+        p.pitch = ParameterInput::fromBuffer(moving.data());
+        f = voice.renderFrequency(frames, p);
+        for (size_t i = 0; i + 1 < frames; ++i)
+            ASSERT_EQ(fromHeld[i], f[i]) << i;
+        EXPECT_NE(fromHeld.back(), f[frames - 1]);
+        EXPECT_NEAR(fromHeld[0], pitchToHz(pitch) * 1.51f, pitchToHz(pitch) * 1e-5f);
+    }
+}
