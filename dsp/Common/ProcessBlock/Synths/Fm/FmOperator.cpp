@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/CosPi.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
@@ -67,6 +66,7 @@ FmVoiceParameters FmOperator::voiceParameters(const FmOperatorParameters& p) con
     else
     {
         v.pitch = ParameterInput::fromBuffer(p.pitch);
+        v.pitchFrequency = p.pitchFrequency;
         v.coarse = ParameterInput::fromBuffer(p.coarse);
         v.fine = ParameterInput::fromBuffer(p.fine);
     }
@@ -80,22 +80,7 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
     v.modulation = p.modulation;
     voice.process(out, frames, channel, v);
     SP::mul(out, envelopeBlock.get(), out, frames);
-    applyVolume(out, out, frames, p.volume);
-}
-
-void FmOperator::applyVolume(const float* in, float* out, unsigned long frames, const float* volume)
-{
-    // A held volume: the gain turns its first sample into the factor it would give every sample.
-    if (volume != nullptr && KrelixDSP::isConstantBlock(volume, frames))
-    {
-        float factor = 1.0f;
-        gain.process(&factor, 1, volume);
-        SP::mul_s(in, factor, out, frames);
-        return;
-    }
-    if (in != out)
-        SP::copy(in, out, frames);
-    gain.process(out, frames, volume);
+    gain.process(out, frames, p.volume);
 }
 
 // Each sample's phase depends on the sample before, so only the loop that carries the feedback
@@ -109,7 +94,8 @@ void FmOperator::processFeedback(float* out, unsigned long frames, unsigned long
                                  const FmOperatorParameters& p)
 {
     const float* frequency = voice.renderFrequency(frames, voiceParameters(p));
-    applyVolume(envelopeBlock.get(), out, frames, p.volume);
+    SP::copy(envelopeBlock.get(), out, frames);
+    gain.process(out, frames, p.volume);
 
     Phasor& phasor = voice.oscillator.phasor;
     const float offset = 2.0f * phasor.constantOffset; // half cycles

@@ -37,6 +37,7 @@ struct Note
     bool fixed = false;
     bool withFeedback = false;
     const float* modulation = nullptr; // a whole-run block, for the block form
+    const float* pitchFrequency = nullptr; // a whole-run block of the pitch in Hz, shared
     ADSR::ADSRParameters envelope = times(0.0f, 0.0f, 1.0f, 10.0f);
     std::vector<float> gate, velocity, retrigger, pitch, coarse, fine, fixedFrequency, multiplier, volume, feedback;
 };
@@ -58,7 +59,8 @@ std::vector<float> render(FmOperator& op, const Note& note, size_t blockSize)
                                  note.multiplier.data() + at,
                                  note.modulation != nullptr ? note.modulation + at : nullptr,
                                  note.volume.data() + at,
-                                 note.withFeedback ? note.feedback.data() + at : nullptr };
+                                 note.withFeedback ? note.feedback.data() + at : nullptr,
+                                 note.pitchFrequency != nullptr ? note.pitchFrequency + at : nullptr };
         op.process(out.data() + at, n, 0, p);
     }
     return out;
@@ -273,6 +275,34 @@ TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
             for (size_t i = 0; i + 1 < note.size(); ++i)
                 ASSERT_EQ(held[i], moving[i]) << i;
             EXPECT_NE(held.back(), moving.back());
+        }
+}
+
+TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
+{
+    // Operators on one pitch share its block in Hz, worked out block by block as a voice does; the
+    // pitch itself is then ignored. Held and moving pitches, with and without feedback.
+    const size_t blockSize = 512;
+    for (bool feedbackForm : { false, true })
+        for (bool vibrato : { false, true })
+        {
+            SCOPED_TRACE(::testing::Message() << (vibrato ? "vibrato" : "held pitch")
+                                              << (feedbackForm ? ", feedback form" : ", block form"));
+            Note note(4096);
+            note.withFeedback = feedbackForm;
+            note.feedback.assign(note.size(), 0.15f);
+            note.coarse.assign(note.size(), 2.0f);
+            note.fine.assign(note.size(), 0.3f);
+            for (size_t i = 0; vibrato && i < note.size(); ++i)
+                note.pitch[i] = 57.0f + 0.5f * (float) std::sin(2.0 * M_PI * 6.0 * i / sampleRate);
+            const std::vector<float> own = render(note, blockSize);
+
+            std::vector<float> hz(note.size());
+            for (size_t at = 0; at < note.size(); at += blockSize)
+                FmVoice::pitchFrequency(note.pitch.data() + at, hz.data() + at, blockSize);
+            note.pitchFrequency = hz.data();
+            note.pitch.assign(note.size(), 0.0f);
+            EXPECT_EQ(render(note, blockSize), own);
         }
 }
 

@@ -108,6 +108,36 @@ TEST(FmVoice, ModulationShiftsThePhaseInCycles)
         ASSERT_NEAR(b[i], -a[i], 1e-5f) << i;
 }
 
+// Oscillators on one pitch may share its frequency block: the result has the bits of each
+// oscillator turning the pitch into Hz itself.
+TEST(FmVoice, ASharedPitchFrequencyGivesTheBitsOfThePitch)
+{
+    const std::vector<float> pitch = ramp(40.0f, 90.0f), coarse = ramp(0.5f, 3.0f), fine = ramp(-0.5f, 0.5f);
+    std::vector<float> hz(frames);
+    FmVoice::pitchFrequency(pitch.data(), hz.data(), frames);
+    using P = ParameterInput;
+    for (bool blocks : { true, false })
+    {
+        FmVoiceParameters own { P::fromBuffer(pitch.data()),
+                                blocks ? P::fromBuffer(coarse.data()) : P::fromValue(2.0f),
+                                blocks ? P::fromBuffer(fine.data()) : P::fromValue(0.25f),
+                                {},
+                                {},
+                                nullptr,
+                                false };
+        FmVoiceParameters shared = own;
+        shared.pitch = P::fromValue(0.0f);
+        shared.pitchFrequency = hz.data();
+        FmVoice a, b;
+        a.init(1, sampleRate);
+        b.init(1, sampleRate);
+        std::vector<float> outA(frames), outB(frames);
+        a.process(outA.data(), frames, 0, own);
+        b.process(outB.data(), frames, 0, shared);
+        EXPECT_EQ(outA, outB) << (blocks ? "ratio blocks" : "ratio values");
+    }
+}
+
 TEST(FmVoice, HeldPitchBlockGivesTheFrequenciesOfAMovingOne)
 {
     // The held block takes one exponential for all samples, the other one per sample: up to the
