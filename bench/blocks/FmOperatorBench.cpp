@@ -8,8 +8,7 @@
 using KrelixDSP::ADSR;
 
 // One operator of a held note in ratio mode, its envelope rendered once beforehand: the cost of
-// process alone. A still pitch is a note at rest; a moving one carries a vibrato, so the feedback
-// form takes its exponential on every sample.
+// process alone. A still pitch is a note at rest; a moving one carries a vibrato.
 static void BM_FmOperator(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;

@@ -1,25 +1,22 @@
 #include "dsp/Common/ProcessBlock/Synths/Fm/FmOperator.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "dsp/Common/Math/CosPi.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
 
 namespace
 {
-// A per-sample input of the feedback loop: a block, or an absent block read as 0 (as the block
-// form reads an absent input).
-struct Samples
+// The phase less its nearest whole number of cycles, in [-1/2, 1/2], for |phase| < 2^22: adding
+// 1.5 x 2^23 rounds to a whole number. Two additions, where a truncation goes through the integer
+// unit and back.
+inline float offNearestCycle(float phase) noexcept
 {
-    explicit Samples(const float* block) noexcept : data(block != nullptr ? block : &zero), stride(block != nullptr) {}
-    float operator[](unsigned long i) const noexcept { return data[i * stride]; }
-
-    static constexpr float zero = 0.0f;
-    const float* data;
-    unsigned long stride;
-};
+    constexpr float roundingShift = 12582912.0f;
+    return phase - ((phase + roundingShift) - roundingShift);
+}
 } // namespace
 
 FmOperator::FmOperator()
@@ -58,7 +55,7 @@ void FmOperator::process(float* out, unsigned long frames, unsigned long channel
         processBlock(out, frames, channel, p);
 }
 
-void FmOperator::processBlock(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p)
+FmVoiceParameters FmOperator::voiceParameters(const FmOperatorParameters& p) const noexcept
 {
     FmVoiceParameters v;
     if (fixed)
@@ -69,66 +66,55 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
     else
     {
         v.pitch = ParameterInput::fromBuffer(p.pitch);
+        v.pitchFrequency = p.pitchFrequency;
         v.coarse = ParameterInput::fromBuffer(p.coarse);
         v.fine = ParameterInput::fromBuffer(p.fine);
     }
-    v.modulation = p.modulation;
     v.fixed = fixed;
-    voice.process(out, frames, channel, v);
-    SP::mul(out, envelopeBlock.get(), out, frames);
-    gain.process(out, frames, GainParameters { ParameterInput::fromBuffer(p.volume) });
+    return v;
 }
 
-// The same arithmetic as the voice, oscillator, phasor and gain chain run one sample per call, in
-// one loop: every sample depends on the one before, so nothing here can work a block at a time,
-// and a chain of one-sample calls would spend most of its time in calls and block set-up.
+void FmOperator::processBlock(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p)
+{
+    FmVoiceParameters v = voiceParameters(p);
+    v.modulation = p.modulation;
+    voice.process(out, frames, channel, v);
+    SP::mul(out, envelopeBlock.get(), out, frames);
+    gain.process(out, frames, p.volume);
+}
+
+// Each sample's phase depends on the sample before, so only the loop that carries the feedback
+// runs sample by sample; the frequencies and the amplitude (envelope times volume) do not depend
+// on the output and are worked out first a block at a time, the amplitude in `out` itself. In the
+// loop the running phase and the feedback are two chains of dependent operations that the
+// processor overlaps. The feedback chain is the longer one and sets the speed: one addition into
+// the phase and the cosine, whose scale carries the feedback amount. The loop works in half
+// cycles, which the cosine takes without a multiplication.
 void FmOperator::processFeedback(float* out, unsigned long frames, unsigned long channel,
                                  const FmOperatorParameters& p)
 {
-    Phasor& phasor = voice.oscillator.phasor;
-    const float constantOffset = phasor.constantOffset;
-    const float secondsPerSample = (float) (1.0 / sampleRate);
-    const float* envelopeLevel = envelopeBlock.get();
-    const Samples pitch(p.pitch), coarse(p.coarse), fine(p.fine), fixedFrequency(p.fixedFrequency),
-        multiplier(p.multiplier), volume(p.volume), feedback(p.feedback);
+    const float* frequency = voice.renderFrequency(frames, voiceParameters(p));
+    SP::copy(envelopeBlock.get(), out, frames);
+    gain.process(out, frames, p.volume);
 
+    Phasor& phasor = voice.oscillator.phasor;
+    const float offset = 2.0f * phasor.constantOffset; // half cycles
+    const float secondsPerSample = (float) (1.0 / sampleRate);
+    const float* feedback = p.feedback;
     float phase = phasor.getPhase(channel);
-    float modulation = lastOutput[channel];
-    // Pitch and volume change slowly or not at all: their exponentials are taken only when the
-    // input moves, which leaves the cosine as the loop's one transcendental call.
-    float lastPitch = NAN, pitchFactor = 0.0f;
-    float lastVolume = NAN, gainFactor = 1.0f;
+    float modulation = 2.0f * lastOutput[channel]; // half cycles
 
     for (unsigned long i = 0; i < frames; ++i)
     {
-        float frequency;
-        if (fixed)
-            frequency = fixedFrequency[i] * multiplier[i];
-        else
-        {
-            if (!(pitch[i] == lastPitch))
-            {
-                lastPitch = pitch[i];
-                pitchFactor = std::exp(lastPitch * FmVoice::semitoneLog) * FmVoice::noteZeroFrequency;
-            }
-            frequency = pitchFactor * (coarse[i] + fine[i]);
-        }
-        if (!(volume[i] == lastVolume))
-        {
-            lastVolume = volume[i];
-            gainFactor = (float) std::exp((double) lastVolume * 0.11512925465);
-        }
-
-        float shifted = phase + constantOffset;
-        shifted -= std::trunc(shifted);
-        const float y = std::cos((shifted + modulation) * CosOscillator::twoPi) * envelopeLevel[i] * gainFactor;
-        out[i] = y;
-        modulation = y * feedback[i];
-
-        phase += frequency * secondsPerSample;
-        phase -= std::trunc(phase);
+        const float x = 2.0f * phase + offset + modulation; // the modulation last: only it waits
+        const float amplitude = out[i];
+        // The fed-back cosine first: of two ready operations the processor starts the older one,
+        // and only this cosine holds up the next sample.
+        modulation = KrelixDSP::scaledCosPi(x, 2.0f * amplitude * feedback[i]);
+        out[i] = KrelixDSP::scaledCosPi(x, amplitude);
+        phase = offNearestCycle(phase + frequency[i] * secondsPerSample);
     }
 
     phasor.setPhase(channel, phase);
-    lastOutput[channel] = modulation;
+    lastOutput[channel] = 0.5f * modulation;
 }

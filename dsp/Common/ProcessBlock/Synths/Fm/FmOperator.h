@@ -19,6 +19,9 @@ struct FmOperatorParameters
     const float* modulation = nullptr;     // phase offsets in cycles, the summed modulators
     const float* volume = nullptr;         // decibels
     const float* feedback = nullptr;       // cycles of phase per unit of own output
+    // The pitch in Hz (FmVoice::pitchFrequency), shared by operators on one pitch; used instead of
+    // the pitch in both forms.
+    const float* pitchFrequency = nullptr;
 };
 
 // One FM operator: volume x envelope x cos(2 pi (phase + modulation)), where the modulation is
@@ -51,6 +54,7 @@ public:
     Gain gain;
 
 private:
+    FmVoiceParameters voiceParameters(const FmOperatorParameters& p) const noexcept;
     void processBlock(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
     void processFeedback(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
 

@@ -1,5 +1,6 @@
 #include "dsp/Common/ProcessBlock/Synths/Fm/FmVoice.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -18,6 +19,14 @@ void FmVoice::clear() { oscillator.clear(); }
 
 void FmVoice::process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters p)
 {
+    CosOscillatorParameters oscillatorParameters;
+    oscillatorParameters.frequency = ParameterInput::fromBuffer(renderFrequency(frames, p));
+    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
+    oscillator.process(out, frames, channel, oscillatorParameters);
+}
+
+const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
+{
     float* frequency = frequencyBlock.get();
     if (p.fixed)
     {
@@ -28,27 +37,39 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
     }
     else
     {
-        if (p.pitch.useBuffer)
+        const float* hz = p.pitchFrequency;
+        if (hz == nullptr)
         {
-            SP::mul_s(p.pitch.buffer, semitoneLog, frequency, frames);
-            SP::exp(frequency, frequency, frames);
-            SP::mul_s(frequency, noteZeroFrequency, frequency, frames);
-        }
-        else
-        {
-            // One exponential through the same routine gives the bits a filled block would.
-            float factor = p.pitch.value * semitoneLog;
-            SP::exp(&factor, &factor, 1);
-            SP::fill(frequency, factor * noteZeroFrequency, frames);
+            if (p.pitch.useBuffer)
+                pitchFrequency(p.pitch.buffer, frequency, frames);
+            else
+                fillPitchFrequency(p.pitch.value, frequency, frames);
+            hz = frequency;
         }
         if (p.coarse.useBuffer && p.fine.useBuffer)
-            SP::add_mul(p.coarse.buffer, p.fine.buffer, frequency, frequency, frames);
+            SP::add_mul(p.coarse.buffer, p.fine.buffer, hz, frequency, frames);
         else
-            SP::mul_s(frequency, p.coarse.first() + p.fine.first(), frequency, frames);
+            SP::mul_s(hz, p.coarse.first() + p.fine.first(), frequency, frames);
     }
+    return frequency;
+}
 
-    CosOscillatorParameters oscillatorParameters;
-    oscillatorParameters.frequency = ParameterInput::fromBuffer(frequency);
-    oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
-    oscillator.process(out, frames, channel, oscillatorParameters);
+void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames)
+{
+    if (KrelixDSP::isConstantBlock(pitch, frames))
+    {
+        fillPitchFrequency(pitch[0], hz, frames);
+        return;
+    }
+    SP::mul_s(pitch, semitoneLog, hz, frames);
+    SP::exp(hz, hz, frames);
+    SP::mul_s(hz, noteZeroFrequency, hz, frames);
+}
+
+void FmVoice::fillPitchFrequency(float pitch, float* hz, unsigned long frames)
+{
+    // One exponential through the same routine gives the bits a filled block would.
+    float factor = pitch * semitoneLog;
+    SP::exp(&factor, &factor, 1);
+    SP::fill(hz, factor * noteZeroFrequency, frames);
 }

@@ -37,6 +37,7 @@ struct Note
     bool fixed = false;
     bool withFeedback = false;
     const float* modulation = nullptr; // a whole-run block, for the block form
+    const float* pitchFrequency = nullptr; // a whole-run block of the pitch in Hz, shared
     ADSR::ADSRParameters envelope = times(0.0f, 0.0f, 1.0f, 10.0f);
     std::vector<float> gate, velocity, retrigger, pitch, coarse, fine, fixedFrequency, multiplier, volume, feedback;
 };
@@ -58,7 +59,8 @@ std::vector<float> render(FmOperator& op, const Note& note, size_t blockSize)
                                  note.multiplier.data() + at,
                                  note.modulation != nullptr ? note.modulation + at : nullptr,
                                  note.volume.data() + at,
-                                 note.withFeedback ? note.feedback.data() + at : nullptr };
+                                 note.withFeedback ? note.feedback.data() + at : nullptr,
+                                 note.pitchFrequency != nullptr ? note.pitchFrequency + at : nullptr };
         op.process(out.data() + at, n, 0, p);
     }
     return out;
@@ -213,6 +215,95 @@ TEST(FmOperator, FeedbackAddsHarmonics)
             EXPECT_GT(amplitudeAt(out, 1125.0) / amplitudeAt(out, 375.0), 0.3);
         previous = secondToFirst;
     }
+}
+
+TEST(FmOperator, FeedbackFormFollowsItsRecursion)
+{
+    // y[i] = volume x envelope x cos(2 pi (phase[i] + y[i-1] x feedback[i-1])), worked out in
+    // double precision beside the operator. The feedback stays below 1 / (2 pi), where the loop
+    // damps its own rounding errors instead of growing them, so only real faults (a wrong scale of
+    // the feedback, a wrong sign, a sample out of step) show as large differences.
+    Note note(20000);
+    note.envelope = times(2.0f, 30.0f, 0.6f, 20.0f);
+    note.withFeedback = true;
+    for (size_t i = 0; i < note.size(); ++i)
+    {
+        note.gate[i] = i < 15000 ? 1.0f : 0.0f;
+        note.pitch[i] = 62.0f + 0.4f * (float) std::sin(2.0 * M_PI * 5.0 * i / sampleRate);
+        note.volume[i] = -9.0f + 9.0f * (float) i / (float) note.size();
+        note.feedback[i] = 0.15f * (float) i / (float) note.size();
+    }
+    note.coarse.assign(note.size(), 2.0f);
+    note.fine.assign(note.size(), 0.25f);
+    const size_t blockSize = 512;
+    const std::vector<float> out = render(note, blockSize);
+
+    KrelixDSP::ADSR envelope;
+    envelope.init(1, sampleRate);
+    std::vector<float> level(note.size());
+    for (size_t at = 0; at < note.size(); at += blockSize)
+        envelope.process(level.data() + at, std::min(blockSize, note.size() - at), note.gate.data() + at,
+                         note.velocity.data() + at, note.retrigger.data() + at, note.envelope);
+    double phase = 0.0, modulation = 0.0, worst = 0.0;
+    for (size_t i = 0; i < note.size(); ++i)
+    {
+        const double y = level[i] * std::pow(10.0, note.volume[i] / 20.0) * std::cos(2.0 * M_PI * (phase + modulation));
+        worst = std::max(worst, std::fabs(out[i] - y));
+        modulation = y * note.feedback[i];
+        phase += 8.17579937 * std::exp(note.pitch[i] * 0.0577622652) * 2.25 / sampleRate;
+    }
+    EXPECT_LT(worst, 2e-5);
+    EXPECT_GT(peakOf(out.data(), out.size()), 0.3f);
+    EXPECT_TRUE(isCleanAudio(out.data(), out.size()));
+}
+
+TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
+{
+    // A held volume takes one factor for the whole block, a moving one a factor per sample: up to
+    // the sample where the volumes part, not a bit may differ, in either form.
+    for (bool feedbackForm : { false, true })
+        for (float volume = -60.0f; volume < 12.0f; volume += 7.3f)
+        {
+            SCOPED_TRACE(::testing::Message() << volume << (feedbackForm ? " dB, feedback form" : " dB, block form"));
+            Note note(1024);
+            note.withFeedback = feedbackForm;
+            note.feedback.assign(note.size(), 0.2f);
+            note.volume.assign(note.size(), volume);
+            const std::vector<float> held = render(note, note.size());
+            note.volume.back() = volume + 0.5f;
+            const std::vector<float> moving = render(note, note.size());
+            for (size_t i = 0; i + 1 < note.size(); ++i)
+                ASSERT_EQ(held[i], moving[i]) << i;
+            EXPECT_NE(held.back(), moving.back());
+        }
+}
+
+TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
+{
+    // Operators on one pitch share its block in Hz, worked out block by block as a voice does; the
+    // pitch itself is then ignored. Held and moving pitches, with and without feedback.
+    const size_t blockSize = 512;
+    for (bool feedbackForm : { false, true })
+        for (bool vibrato : { false, true })
+        {
+            SCOPED_TRACE(::testing::Message() << (vibrato ? "vibrato" : "held pitch")
+                                              << (feedbackForm ? ", feedback form" : ", block form"));
+            Note note(4096);
+            note.withFeedback = feedbackForm;
+            note.feedback.assign(note.size(), 0.15f);
+            note.coarse.assign(note.size(), 2.0f);
+            note.fine.assign(note.size(), 0.3f);
+            for (size_t i = 0; vibrato && i < note.size(); ++i)
+                note.pitch[i] = 57.0f + 0.5f * (float) std::sin(2.0 * M_PI * 6.0 * i / sampleRate);
+            const std::vector<float> own = render(note, blockSize);
+
+            std::vector<float> hz(note.size());
+            for (size_t at = 0; at < note.size(); at += blockSize)
+                FmVoice::pitchFrequency(note.pitch.data() + at, hz.data() + at, blockSize);
+            note.pitchFrequency = hz.data();
+            note.pitch.assign(note.size(), 0.0f);
+            EXPECT_EQ(render(note, blockSize), own);
+        }
 }
 
 TEST(FmOperator, BlockFormTakesTheModulationInCycles)

@@ -107,3 +107,58 @@ TEST(FmVoice, ModulationShiftsThePhaseInCycles)
     for (size_t i = 0; i < frames; ++i)
         ASSERT_NEAR(b[i], -a[i], 1e-5f) << i;
 }
+
+// Oscillators on one pitch may share its frequency block: the result has the bits of each
+// oscillator turning the pitch into Hz itself.
+TEST(FmVoice, ASharedPitchFrequencyGivesTheBitsOfThePitch)
+{
+    const std::vector<float> pitch = ramp(40.0f, 90.0f), coarse = ramp(0.5f, 3.0f), fine = ramp(-0.5f, 0.5f);
+    std::vector<float> hz(frames);
+    FmVoice::pitchFrequency(pitch.data(), hz.data(), frames);
+    using P = ParameterInput;
+    for (bool blocks : { true, false })
+    {
+        FmVoiceParameters own { P::fromBuffer(pitch.data()),
+                                blocks ? P::fromBuffer(coarse.data()) : P::fromValue(2.0f),
+                                blocks ? P::fromBuffer(fine.data()) : P::fromValue(0.25f),
+                                {},
+                                {},
+                                nullptr,
+                                false };
+        FmVoiceParameters shared = own;
+        shared.pitch = P::fromValue(0.0f);
+        shared.pitchFrequency = hz.data();
+        FmVoice a, b;
+        a.init(1, sampleRate);
+        b.init(1, sampleRate);
+        std::vector<float> outA(frames), outB(frames);
+        a.process(outA.data(), frames, 0, own);
+        b.process(outB.data(), frames, 0, shared);
+        EXPECT_EQ(outA, outB) << (blocks ? "ratio blocks" : "ratio values");
+    }
+}
+
+TEST(FmVoice, HeldPitchBlockGivesTheFrequenciesOfAMovingOne)
+{
+    // The held block takes one exponential for all samples, the other one per sample: up to the
+    // sample where the pitches part, not a bit may differ.
+    FmVoice voice;
+    voice.init(1, sampleRate);
+    const std::vector<float> coarse(frames, 1.5f), fine(frames, 0.01f);
+    for (float pitch = -30.0f; pitch < 140.0f; pitch += 3.17f)
+    {
+        SCOPED_TRACE(pitch);
+        std::vector<float> held(frames, pitch), moving(frames, pitch);
+        moving.back() = pitch + 0.1f;
+        FmVoiceParameters p { ParameterInput::fromBuffer(held.data()), ParameterInput::fromBuffer(coarse.data()),
+                              ParameterInput::fromBuffer(fine.data()), {}, {}, nullptr, false };
+        const float* f = voice.renderFrequency(frames, p);
+        const std::vector<float> fromHeld(f, f + frames);
+        p.pitch = ParameterInput::fromBuffer(moving.data());
+        f = voice.renderFrequency(frames, p);
+        for (size_t i = 0; i + 1 < frames; ++i)
+            ASSERT_EQ(fromHeld[i], f[i]) << i;
+        EXPECT_NE(fromHeld.back(), f[frames - 1]);
+        EXPECT_NEAR(fromHeld[0], pitchToHz(pitch) * 1.51f, pitchToHz(pitch) * 1e-5f);
+    }
+}
