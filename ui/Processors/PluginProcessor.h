@@ -133,10 +133,6 @@ public:
     juce::String getUpdateLink() const;
     juce::String getLatestVersion() const;
 
-protected:
-    // Any thread: the host MIDI that the next handleMidiMessages is stamped against.
-    double getMidiTimeOrigin() const noexcept { return midiTimeOrigin; }
-
 private:
     void renderSubBlock(juce::AudioBuffer<float>& buffer, const MidiEventBlock& block);
     void startUpdateCheck();
@@ -156,5 +152,5 @@ private:
     std::unique_ptr<AppProperties> settings;
     UpdateCheck updateCheck;
     std::vector<std::future<void>> backgroundTasks;
-    double midiTimeOrigin = 0.0;
+    double midiTimeOrigin = 0.0; // the high-resolution millisecond counter x 10 at construction
 };
