@@ -272,6 +272,7 @@ void FmDSPKernel::updateParameter(int32_t id, float value)
     if (id == 22) // "ArpeggiatorState"
     {
         arpStage->enabled = on;
+        redispatch = true;
         updateNotesState();
         return;
     }
@@ -291,6 +292,7 @@ void FmDSPKernel::updateParameter(int32_t id, float value)
             v.retrigger = synth.retrigger && !synth.poly;
             v.updateRetrigger();
         });
+        redispatch = true;
         updateNotesState();
         updateDispatch();
         return;
@@ -448,8 +450,9 @@ void FmDSPKernel::checkNotesStateUpdate()
     }
     else
     {
-        voiceManager->setNotesState(&notes);
+        voiceManager->setNotesState(&notes, redispatch);
     }
+    redispatch = false;
     if (notes.getNotes().empty())
         phraseStart = true;
 }

@@ -94,4 +94,6 @@ private:
     std::vector<int64_t> newNoteStamps; // reserved: never grows on the audio thread
     int64_t lastNoteStamp = 0;
     bool dispatch = false;
+    // A mode change hands the held notes out again although they did not change.
+    bool redispatch = false;
 };

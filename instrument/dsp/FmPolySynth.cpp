@@ -1,5 +1,6 @@
 #include "instrument/dsp/FmPolySynth.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -132,9 +133,9 @@ void FmPolySynth::preProcess(unsigned long frames)
     }
 }
 
-void FmPolySynth::setNotesState(NotesState* notes)
+void FmPolySynth::setNotesState(NotesState* notes, bool force)
 {
-    if (notes == nullptr || !notes->hasChanged())
+    if (notes == nullptr || (!notes->hasChanged() && !force))
         return;
 
     if (poly)
@@ -184,11 +185,15 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
 {
     assigned.fill(false);
     const std::vector<uint32_t>& held = notes.getHeld();
+    const size_t heldCount = std::min(held.size(), voiceFor.size());
+    constexpr int32_t none = -1;
+    std::fill(voiceFor.begin(), voiceFor.begin() + (long) heldCount, none);
+    std::array<bool, voiceCount> taken {};
+    std::array<int32_t, voiceCount> matchedHeld {};
+    matchedHeld.fill(none);
 
     // A note already sounding keeps its voice. Matching every sounding note before any voice is
     // handed out means a voice taken for a new key is never also claimed by its old one.
-    std::array<bool, NotesState::defaultCapacity> placed {};
-    const size_t heldCount = std::min(held.size(), placed.size());
     for (size_t h = 0; h < heldCount; ++h)
     {
         const Note* first = nullptr;
@@ -201,31 +206,59 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
         if (first == nullptr)
             continue;
         for (size_t i = 0; i < voiceCount; ++i)
-            if (!assigned[i] && voices[i]->soundingStamp == first->order)
+            if (!taken[i] && voices[i]->soundingStamp == first->order)
             {
-                assign(i, notes, held[h]);
-                placed[h] = true;
+                voiceFor[h] = (int32_t) i;
+                matchedHeld[i] = (int32_t) h;
+                taken[i] = true;
                 break;
             }
     }
 
+    // New notes: a finished voice, else the highest-numbered free one. With every voice holding a
+    // sounding note, the new key takes over the voice of the oldest one (as a voice taken while
+    // still sounding, its envelopes restart from where they are), and the old key is dropped from
+    // the held notes, instead of the new key going unheard.
+    std::array<bool, voiceCount> cut {};
     for (size_t h = 0; h < heldCount; ++h)
     {
-        if (placed[h])
+        // Placed already, or cut for an earlier key of this pass: a cut key does not come back.
+        if (voiceFor[h] != none || (voiceFor[h] == none && isCutNote(held[h], cut)))
             continue;
         size_t chosen = voiceCount;
         for (size_t i = 0; i < voiceCount && chosen == voiceCount; ++i)
-            if (!assigned[i] && voices[i]->isFinished())
+            if (!taken[i] && voices[i]->isFinished())
                 chosen = i;
         for (size_t i = voiceCount; i-- > 0 && chosen == voiceCount;)
-            if (!assigned[i])
+            if (!taken[i])
                 chosen = i;
         if (chosen == voiceCount)
-            continue; // every voice is taken in this pass: the note gets none
-        assign(chosen, notes, held[h]);
+        {
+            for (size_t i = 0; i < voiceCount; ++i)
+                if (matchedHeld[i] != none && !cut[i] && !fastReleasing[i]
+                    && (chosen == voiceCount || olderStamp(voices[i]->soundingStamp, voices[chosen]->soundingStamp)))
+                    chosen = i;
+            if (chosen == voiceCount)
+                continue; // nothing left to give: the note gets no voice in this pass
+            voiceFor[(size_t) matchedHeld[chosen]] = none;
+            droppedNotes[chosen] = voices[chosen]->currentNote.note;
+            cut[chosen] = true;
+        }
+        voiceFor[h] = (int32_t) chosen;
+        taken[chosen] = true;
     }
 
-    steal(notes);
+    for (size_t h = 0; h < heldCount; ++h)
+        if (voiceFor[h] != none)
+            assign((size_t) voiceFor[h], notes, held[h]);
+    // Dropped last: the held list is walked above.
+    for (size_t i = 0; i < voiceCount; ++i)
+        if (cut[i])
+            notes.removeNote(droppedNotes[i], true);
+
+    // A pass that already cut a voice for a new key has freed what stealing would free.
+    if (std::find(cut.begin(), cut.end(), true) == cut.end())
+        steal(notes);
 
     for (size_t i = 0; i < voiceCount; ++i)
     {
@@ -242,6 +275,14 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
         voice.currentNote.offset = end;
         voice.releaseNote(false);
     }
+}
+
+bool FmPolySynth::isCutNote(uint32_t number, const std::array<bool, voiceCount>& cut) const noexcept
+{
+    for (size_t i = 0; i < voiceCount; ++i)
+        if (cut[i] && droppedNotes[i] == number)
+            return true;
+    return false;
 }
 
 void FmPolySynth::steal(NotesState& notes)

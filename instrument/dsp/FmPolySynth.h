@@ -43,9 +43,10 @@ public:
     void processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset);
     // Pitch offsets, controllers, notes and modulation of every voice for the coming block.
     void preProcess(unsigned long frames);
-    // Dispatches the held notes when they changed. A state that is the arpeggiator's output ends
+    // Dispatches the held notes when they changed, or always when forced (a mode change asks for
+    // the held notes to be handed out again). A state that is the arpeggiator's output ends
     // a voice whose note began in an earlier block at that note's note-off entry of this block.
-    void setNotesState(NotesState* notes);
+    void setNotesState(NotesState* notes, bool force = false);
 
     FmMonoSynth& getVoice(size_t index) noexcept { return *voices[index]; }
     const FmMonoSynth& getVoice(size_t index) const noexcept { return *voices[index]; }
@@ -72,6 +73,7 @@ private:
     void dispatchMono(NotesState& notes);
     void assign(size_t voice, const NotesState& notes, uint32_t number);
     void steal(NotesState& notes);
+    bool isCutNote(uint32_t number, const std::array<bool, voiceCount>& cut) const noexcept;
 
     ParameterRamper modWheelRamp;
     ParameterRamper pitchBendRamp;
@@ -80,6 +82,8 @@ private:
     std::array<std::unique_ptr<FmMonoSynth>, voiceCount> voices;
     std::array<bool, voiceCount> assigned {};
     std::array<bool, voiceCount> fastReleasing {};
+    std::array<int32_t, NotesState::defaultCapacity> voiceFor {}; // per held number, in one pass
+    std::array<uint32_t, voiceCount> droppedNotes {};
     std::unique_ptr<Lfo> vibratoLfo;
     std::unique_ptr<float[]> vibratoBlock;
     std::unique_ptr<float[]> pitchOffsetBlock;
