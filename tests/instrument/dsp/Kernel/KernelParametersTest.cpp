@@ -235,10 +235,17 @@ TEST(FmDSPKernel, DispatchHoldsEachVoicesMotionValue)
     EXPECT_TRUE(clocked.kernel.getVoiceManager().getVoice(0).dispatch);
 }
 
-// Free rate 250 ms at 44.1 kHz: a step every 11025 samples from the key's own sub-block, each
-// step playing the next key upwards, each note ending at half its step.
-TEST(FmDSPKernel, TheArpeggiatorPlaysItsStepsOnTimeAtTheOutput)
+class ArpeggiatorTiming : public ::testing::TestWithParam<size_t>
 {
+};
+
+// Free rate 250 ms at 44.1 kHz: a step every 11025 samples from the key's own sub-block, each
+// step playing the next key upwards, each note ending at half its step, whatever the call size
+// (a note that ends in a later call than it began ends at its own sample, not at the position
+// where it began).
+TEST_P(ArpeggiatorTiming, StepsSoundOnTimeAtTheOutput)
+{
+    const size_t blockSize = GetParam();
     KernelRig rig;
     rig.set(Id::ArpeggiatorState, 1.0f);
     rig.set(Id::ArpeggiatorPlayMode, 1.0f); // "Up"
@@ -247,7 +254,7 @@ TEST(FmDSPKernel, TheArpeggiatorPlaysItsStepsOnTimeAtTheOutput)
     rig.forget();
     for (uint8_t n : { 67, 60, 64 })
         rig.noteOn(n);
-    rig.render(11025 * 6, 100);
+    rig.render(11025 * 6, blockSize);
     const double order[] = { 60, 64, 67, 60, 64, 67 };
     for (size_t step = 0; step < 6; ++step)
     {
@@ -263,7 +270,25 @@ TEST(FmDSPKernel, TheArpeggiatorPlaysItsStepsOnTimeAtTheOutput)
         // Gate 50 %: silent in the second half of the step (the release is 2 ms).
         EXPECT_EQ(peakOf(rig.left().data() + start + 5512 + 300, 5000), 0.0f) << "step " << step;
         EXPECT_GT(peakOf(rig.left().data() + start, 64), 0.0f) << "the step starts on time";
+        EXPECT_GT(peakOf(rig.left().data() + start + 5512 - 200, 200), 0.05f) << "and lasts until its gate ends";
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(CallSizes, ArpeggiatorTiming, ::testing::Values(100u, 128u, 4096u));
+
+// A mono output: the reverb and the other effects work on the single channel.
+TEST(FmDSPKernel, AMonoOutputRendersEveryEffect)
+{
+    KernelRig rig(48000.0, 1);
+    for (int32_t id : { Id::ChorusState, Id::TremoloState, Id::DelayState, Id::ReverbState })
+        rig.set(id, 1.0f);
+    rig.noteOn(60);
+    rig.render(24000);
+    rig.noteOff(60);
+    rig.render(48000);
+    EXPECT_TRUE(isCleanAudio(rig.left().data(), rig.size()));
+    EXPECT_GT(peakOf(rig.left().data() + 60000, 12000), 1e-4f);
+    EXPECT_TRUE(rig.right().empty());
 }
 
 TEST(FmDSPKernel, RandomiseKeepsEveryValueInItsFineTunedRange)
