@@ -26,6 +26,11 @@ std::set<uint32_t> soundingNotes(KernelRig& rig)
     return notes;
 }
 
+double level(KernelRig& rig, size_t from, size_t n, double note)
+{
+    return amplitudeAt(rig.left().data() + from, n, noteFrequency(note), rig.sampleRate);
+}
+
 // Whether the note's pitch is heard in the last `frames` samples.
 bool hears(KernelRig& rig, double note, size_t frames = 8192)
 {
@@ -304,4 +309,25 @@ INSTANTIATE_TEST_SUITE_P(Wheel, PitchBend,
                          ::testing::Values(BendCase { 12.0f, 127, 12.0 }, BendCase { 12.0f, 0, -12.0 },
                                            BendCase { 2.0f, 127, 2.0 }, BendCase { 12.0f, 64, 0.0 },
                                            BendCase { 6.6f, 127, 7.0 })); // the range is rounded
+} // namespace
+
+namespace
+{
+// Per-note expression: the bend of a note's own MIDI channel moves that note alone, by up to 48
+// semitones, gliding there.
+TEST(FmPolySynth, AChannelsBendMovesOnlyTheNotesOnThatChannel)
+{
+    KernelRig rig;
+    rig.noteOn(45, 100, 1);
+    rig.noteOn(50, 100, 2);
+    rig.render(4410);
+    rig.midi(0xE1, 0x7F, 0x7F); // channel 2 fully up
+    rig.forget();
+    rig.render(22050);
+    const double bent = 45.0 + (16383.0 / 16384.0 - 0.5) * 2.0 * 48.0;
+    EXPECT_GT(level(rig, 4410, 17640, bent), 0.05);
+    EXPECT_LT(level(rig, 4410, 17640, 45.0), 0.01);
+    EXPECT_GT(level(rig, 4410, 17640, 50.0), 0.05) << "the note on channel 3 stays";
+    EXPECT_TRUE(isCleanAudio(rig.left().data(), rig.size()));
+}
 } // namespace
