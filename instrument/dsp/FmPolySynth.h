@@ -30,7 +30,7 @@ public:
     // Busy voices from which every change of the held notes releases the oldest one.
     static constexpr size_t stealThreshold = voiceCount - 3;
 
-    // The leading count plays no part: there are always voiceCount voices.
+    // The leading count is ignored: there are always voiceCount voices.
     FmPolySynth(unsigned long, ParameterBufferList* parameterBuffers, ParameterList* parameters);
     ~FmPolySynth() override;
 

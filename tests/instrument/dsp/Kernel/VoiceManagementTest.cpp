@@ -297,7 +297,7 @@ TEST_P(PitchBend, RaisesEveryVoiceByTheRangeAfterItsRamp)
     EXPECT_NEAR(settled, noteFrequency(69 + c.semitones), noteFrequency(69 + c.semitones) * 1e-4);
     if (c.semitones != 0.0)
     {
-        // Part way: strictly between the start and the end of the glide.
+        // Mid-glide: strictly between its start and its end.
         const double lo = std::min(noteFrequency(69), noteFrequency(69 + c.semitones));
         const double hi = std::max(noteFrequency(69), noteFrequency(69 + c.semitones));
         EXPECT_GT(early, lo * 1.001);
