@@ -121,8 +121,8 @@ void FmDSPKernel::addNoteStamp(int64_t stamp) noexcept
 
 void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
 {
-    SPRAX_REQUIRE(frames <= blockCapacity && offset <= blockCapacity - frames,
-                  "A rendering call covers at most 4096 samples of one block.");
+    // Every block inside holds 4096 samples; the offset only places the call in the outputs.
+    SPRAX_REQUIRE(frames <= blockCapacity, "A rendering call covers at most 4096 samples.");
     KrelixDSP::ScopedFlushDenormals flush;
 
     InstrumentDSPKernel::process(frames, offset, continuation);

@@ -62,6 +62,29 @@ TEST(FmDSPKernel, ACallWritesExactlyItsFramesAtItsOffset)
     }
 }
 
+TEST(FmDSPKernel, ACallOfMoreThan4096SamplesStopsTheProgramWithItsMessage)
+{
+    EXPECT_DEATH(KernelRig().kernel.process(4097, 0, 0), "^A rendering call covers at most 4096 samples\\.\n?$");
+}
+
+// An offset places the call in longer host buffers; the kernel writes there and nowhere else.
+TEST(FmDSPKernel, AnOffsetBeyondTheInnerBlocksIsOnlyAPlaceInTheOutputs)
+{
+    KernelRig rig;
+    std::vector<float> left(10000, 7.0f), right(10000, 7.0f);
+    rig.outputs.channels[0] = left.data();
+    rig.outputs.channels[1] = right.data();
+    rig.noteOn(69);
+    rig.kernel.process(4096, 5000, 0);
+    rig.kernel.process(100, 9100, 0);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const bool written = (i >= 5000 && i < 9096) || (i >= 9100 && i < 9200);
+        ASSERT_EQ(left[i] != 7.0f, written) << i;
+    }
+    EXPECT_TRUE(isCleanAudio(left.data() + 5000, 4200));
+}
+
 // Without events inside a block the host's block size changes nothing a listener hears: the
 // samples agree to about -100 dB (the oscillators' phases round differently per call length).
 TEST(FmDSPKernel, TheOutputDoesNotDependOnTheCallSize)
