@@ -215,9 +215,9 @@ void BM_KernelIdle(benchmark::State& state)
     KrelixDSP::ScopedFlushDenormals flush;
     Instrument i;
     i.run(128, 100);
-    measure(state, i, 128, 0);
+    measure(state, i, (size_t) state.range(0), 0);
 }
-BENCHMARK(BM_KernelIdle);
+BENCHMARK(BM_KernelIdle)->ArgName("frames")->Arg(8)->Arg(128);
 
 // The fixed cost of a call, paid again at every note event the host cuts a block at.
 void BM_KernelCallSize(benchmark::State& state)
