@@ -210,14 +210,16 @@ void BM_KernelFullVoicesAllEffects(benchmark::State& state)
 }
 BENCHMARK(BM_KernelFullVoicesAllEffects)->ArgName("algorithm")->Arg(0)->Arg(5)->Arg(10);
 
+// No notes. With an editor open the kernel also writes the display values every call.
 void BM_KernelIdle(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
     Instrument i;
+    i.kernel.setDisplayFeedback(state.range(1) != 0);
     i.run(128, 100);
     measure(state, i, (size_t) state.range(0), 0);
 }
-BENCHMARK(BM_KernelIdle)->ArgName("frames")->Arg(8)->Arg(128);
+BENCHMARK(BM_KernelIdle)->ArgNames({ "frames", "editorOpen" })->ArgsProduct({ { 8, 128 }, { 0, 1 } });
 
 // The fixed cost of a call, paid again at every note event the host cuts a block at.
 void BM_KernelCallSize(benchmark::State& state)
