@@ -9,6 +9,18 @@
 
 namespace
 {
+// One finder over one block, every call finding all the block's triggers.
+void findTriggers(benchmark::State& state, const std::vector<float>& block, TriggerFinder::FinderMethod method)
+{
+    const auto n = (unsigned long) block.size();
+    TriggerFinder finder(method, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finder.processTriggerIndices(block.data(), n).size());
+    state.SetItemsProcessed((int64_t) state.iterations() * (int64_t) n);
+    state.counters["ns_per_sample"] = benchmark::Counter((double) n * (double) state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Successive maxima rescan the rest of the block after every trigger: a falling ramp makes every
 // sample the new maximum (about n^2 / 2 comparisons), the worst case.
 void BM_TriggerFinderMaximaFallingRamp(benchmark::State& state)
@@ -18,12 +30,7 @@ void BM_TriggerFinderMaximaFallingRamp(benchmark::State& state)
     std::vector<float> block(n);
     for (unsigned long i = 0; i < n; ++i)
         block[i] = 1.0f - (float) i / (float) n;
-    TriggerFinder finder(TriggerFinder::SuccessiveMaxima, true);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(finder.processTriggerIndices(block.data(), n).size());
-    state.SetItemsProcessed((int64_t) state.iterations() * (int64_t) n);
-    state.counters["ns_per_sample"] = benchmark::Counter((double) n * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    findTriggers(state, block, TriggerFinder::SuccessiveMaxima);
 }
 BENCHMARK(BM_TriggerFinderMaximaFallingRamp)->Arg(64)->Arg(512)->Arg(4096);
 
@@ -35,12 +42,7 @@ void BM_TriggerFinderMaximaSparse(benchmark::State& state)
     std::vector<float> block(n, 0.0f);
     for (unsigned long i = 0; i < n; i += 64)
         block[i] = 1.0f;
-    TriggerFinder finder(TriggerFinder::SuccessiveMaxima, true);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(finder.processTriggerIndices(block.data(), n).size());
-    state.SetItemsProcessed((int64_t) state.iterations() * (int64_t) n);
-    state.counters["ns_per_sample"] = benchmark::Counter((double) n * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    findTriggers(state, block, TriggerFinder::SuccessiveMaxima);
 }
 BENCHMARK(BM_TriggerFinderMaximaSparse)->Arg(512)->Arg(4096);
 
@@ -52,12 +54,7 @@ void BM_TriggerFinderCrossingsEverySample(benchmark::State& state)
     std::vector<float> block(n);
     for (unsigned long i = 0; i < n; ++i)
         block[i] = (i % 2) ? 1.0f : 0.0f;
-    TriggerFinder finder(TriggerFinder::UpwardZeroCrossings, true);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(finder.processTriggerIndices(block.data(), n).size());
-    state.SetItemsProcessed((int64_t) state.iterations() * (int64_t) n);
-    state.counters["ns_per_sample"] = benchmark::Counter((double) n * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    findTriggers(state, block, TriggerFinder::UpwardZeroCrossings);
 }
 BENCHMARK(BM_TriggerFinderCrossingsEverySample)->Arg(512)->Arg(4096);
 

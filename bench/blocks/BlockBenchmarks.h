@@ -9,3 +9,12 @@ inline void reportNanosecondsPerSample(benchmark::State& state, double samplesPe
     state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * samplesPerIteration * 1e-9,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Reports the mean time per call as "ns/block", for work whose cost is mostly per call; items are
+// the samples one call covers.
+inline void reportNanosecondsPerBlock(benchmark::State& state, double samplesPerBlock)
+{
+    state.SetItemsProcessed((int64_t) ((double) state.iterations() * samplesPerBlock));
+    state.counters["ns/block"] = benchmark::Counter((double) state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}

@@ -1,24 +1,11 @@
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "blocks/BlockBenchmarks.h"
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 #include "dsp/Common/Stages/FilterStage.h"
-
-namespace
-{
-std::vector<float> noise(size_t n)
-{
-    std::mt19937 generator(3);
-    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
-    std::vector<float> s(n);
-    for (float& v : s)
-        v = d(generator);
-    return s;
-}
-} // namespace
+#include "tests/support/TestSignals.h"
 
 // Args: frames, sections, per-sample cutoff and resonance (a new design every 64 samples).
 static void BM_Biquad(benchmark::State& state)
@@ -29,7 +16,7 @@ static void BM_Biquad(benchmark::State& state)
     const bool moving = state.range(2) != 0;
     BiquadFilter filter(BiquadFilterType::LowPass, order, 2);
     filter.init(1, 48000.0);
-    std::vector<float> signal = noise(4096), cutoff(4096), resonance(4096, 3.0f);
+    std::vector<float> signal = noise(4096, 3), cutoff(4096), resonance(4096, 3.0f);
     for (size_t i = 0; i < cutoff.size(); ++i)
         cutoff[i] = 1000.0f + 800.0f * std::sin(0.003f * (float) i);
     const BiquadFilterParameters p = moving
@@ -62,7 +49,7 @@ static void BM_FilterStageMovingCutoff(benchmark::State& state)
         sweep[i] = 90.0f + 30.0f * std::sin(2.0f * 3.14159265f * 2.0f * (float) i / 48000.0f);
         gate[i] = (i / 12000) % 2 == 0 ? 1.0f : 0.0f;
     }
-    std::vector<float> signal = noise(4096), cutoff(4096), resonance(4096, 6.0f), pitch(4096, 60.0f),
+    std::vector<float> signal = noise(4096, 3), cutoff(4096), resonance(4096, 6.0f), pitch(4096, 60.0f),
                        velocity(4096, 0.9f), retrigger(4096, 0.0f), amount(4096, 24.0f), keyTracking(4096, 0.5f);
     const FilterEnvelopeParameters envelope { amount.data(), keyTracking.data(),
                                               { ParameterInput::fromValue(5.0f), ParameterInput::fromValue(200.0f),

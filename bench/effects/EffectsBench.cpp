@@ -1,4 +1,3 @@
-#include <random>
 #include <vector>
 
 #include "blocks/BlockBenchmarks.h"
@@ -7,6 +6,7 @@
 #include "instrument/dsp/SimpleDelay.h"
 #include "instrument/dsp/SimpleReverb.h"
 #include "instrument/dsp/SimpleTremolo.h"
+#include "tests/support/TestSignals.h"
 
 // Each effect on a stereo 48 kHz stream at its default settings, as the kernel runs it: channel
 // 0 then channel 1 of every block. "ns/sample" is per stereo sample (one frame of both channels).
@@ -14,16 +14,6 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-std::vector<float> noise(size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
-    std::vector<float> s(n);
-    for (float& v : s)
-        v = d(generator);
-    return s;
-}
 
 struct Block
 {
@@ -81,43 +71,40 @@ struct ReverbSettings
         return { preDelay.input(), lowCut.input(), length.input(), color.input(), mix.input() };
     }
 };
+
+// An effect that processes one channel per call, at its default settings.
+template <class Settings, class Effect>
+void runChannelByChannel(benchmark::State& state, Effect& effect)
+{
+    const unsigned long frames = (unsigned long) state.range(0);
+    const Settings settings;
+    Stream stream;
+    for (auto _ : state)
+    {
+        stream.next(frames);
+        effect.process(stream.blockLeft.data(), frames, 0, settings.parameters());
+        effect.process(stream.blockRight.data(), frames, 1, settings.parameters());
+        benchmark::DoNotOptimize(stream.blockRight.data());
+    }
+    reportNanosecondsPerSample(state, (double) frames);
+}
 } // namespace
 
 static void BM_Chorus(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
-    const unsigned long frames = (unsigned long) state.range(0);
     SimpleChorus chorus;
     chorus.init(2, sampleRate);
-    const ChorusSettings settings;
-    Stream stream;
-    for (auto _ : state)
-    {
-        stream.next(frames);
-        chorus.process(stream.blockLeft.data(), frames, 0, settings.parameters());
-        chorus.process(stream.blockRight.data(), frames, 1, settings.parameters());
-        benchmark::DoNotOptimize(stream.blockRight.data());
-    }
-    reportNanosecondsPerSample(state, (double) frames);
+    runChannelByChannel<ChorusSettings>(state, chorus);
 }
 BENCHMARK(BM_Chorus)->ArgName("frames")->Arg(64)->Arg(512);
 
 static void BM_Tremolo(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
-    const unsigned long frames = (unsigned long) state.range(0);
     SimpleTremolo tremolo;
     tremolo.init(2, sampleRate);
-    const TremoloSettings settings;
-    Stream stream;
-    for (auto _ : state)
-    {
-        stream.next(frames);
-        tremolo.process(stream.blockLeft.data(), frames, 0, settings.parameters());
-        tremolo.process(stream.blockRight.data(), frames, 1, settings.parameters());
-        benchmark::DoNotOptimize(stream.blockRight.data());
-    }
-    reportNanosecondsPerSample(state, (double) frames);
+    runChannelByChannel<TremoloSettings>(state, tremolo);
 }
 BENCHMARK(BM_Tremolo)->ArgName("frames")->Arg(64)->Arg(512);
 
@@ -125,20 +112,10 @@ BENCHMARK(BM_Tremolo)->ArgName("frames")->Arg(64)->Arg(512);
 static void BM_Delay(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
-    const unsigned long frames = (unsigned long) state.range(0);
     SimpleDelay delay;
     delay.init(2, sampleRate);
     delay.pingPong = state.range(1) != 0;
-    const DelaySettings settings;
-    Stream stream;
-    for (auto _ : state)
-    {
-        stream.next(frames);
-        delay.process(stream.blockLeft.data(), frames, 0, settings.parameters());
-        delay.process(stream.blockRight.data(), frames, 1, settings.parameters());
-        benchmark::DoNotOptimize(stream.blockRight.data());
-    }
-    reportNanosecondsPerSample(state, (double) frames);
+    runChannelByChannel<DelaySettings>(state, delay);
 }
 BENCHMARK(BM_Delay)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 512 }, { 0, 1 } });
 

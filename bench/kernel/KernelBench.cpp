@@ -1,3 +1,4 @@
+#include "blocks/BlockBenchmarks.h"
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
 #include "dsp/Common/Parameters/GenericTemplates.h"
 #include "dsp/Common/Parameters/ParameterList.h"
@@ -72,9 +73,7 @@ void KernelProcessAtRest(benchmark::State& state)
         kernel.process(frames, 0, 0);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed((int64_t) (state.iterations() * frames));
-    state.counters["ns/call"] = benchmark::Counter((double) state.iterations(),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportNanosecondsPerBlock(state, (double) frames);
 }
 
 BENCHMARK(KernelProcessAtRest)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
@@ -112,9 +111,7 @@ void MPEGettersFourteenVoicesOneChannel(benchmark::State& state, bool gliding)
         }
         benchmark::DoNotOptimize(sink);
     }
-    state.SetItemsProcessed((int64_t) (state.iterations() * frames));
-    state.counters["ns/block"] = benchmark::Counter((double) state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportNanosecondsPerBlock(state, (double) frames);
 }
 
 BENCHMARK_CAPTURE(MPEGettersFourteenVoicesOneChannel, AtRest, false)->Arg(64)->Arg(512);

@@ -1,3 +1,4 @@
+#include "blocks/BlockBenchmarks.h"
 #include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
 #include "dsp/Common/Parameters/GenericTemplates.h"
@@ -52,6 +53,18 @@ struct Instrument
     ParameterBufferList buffers;
 };
 
+// The kernel's parameter work of one block: every ramp prepared, every buffer checked out.
+void prepareAndCheckOutEveryBlock(benchmark::State& state, Instrument& instrument, size_t frames)
+{
+    for (auto _ : state)
+    {
+        instrument.list.prepareParameters();
+        instrument.list.checkOutBuffers(frames, instrument.buffers);
+        benchmark::ClobberMemory();
+    }
+    reportNanosecondsPerBlock(state, (double) frames);
+}
+
 void PrepareAndCheckOutAtRest(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
@@ -59,15 +72,7 @@ void PrepareAndCheckOutAtRest(benchmark::State& state)
     Instrument instrument;
     instrument.list.prepareParameters();
     instrument.list.checkOutBuffers(frames, instrument.buffers); // the one fill at rest
-    for (auto _ : state)
-    {
-        instrument.list.prepareParameters();
-        instrument.list.checkOutBuffers(frames, instrument.buffers);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed((int64_t) (state.iterations() * frames));
-    state.counters["ns/block"] = benchmark::Counter((double) state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    prepareAndCheckOutEveryBlock(state, instrument, frames);
 }
 
 void PrepareAndCheckOutRamping(benchmark::State& state)
@@ -79,15 +84,7 @@ void PrepareAndCheckOutRamping(benchmark::State& state)
     instrument.list.rampLength = uint64_t(1) << 40;
     for (Parameter* p : instrument.list.getDSPParameters())
         p->value.getRamper()->postValue(p->maximum);
-    for (auto _ : state)
-    {
-        instrument.list.prepareParameters();
-        instrument.list.checkOutBuffers(frames, instrument.buffers);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed((int64_t) (state.iterations() * frames));
-    state.counters["ns/block"] = benchmark::Counter((double) state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    prepareAndCheckOutEveryBlock(state, instrument, frames);
 }
 
 BENCHMARK(PrepareAndCheckOutAtRest)->Arg(64)->Arg(512);

@@ -35,19 +35,26 @@ void setCounters(benchmark::State& state)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-using Unary = void (*)(const float*, float*, size_t);
-
-void runUnary(benchmark::State& state, const std::vector<float>& input, const std::function<void(const float*, float*, size_t)>& f)
+// Times an operation that writes one block, called as write(out).
+template <class Write>
+void timeBlock(benchmark::State& state, Write write)
 {
     KrelixDSP::ScopedFlushDenormals noDenormals;
     std::vector<float> out(blockSize);
     for (auto _ : state)
     {
-        f(input.data(), out.data(), blockSize);
+        write(out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     setCounters(state);
+}
+
+using Unary = void (*)(const float*, float*, size_t);
+
+void runUnary(benchmark::State& state, const std::vector<float>& input, const std::function<void(const float*, float*, size_t)>& f)
+{
+    timeBlock(state, [&](float* out) { f(input.data(), out, blockSize); });
 }
 
 template <float (*F)(float)>
@@ -143,80 +150,42 @@ const bool registered = (registerAll(), true);
 
 void biquadPerSample(benchmark::State& state)
 {
-    KrelixDSP::ScopedFlushDenormals noDenormals;
     const std::vector<float> input = spread(-1.0f, 1.0f);
-    std::vector<float> out(blockSize);
     // A resonant low-pass near 1 kHz at 48 kHz.
     const float coefficients[5] = { 0.00391613f, 0.00783225f, 0.00391613f, -1.8153197f, 0.83098421f };
     AccelerateBiquadState* biquadState = SignalProcessing::biquad_createState();
-    for (auto _ : state)
-    {
-        SignalProcessing::biquad(input.data(), coefficients, out.data(), blockSize, biquadState);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    timeBlock(state, [&](float* out) { SignalProcessing::biquad(input.data(), coefficients, out, blockSize, biquadState); });
     SignalProcessing::biquad_destroyState(biquadState);
-    setCounters(state);
 }
 BENCHMARK(biquadPerSample);
 
 void mulAdd(benchmark::State& state)
 {
-    KrelixDSP::ScopedFlushDenormals noDenormals;
     const std::vector<float> a = spread(-1.0f, 1.0f), b = spread(0.0f, 2.0f), c = spread(-3.0f, 3.0f);
-    std::vector<float> out(blockSize);
-    for (auto _ : state)
-    {
-        SignalProcessing::mul_add(a.data(), b.data(), c.data(), out.data(), blockSize);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    setCounters(state);
+    timeBlock(state, [&](float* out) { SignalProcessing::mul_add(a.data(), b.data(), c.data(), out, blockSize); });
 }
 BENCHMARK(mulAdd);
 
 void clip(benchmark::State& state)
 {
-    KrelixDSP::ScopedFlushDenormals noDenormals;
     const std::vector<float> a = spread(-2.0f, 2.0f);
-    std::vector<float> out(blockSize);
-    for (auto _ : state)
-    {
-        SignalProcessing::clip(a.data(), -1.0f, 1.0f, out.data(), blockSize);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    setCounters(state);
+    timeBlock(state, [&](float* out) { SignalProcessing::clip(a.data(), -1.0f, 1.0f, out, blockSize); });
 }
 BENCHMARK(clip);
 
 void ramp(benchmark::State& state)
 {
-    KrelixDSP::ScopedFlushDenormals noDenormals;
-    std::vector<float> out(blockSize);
-    for (auto _ : state)
-    {
-        SignalProcessing::ramp(0.25f, 1e-4f, out.data(), blockSize);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    setCounters(state);
+    timeBlock(state, [](float* out) { SignalProcessing::ramp(0.25f, 1e-4f, out, blockSize); });
 }
 BENCHMARK(ramp);
 
 void tableRead(benchmark::State& state)
 {
-    KrelixDSP::ScopedFlushDenormals noDenormals;
     const std::vector<float> table = spread(-1.0f, 1.0f);
     const std::vector<float> indices = spread(-10.0f, (float) blockSize + 10.0f);
-    std::vector<float> out(blockSize);
-    for (auto _ : state)
-    {
-        SignalProcessing::tableRead(indices.data(), table.data(), table.size(), out.data(), blockSize);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    setCounters(state);
+    timeBlock(state, [&](float* out) {
+        SignalProcessing::tableRead(indices.data(), table.data(), table.size(), out, blockSize);
+    });
 }
 BENCHMARK(tableRead);
 } // namespace

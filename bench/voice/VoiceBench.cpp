@@ -14,17 +14,18 @@ constexpr size_t frames = 128;
 
 void setUp(VoiceRig& rig, int algorithm, bool driveAndFilter)
 {
-    for (int32_t volume : { 36, 47, 58, 69 })
+    using namespace VoiceParameterIds;
+    for (int32_t volume : { Operator1Volume, Operator2Volume, Operator3Volume, Operator4Volume })
         rig.set(volume, 0.0f);
-    rig.set(74, 50.0f); // "Feedback"
-    rig.set(75, (float) algorithm);
+    rig.set(Feedback, 50.0f);
+    rig.set(Algorithm, (float) algorithm);
     if (driveAndFilter)
     {
-        rig.set(80, 1.0f);  // "WaveshaperState"
-        rig.set(81, 12.0f); // "Drive"
-        rig.set(89, 1.0f);  // "FilterState"
-        rig.set(91, 2000.0f);
-        rig.set(92, 6.0f);
+        rig.set(WaveshaperState, 1.0f);
+        rig.set(Drive, 12.0f);
+        rig.set(FilterState, 1.0f);
+        rig.set(FilterCutoff, 2000.0f);
+        rig.set(FilterResonance, 6.0f);
     }
     rig.prepare();
     rig.noteOn(60, 100);

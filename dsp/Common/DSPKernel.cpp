@@ -84,16 +84,18 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
     {
         if (selector->destinationGroup == nullptr)
             continue;
+        // The group may be shared by every instance of the program: the kernel keeps the ids it
+        // binds by name in its own table and leaves the group as it found it.
         selectors.push_back(selector);
-        for (ModulationDestination& destination : selector->destinationGroup->destinations)
+        std::vector<int32_t>& targets = selectorTargets.emplace_back();
+        for (const ModulationDestination& destination : selector->destinationGroup->destinations)
         {
             const std::string boundName = destinationNameToParameter(destination.name);
             const auto found = std::find_if(dsp.begin(), dsp.end(),
                                             [&](const Parameter* p) { return p->name == boundName; });
+            targets.push_back(found != dsp.end() ? (*found)->id : -1);
             if (found != dsp.end())
-                destination.parameter = *found;
-            if (destination.parameter != nullptr)
-                selectableIds.push_back(destination.parameter->id);
+                selectableIds.push_back((*found)->id);
         }
     }
     std::sort(selectableIds.begin(), selectableIds.end());
@@ -317,15 +319,15 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
         feedbackValues[feedbackOffsets[id]].store(v, std::memory_order_relaxed);
     }
 
-    for (const Parameter* selector : selectors)
+    for (size_t s = 0; s < selectors.size(); ++s)
     {
-        const float value = getParameter(selector->id);
-        const ModulationDestinationGroup& group = *selector->destinationGroup;
-        if (!(value >= 0.0f) || value >= (float) group.size())
+        const float value = getParameter(selectors[s]->id);
+        const std::vector<int32_t>& targets = selectorTargets[s];
+        if (!(value >= 0.0f) || value >= (float) targets.size())
             continue;
-        const Parameter* bound = group[(size_t) value].parameter;
-        if (bound != nullptr && bound->id >= 0 && (size_t) bound->id < ids)
-            nextModulatedFlags[(size_t) bound->id] = true;
+        const int32_t bound = targets[(size_t) value];
+        if (bound >= 0 && (size_t) bound < ids)
+            nextModulatedFlags[(size_t) bound] = true;
     }
 
     for (const ParameterElement& element : elements)
@@ -333,6 +335,14 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
             modulatedFlags[(size_t) element.id].store(nextModulatedFlags[(size_t) element.id], std::memory_order_relaxed);
     for (int32_t id : selectableIds)
         modulatedFlags[(size_t) id].store(nextModulatedFlags[(size_t) id], std::memory_order_relaxed);
+}
+
+int32_t DSPKernel::getDestinationTarget(int32_t selectorId, size_t index) const noexcept
+{
+    for (size_t s = 0; s < selectors.size(); ++s)
+        if (selectors[s]->id == selectorId)
+            return index < selectorTargets[s].size() ? selectorTargets[s][index] : -1;
+    return -1;
 }
 
 size_t DSPKernel::getFeedbackValueCount(int32_t id) const noexcept

@@ -95,6 +95,11 @@ public:
     bool postParameter(int32_t id, float uiValue) noexcept;
     bool postMidi(const uint8_t* bytes, size_t size, int64_t timestamp) noexcept;
 
+    // The id of the parameter that entry index of a destination selector binds to by name
+    // (through destinationNameToParameter), or -1 for none. The kernel keeps these itself and
+    // never writes into the selector's destination group, which other instances may share.
+    int32_t getDestinationTarget(int32_t selectorId, size_t index) const noexcept;
+
     // Display values. Writers: the audio thread; readers: any thread. Out-of-range ids and
     // indices read 0 and write nothing.
     void setDisplayFeedback(bool on) noexcept { displayFeedback.store(on, std::memory_order_relaxed); }
@@ -145,6 +150,8 @@ private:
     // Every id some destination selector can point at.
     std::vector<int32_t> selectableIds;
     std::vector<Parameter*> selectors;
+    std::vector<std::vector<int32_t>> selectorTargets; // per selector: the bound id of each entry
+
     std::atomic<bool> displayFeedback { true };
 
     std::unique_ptr<ParameterList> parameters;

@@ -296,11 +296,16 @@ TEST(DSPKernel, ContractsStopTheProgramWithTheirMessage)
 TEST(DSPKernel, DestinationsBindByNameThroughTheKernel)
 {
     TestKernel kernel;
-    const ModulationDestinationGroup& group = kernel.group;
-    EXPECT_EQ(group[0].parameter, nullptr) << "None names no parameter";
-    EXPECT_EQ(group[1].parameter, &kernel.parameter(Id::Amount));
-    EXPECT_EQ(group[2].parameter, &kernel.parameter(Id::Steps));
-    EXPECT_EQ(group[3].parameter, &kernel.parameter(Id::Volume)) << "mapped by destinationNameToParameter";
+    EXPECT_EQ(kernel.getDestinationTarget(Id::Destination, 0), -1) << "None names no parameter";
+    EXPECT_EQ(kernel.getDestinationTarget(Id::Destination, 1), Id::Amount);
+    EXPECT_EQ(kernel.getDestinationTarget(Id::Destination, 2), Id::Steps);
+    EXPECT_EQ(kernel.getDestinationTarget(Id::Destination, 3), Id::Volume) << "mapped by destinationNameToParameter";
+    EXPECT_EQ(kernel.getDestinationTarget(Id::Destination, 4), -1) << "past the list";
+    EXPECT_EQ(kernel.getDestinationTarget(Id::Amount, 1), -1) << "not a selector";
+    // The group can be shared by several instances: binding leaves it untouched, so no instance
+    // ever reads another's (possibly destroyed) parameters through it.
+    for (size_t i = 0; i < kernel.group.size(); ++i)
+        EXPECT_EQ(kernel.group[i].parameter, nullptr) << i;
 }
 
 TEST(DSPKernel, RandomizeDrawsEachUnitInItsRangeAndAppliesNothing)

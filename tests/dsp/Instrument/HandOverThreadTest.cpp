@@ -1,5 +1,6 @@
 #include "dsp/Instrument/InstrumentDSPKernel.h"
 
+#include "support/RenderingKernel.h"
 #include "support/TestParameterList.h"
 
 #include <gtest/gtest.h>
@@ -46,18 +47,8 @@ public:
 // block began must be heard in that block.
 TEST(HandOverThread, ChangesPostedFromAnotherThreadAreHeardInTheNextBlock)
 {
-    ThreadKernel kernel;
-    kernel.init(2, 48000.0);
-    kernel.setup();
-    std::vector<float> left(64), right(64);
-    BufferList outputs;
-    outputs.channels[0] = left.data();
-    outputs.channels[1] = right.data();
-    kernel.setBuffers(&outputs);
-    ParameterBufferList buffers;
-    buffers.reserveIds(TestParameterList::idCount);
-    const std::vector<ParameterElement> modulated = { { Id::Amount, false }, { Id::Time, false } };
-    buffers.setModulatedParameters(modulated, 1);
+    RenderingKernel<ThreadKernel> rig(64, { { Id::Amount, false }, { Id::Time, false } }, 1);
+    ThreadKernel& kernel = rig.kernel;
 
     constexpr int posts = 3000;
     std::atomic<int> published { 0 };
@@ -94,9 +85,7 @@ TEST(HandOverThread, ChangesPostedFromAnotherThreadAreHeardInTheNextBlock)
     for (;;)
     {
         const int before = published.load(std::memory_order_acquire);
-        kernel.process(64, 0, 0);
-        kernel.getParameters()->checkOutBuffers(64, buffers);
-        kernel.fillModulationFeedbacks(buffers, modulated);
+        rig.renderBlock(64);
         blocksRendered.fetch_add(1);
         if (kernel.lastMode < (float) before || kernel.notesWhenRendering < before)
             ++lateBlocks;

@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Math/DSPMath.h"
 #include "support/AllocationCounter.h"
+#include "support/RenderingKernel.h"
 #include "support/TestParameterList.h"
 
 #include <gtest/gtest.h>
@@ -406,19 +407,9 @@ TEST(MidiKernel, TimestampsReachTheNoteHooks)
 
 TEST(MidiKernel, NothingAllocatesOnTheAudioThreadOncePrepared)
 {
-    RecordingKernel kernel;
-    kernel.init(2, 48000.0);
-    kernel.setup();
-    std::vector<float> left(4096), right(4096);
-    BufferList outputs;
-    outputs.channels[0] = left.data();
-    outputs.channels[1] = right.data();
-    kernel.setBuffers(&outputs);
-    ParameterBufferList buffers;
-    buffers.reserveIds(TestParameterList::idCount);
-    const std::vector<ParameterElement> modulated = { { TestParameterList::Amount, true },
-                                                      { TestParameterList::Time, false } };
-    buffers.setModulatedParameters(modulated, 14);
+    RenderingKernel<RecordingKernel> rig(4096, { { TestParameterList::Amount, true }, { TestParameterList::Time, false } },
+                                         14);
+    RecordingKernel& kernel = rig.kernel;
     const std::vector<Bytes> everyKind = {
         { 0x90, 60, 100 }, { 0x91, 64, 90 }, { 0xB0, 64, 127 }, { 0x80, 60, 0 }, { 0x90, 60, 0 },
         { 0xB1, 75, 100 }, { 0xB1, 74, 20 }, { 0xB0, 1, 64 },   { 0xB0, 113, 3 }, { 0xB0, 114, 4 },
@@ -443,9 +434,7 @@ TEST(MidiKernel, NothingAllocatesOnTheAudioThreadOncePrepared)
         if (block % 50 == 0)
             kernel.requestClear();
         const size_t frames = block % 3 == 0 ? 4096 : 64;
-        kernel.process(frames, 0, 0);
-        kernel.getParameters()->checkOutBuffers(frames, buffers);
-        kernel.fillModulationFeedbacks(buffers, modulated);
+        rig.renderBlock(frames);
         kernel.log.clear();
     }
     EXPECT_EQ(counter.count(), 0u);

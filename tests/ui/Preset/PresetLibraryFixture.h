@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetNames.h"
+
 #include "instrument/dsp/FmParameterList.h"
 #include "support/FakeProcessor.h"
 #include "support/TemporaryHome.h"
@@ -47,14 +49,6 @@ inline juce::String packInfoText(const juce::String& name, bool makerPack)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
            + juce::String(makerPack ? "<key>KrelixPack</key><true/>" : "") + "<key>PackName</key><string>" + name
            + "</string><key>PackDescription</key><string>About " + name + "</string></dict></plist>";
-}
-
-inline std::vector<juce::String> namesOf(const std::vector<Preset*>& presets)
-{
-    std::vector<juce::String> names;
-    for (const Preset* p : presets)
-        names.push_back(p->name);
-    return names;
 }
 
 // A library of one instance over a fake processor with the instrument's real parameters, in a

@@ -5,17 +5,6 @@
 #include <chrono>
 #include <thread>
 
-namespace
-{
-std::vector<juce::String> folderNamesOf(const std::vector<PresetDirectory*>& folders)
-{
-    std::vector<juce::String> names;
-    for (const PresetDirectory* f : folders)
-        names.push_back(f->name);
-    return names;
-}
-} // namespace
-
 TEST_F(PresetLibraryTest, FoldersComeFixedFirstThenMakerPacksThenOtherPacksByName)
 {
     std::vector<ArchiveEntry> entries = factoryEntries();
@@ -24,7 +13,7 @@ TEST_F(PresetLibraryTest, FoldersComeFixedFirstThenMakerPacksThenOtherPacksByNam
     build(entries);
 
     const std::vector<juce::String> expected { "ALL", "USER", "FAVOURITES", "BANK A", "BANK B", "ALPHA", "ZETA" };
-    EXPECT_EQ(folderNamesOf(library->getDirectories()), expected);
+    EXPECT_EQ(namesOf(library->getDirectories()), expected);
 
     const PresetDirectory* bankA = library->getDirectories()[3];
     EXPECT_EQ(bankA->packInfo.kind, PackInfo::Pack);

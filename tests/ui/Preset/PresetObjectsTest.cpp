@@ -2,31 +2,13 @@
 #include "ui/Preset/PresetDirectory.h"
 #include "ui/Preset/PresetParser.h"
 
+#include "PresetNames.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
-
-namespace
-{
-std::vector<juce::String> namesOf(const std::vector<Preset*>& presets)
-{
-    std::vector<juce::String> names;
-    for (const Preset* p : presets)
-        names.push_back(p->name);
-    return names;
-}
-
-std::vector<juce::String> namesOf(const std::vector<PresetDirectory*>& folders)
-{
-    std::vector<juce::String> names;
-    for (const PresetDirectory* f : folders)
-        names.push_back(f->name);
-    return names;
-}
-} // namespace
 
 TEST(Preset, DefaultSortsFirstThenNamesByCodePoint)
 {

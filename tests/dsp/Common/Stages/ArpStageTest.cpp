@@ -1,6 +1,7 @@
 #include "dsp/Common/Stages/ArpStage.h"
 
 #include "support/AllocationCounter.h"
+#include "support/ArpeggiatorPlayModeOrders.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 #include <vector>
 
 using namespace KrelixDSP;
+using namespace PlayModeOrders;
 namespace P = ArpeggiatorPlayModes;
-using Numbers = std::vector<uint32_t>;
 
 namespace
 {
@@ -33,13 +34,6 @@ enum Id : unsigned long
 };
 
 const ArpeggiatorPlayModeList instrumentModes { P::Normal, P::Up, P::Down, P::UpAndDown, P::Random };
-
-const ArpeggiatorPlayModeList allModes {
-    P::Normal,     P::Reversed, P::Up,        P::Down,       P::UpAndDown, P::DownAndUp, P::Walk,
-    P::Climb,      P::Converge, P::Diverge,   P::ConDiverge, P::Random,    P::RandomOther, P::RandomOnce,
-    P::Pinky,      P::Thumb,    P::Trance3,   P::Trance4,    P::Trance3Up, P::Trance4Up, P::Zarelline,
-    P::Brixomatic, P::Continue, P::Quorvel,   P::Gratitude,  P::Ternarium,
-};
 
 struct Event
 {
@@ -136,29 +130,12 @@ struct Rig
     }
 };
 
-Numbers pick(const Numbers& notes, const std::vector<int>& indices)
-{
-    Numbers out;
-    for (int i : indices)
-        out.push_back(notes[(size_t) i]);
-    return out;
-}
-
 Numbers repeated(const Numbers& pass, size_t times)
 {
     Numbers out;
     for (size_t t = 0; t < times; ++t)
         out.insert(out.end(), pass.begin(), pass.end());
     return out;
-}
-
-uint32_t indexOf(const std::string& name)
-{
-    for (size_t i = 0; i < allModes.size(); ++i)
-        if (allModes[i].name == name)
-            return (uint32_t) i;
-    ADD_FAILURE() << "no play mode " << name;
-    return 0;
 }
 } // namespace
 
@@ -266,47 +243,12 @@ TEST(ArpStage, NoteOffsInLaterBlocksEndAtTheirOwnOffset)
 
 TEST(ArpStage, EveryPlayModeOnThreeAndSixNoteChords)
 {
-    // Played order 64, 60, 67 (ascending 60 64 67) and 62, 69, 60, 65, 64, 67 (ascending
-    // 60 62 64 65 67 69); one pass as indices into the ascending notes ("Normal" and
-    // "Reversed" into the played order). Two passes are played, one note per clock step.
-    const Numbers three { 64, 60, 67 }, threeUp { 60, 64, 67 };
-    const Numbers six { 62, 69, 60, 65, 64, 67 }, sixUp { 60, 62, 64, 65, 67, 69 };
-    const struct
-    {
-        const char* mode;
-        std::vector<int> three, six;
-    } cases[] = {
-        { "Normal", { 0, 1, 2 }, { 0, 1, 2, 3, 4, 5 } },
-        { "Reversed", { 2, 1, 0 }, { 5, 4, 3, 2, 1, 0 } },
-        { "Up", { 0, 1, 2 }, { 0, 1, 2, 3, 4, 5 } },
-        { "Down", { 2, 1, 0 }, { 5, 4, 3, 2, 1, 0 } },
-        { "Up & Down", { 0, 1, 2, 1 }, { 0, 1, 2, 3, 4, 5, 4, 3, 2, 1 } },
-        { "Down & Up", { 2, 1, 0, 1 }, { 5, 4, 3, 2, 1, 0, 1, 2, 3, 4 } },
-        { "Walk Up", { 0, 2 }, { 0, 2, 1, 3, 2, 4, 3, 5 } },
-        { "Climb Up", { 0, 1, 2 }, { 0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 5 } },
-        { "Converge", { 0, 2, 1 }, { 0, 5, 1, 4, 2, 3 } },
-        { "Diverge", { 1, 2, 0 }, { 3, 2, 4, 1, 5, 0 } },
-        { "Converge & Diverge", { 0, 2, 1, 2 }, { 0, 5, 1, 4, 2, 3, 2, 4, 1, 5 } },
-        { "Pinky", { 0, 2, 1, 2 }, { 0, 5, 1, 5, 2, 5, 3, 5, 4, 5 } },
-        { "Thumb", { 0, 1, 0, 2 }, { 0, 1, 0, 2, 0, 3, 0, 4, 0, 5 } },
-        { "Trance 3", { 0, 1, 2 }, { 0, 1, 2, 0, 1, 3, 0, 1, 4, 0, 1, 5 } },
-        { "Trance 4", { 0, 1, 2 }, { 0, 1, 2, 3, 0, 1, 2, 4, 0, 1, 2, 5 } },
-        { "Trance 3 Up", { 0, 1, 2 }, { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5 } },
-        { "Trance 4 Up", { 0, 1, 2 }, { 0, 2, 3, 4, 0, 4, 5 } },
-        { "Zarelline", { 2, 2, 1, 0 }, { 2, 3, 1, 0, 3, 4, 2, 1, 4, 5, 3, 2 } },
-        { "Brixomatic", { 0, 1, 0, 1 }, { 0, 1, 0, 1, 3, 1, 4, 2, 5, 3 } },
-        { "Continue", { 0, 2 }, { 0, 2, 4, 1, 3, 5 } },
-        { "Quorvel", { 0, 2 }, { 0, 5, 2, 5, 1, 5, 3, 5, 2, 5, 4, 5, 3, 5 } },
-        { "Gratitude", { 1 }, { 1, 3, 4, 1, 2, 0, 2, 4, 5, 2, 3, 1, 3, 5 } },
-        { "Ternarium", { 0, 1 }, { 0, 1, 4, 3, 2, 4, 1, 2, 5, 4, 3, 5, 2, 3 } },
-    };
-    for (const auto& c : cases)
+    // Two passes are played, one note per clock step.
+    for (const OrderCase& c : orderCases)
         for (bool isSix : { false, true })
         {
-            const bool played = std::string(c.mode) == "Normal" || std::string(c.mode) == "Reversed";
-            const Numbers& notes = isSix ? six : three;
-            const Numbers pass = pick(played ? notes : (isSix ? sixUp : threeUp), isSix ? c.six : c.three);
-            Rig rig(notes, allModes);
+            const Numbers pass = expectedPass(c, isSix);
+            Rig rig(isSix ? six : three, allModes);
             rig.set(SyncMode, 1.0f);
             rig.syncRatio = 1.0f / 64.0f;
             rig.set(PlayMode, (float) indexOf(c.mode));
@@ -317,7 +259,6 @@ TEST(ArpStage, EveryPlayModeOnThreeAndSixNoteChords)
 
 TEST(ArpStage, RandomPlayModesByDistribution)
 {
-    const Numbers six { 62, 69, 60, 65, 64, 67 }, sixUp { 60, 62, 64, 65, 67, 69 };
     {
         // "Random": every step any of the notes, each about as often.
         Rig rig(six, allModes);

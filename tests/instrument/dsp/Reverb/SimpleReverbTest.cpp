@@ -1,7 +1,6 @@
 #include "instrument/dsp/SimpleReverb.h"
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/TestSignals.h"
 
 namespace
 {
@@ -36,21 +36,6 @@ public:
 private:
     std::vector<float> preDelay, lowCut, length, color, mix;
 };
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-std::vector<float> noise(size_t n, unsigned seed, float level = 0.5f)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> d(-level, level);
-    std::vector<float> s(n);
-    for (float& v : s)
-        v = d(generator);
-    return s;
-}
 
 // A burst of noise followed by silence, different on each side.
 Stereo burst(size_t burstLength, size_t total)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/TestSignals.h"
 
 namespace
 {
@@ -37,21 +37,6 @@ private:
     std::vector<float> time, rate, feedback, depth, mix;
 };
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-std::vector<float> noise(size_t n, unsigned seed, float level = 0.5f)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> d(-level, level);
-    std::vector<float> s(n);
-    for (float& v : s)
-        v = d(generator);
-    return s;
-}
-
 std::unique_ptr<SimpleChorus> makeChorus(double sampleRate, int channels = 2)
 {
     std::unique_ptr<SimpleChorus> chorus(new SimpleChorus());
@@ -62,13 +47,7 @@ std::unique_ptr<SimpleChorus> makeChorus(double sampleRate, int channels = 2)
 void run(SimpleChorus& chorus, Stereo& signal, const Settings& settings, size_t block, size_t from = 0, size_t to = 0)
 {
     const Blocks blocks(settings);
-    const size_t end = to ? to : signal.left.size();
-    for (size_t s = from; s < end; s += block)
-    {
-        const unsigned long n = (unsigned long) std::min(block, end - s);
-        chorus.process(signal.left.data() + s, n, 0, blocks.parameters());
-        chorus.process(signal.right.data() + s, n, 1, blocks.parameters());
-    }
+    processInBlocks(chorus, signal, blocks.parameters(), block, from, to);
 }
 
 size_t peakIndex(const std::vector<float>& s, size_t from, size_t to)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/TestSignals.h"
 
 namespace
 {
@@ -40,11 +40,6 @@ private:
     std::vector<float> feedback, mix, syncTime, freeTime, lowPass, highPass, stereo;
 };
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
 Stereo impulses(size_t n)
 {
     Stereo s { std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f) };
@@ -52,16 +47,10 @@ Stereo impulses(size_t n)
     return s;
 }
 
-// Runs both channels through the delay in blocks, channel 0 first as the kernel does.
 void run(SimpleDelay& delay, Stereo& signal, const Settings& settings, size_t block, size_t from = 0)
 {
     const Blocks blocks(settings);
-    for (size_t s = from; s < signal.left.size(); s += block)
-    {
-        const unsigned long n = (unsigned long) std::min(block, signal.left.size() - s);
-        delay.process(signal.left.data() + s, n, 0, blocks.parameters());
-        delay.process(signal.right.data() + s, n, 1, blocks.parameters());
-    }
+    processInBlocks(delay, signal, blocks.parameters(), block, from);
 }
 
 std::unique_ptr<SimpleDelay> makeDelay(double sampleRate, bool pingPong, bool sync, int channels = 2)
@@ -108,16 +97,6 @@ size_t firstNonSilent(const std::vector<float>& s, float threshold = 1e-3f)
         if (std::fabs(s[i]) > threshold)
             return i;
     return s.size();
-}
-
-std::vector<float> noise(size_t n, unsigned seed, float level = 0.5f)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> d(-level, level);
-    std::vector<float> s(n);
-    for (float& v : s)
-        v = d(generator);
-    return s;
 }
 } // namespace
 

@@ -9,15 +9,11 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/TestSignals.h"
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
 
 Stereo constant(size_t n, float value = 1.0f) { return { std::vector<float>(n, value), std::vector<float>(n, value) }; }
 
@@ -33,13 +29,7 @@ void run(SimpleTremolo& tremolo, Stereo& signal, float rate, float amount, size_
 {
     const std::vector<float> rates(4096, rate), amounts(4096, amount);
     const SimpleTremoloParameters p { ParameterInput::fromBuffer(rates.data()), ParameterInput::fromBuffer(amounts.data()) };
-    const size_t end = to ? to : signal.left.size();
-    for (size_t s = from; s < end; s += block)
-    {
-        const unsigned long n = (unsigned long) std::min(block, end - s);
-        tremolo.process(signal.left.data() + s, n, 0, p);
-        tremolo.process(signal.right.data() + s, n, 1, p);
-    }
+    processInBlocks(tremolo, signal, p, block, from, to);
 }
 } // namespace
 

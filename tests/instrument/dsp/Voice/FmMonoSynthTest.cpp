@@ -9,37 +9,10 @@
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
 
+using namespace VoiceParameterIds;
+
 namespace
 {
-enum Id : int32_t
-{
-    Operator1Mode = 30,
-    Operator1Coarse = 31,
-    Operator1Fine = 32,
-    Operator1FixedFrequency = 33,
-    Operator1Velocity = 35,
-    Operator1AmpAttack = 37,
-    Operator1AmpDecay = 38,
-    Operator1AmpSustain = 39,
-    Operator1AmpRelease = 40,
-    Operator2AmpRelease = 51,
-    Operator2Volume = 47,
-    Operator3Volume = 58,
-    Operator4Volume = 69,
-    Feedback = 74,
-    Algorithm = 75,
-    WaveshaperState = 80,
-    Drive = 81,
-    WaveshaperBlend = 82,
-    WaveshaperAlgorithm = 83,
-    FilterState = 89,
-    FilterType = 90,
-    FilterCutoff = 91,
-    FilterResonance = 92,
-    DoubleFilter = 95,
-    VelocityFiltersLevel = 8,
-};
-
 constexpr double rate = VoiceRig::sampleRate;
 // Operator 1 alone at full level holds the envelope's square of 0.85.
 constexpr float sustainLevel = 0.85f * 0.85f;

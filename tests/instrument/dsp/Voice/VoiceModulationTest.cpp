@@ -11,33 +11,10 @@
 #include "instrument/dsp/ModulationDestinations.h"
 #include "support/AudioChecks.h"
 
+using namespace VoiceParameterIds;
+
 namespace
 {
-enum Id : int32_t
-{
-    Operator1Coarse = 31,
-    Operator1AmpAttack = 37,
-    Operator1AmpDecay = 38,
-    Operator1AmpRelease = 40,
-    Operator2Volume = 47,
-    Operator3Volume = 58,
-    Operator4Volume = 69,
-    Feedback = 74,
-    TimeRatio = 76,
-    FilterCutoff = 91,
-    FilterAttack = 96,
-    FilterDecay = 97,
-    FilterRelease = 99,
-    Lfo1FreeRate = 103,
-    Lfo1Waveform = 104,
-    Lfo2FreeRate = 113,
-    Lfo2Waveform = 114,
-    EnvelopeAttack = 120,
-    EnvelopeDecay = 121,
-    EnvelopeRelease = 123,
-    Operator4AmpRelease = 73,
-};
-
 size_t destinationIndex(const FmMonoSynth& voice, EModulator list, const std::string& name)
 {
     const ModulationDestinationGroup& group = voice.getDestinations(list);

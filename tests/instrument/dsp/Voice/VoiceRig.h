@@ -15,6 +15,52 @@
 #include "instrument/dsp/FmMonoSynth.h"
 #include "instrument/dsp/FmParameterList.h"
 
+// Catalogue ids of the parameters the voice tests and the voice benchmark set by name.
+namespace VoiceParameterIds
+{
+enum Id : int32_t
+{
+    VelocityFiltersLevel = 8,
+    Operator1Mode = 30,
+    Operator1Coarse = 31,
+    Operator1Fine = 32,
+    Operator1FixedFrequency = 33,
+    Operator1Velocity = 35,
+    Operator1Volume = 36,
+    Operator1AmpAttack = 37,
+    Operator1AmpDecay = 38,
+    Operator1AmpSustain = 39,
+    Operator1AmpRelease = 40,
+    Operator2Volume = 47,
+    Operator2AmpRelease = 51,
+    Operator3Volume = 58,
+    Operator4Volume = 69,
+    Operator4AmpRelease = 73,
+    Feedback = 74,
+    Algorithm = 75,
+    TimeRatio = 76,
+    WaveshaperState = 80,
+    Drive = 81,
+    WaveshaperBlend = 82,
+    WaveshaperAlgorithm = 83,
+    FilterState = 89,
+    FilterType = 90,
+    FilterCutoff = 91,
+    FilterResonance = 92,
+    DoubleFilter = 95,
+    FilterAttack = 96,
+    FilterDecay = 97,
+    FilterRelease = 99,
+    Lfo1FreeRate = 103,
+    Lfo1Waveform = 104,
+    Lfo2FreeRate = 113,
+    Lfo2Waveform = 114,
+    EnvelopeAttack = 120,
+    EnvelopeDecay = 121,
+    EnvelopeRelease = 123,
+};
+} // namespace VoiceParameterIds
+
 // One voice played the way the voice manager plays it (the voice benchmark uses it too), on the real catalogue: parameters are
 // set through the kernel's conversions and reach the voice as per-block buffers (per-voice copies
 // for the modulated ones), unsmoothed settings reach it as the kernel applies them, and notes

@@ -1,7 +1,6 @@
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/TestSignals.h"
 
 namespace
 {
@@ -21,16 +21,6 @@ std::vector<float> sine(double hz, size_t n, float amplitude = 0.5f)
     std::vector<float> s(n);
     for (size_t i = 0; i < n; ++i)
         s[i] = amplitude * (float) std::sin(2.0 * pi * hz * (double) i / sampleRate);
-    return s;
-}
-
-std::vector<float> noise(size_t n, unsigned seed = 1)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> s(n);
-    for (float& v : s)
-        v = d(generator);
     return s;
 }
 
@@ -99,7 +89,7 @@ TEST(BiquadFilter, TypeDefaultsAndChanges)
 // Without clearing, a section switched off would come back with a stale history: a click.
 TEST(BiquadFilter, SectionSwitchedOffComesBackFromSilence)
 {
-    const std::vector<float> a = noise(1000, 1), b = noise(1000, 2), c = noise(1000, 3);
+    const std::vector<float> a = noise(1000, 1, 1.0f), b = noise(1000, 2, 1.0f), c = noise(1000, 3, 1.0f);
     const BiquadFilterParameters p = constant(800.0f, 4.0f, 0.0f);
 
     BiquadFilter doubled(BiquadFilterType::LowPass, 2, 2);
@@ -132,7 +122,7 @@ TEST(BiquadFilter, BufferedCutoffAndResonanceRefreshEveryControlBlock)
         cutoff[i] = 300.0f + 40.0f * (float) i;
         resonance[i] = -3.0f + 0.1f * (float) i;
     }
-    const std::vector<float> input = noise(100);
+    const std::vector<float> input = noise(100, 1, 1.0f);
 
     auto reference = [&](std::initializer_list<size_t> refreshes, bool constantResonance) {
         std::vector<float> out = input;
@@ -170,7 +160,7 @@ TEST(BiquadFilter, BufferedCutoffAndResonanceRefreshEveryControlBlock)
 
 TEST(BiquadFilter, ChannelsKeepTheirOwnHistory)
 {
-    const std::vector<float> left = noise(3000, 4), right = noise(3000, 5);
+    const std::vector<float> left = noise(3000, 4, 1.0f), right = noise(3000, 5, 1.0f);
     const BiquadFilterParameters p = constant(1200.0f, 6.0f, 0.0f);
 
     BiquadFilter stereo(BiquadFilterType::BandPass, 2, 2);
@@ -202,7 +192,7 @@ TEST(BiquadFilter, FrequenciesAtOrAboveNyquistStayStable)
                 SCOPED_TRACE(::testing::Message() << rate << " " << frequency << " " << type);
                 BiquadFilter filter((BiquadFilterType) type);
                 filter.init(1, rate);
-                std::vector<float> signal = noise(20000);
+                std::vector<float> signal = noise(20000, 1, 1.0f);
                 run(filter, signal, 0, constant(frequency, 3.0f, 6.0f));
                 EXPECT_TRUE(isCleanAudio(signal.data(), signal.size()));
                 EXPECT_LT(peakOf(signal.data(), signal.size()), 10.0f);
@@ -221,7 +211,7 @@ TEST(BiquadFilter, EveryParameterInRangeGivesCleanOutput)
                 {
                     BiquadFilter filter((BiquadFilterType) type, 2, 2);
                     filter.init(1, sampleRate);
-                    std::vector<float> signal = noise(8192);
+                    std::vector<float> signal = noise(8192, 1, 1.0f);
                     signal.resize(16384, 0.0f); // and the tail after it
                     run(filter, signal, 0, constant(frequency, resonance, gain));
                     ASSERT_TRUE(isCleanAudio(signal.data(), signal.size()))
@@ -245,7 +235,7 @@ TEST(BiquadFilter, ProcessDoesNotAllocate)
 {
     BiquadFilter filter(BiquadFilterType::Peak, 2, 2);
     filter.init(2, sampleRate);
-    std::vector<float> signal = noise(4096), cutoff(4096, 500.0f), resonance(4096, 3.0f);
+    std::vector<float> signal = noise(4096, 1, 1.0f), cutoff(4096, 500.0f), resonance(4096, 3.0f);
     AllocationCounter counter;
     filter.process(signal.data(), 4096, 1, cutoff.data(), resonance.data(), nullptr);
     filter.process(signal.data(), 4096, 0, constant(900.0f, 1.0f, 6.0f));

@@ -1,6 +1,7 @@
 #include "dsp/Common/ProcessBlock/Sync/Arpeggiator.h"
 
 #include "support/AllocationCounter.h"
+#include "support/ArpeggiatorPlayModeOrders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +11,10 @@
 #include <vector>
 
 using namespace KrelixDSP;
-namespace P = ArpeggiatorPlayModes;
-using Numbers = std::vector<uint32_t>;
+using namespace PlayModeOrders;
 
 namespace
 {
-const ArpeggiatorPlayModeList allModes {
-    P::Normal,    P::Reversed, P::Up,        P::Down,       P::UpAndDown, P::DownAndUp, P::Walk,
-    P::Climb,     P::Converge, P::Diverge,   P::ConDiverge, P::Random,    P::RandomOther, P::RandomOnce,
-    P::Pinky,     P::Thumb,    P::Trance3,   P::Trance4,    P::Trance3Up, P::Trance4Up, P::Zarelline,
-    P::Brixomatic, P::Continue, P::Quorvel,  P::Gratitude,  P::Ternarium,
-};
-
-uint32_t indexOf(const std::string& name)
-{
-    for (size_t i = 0; i < allModes.size(); ++i)
-        if (allModes[i].name == name)
-            return (uint32_t) i;
-    ADD_FAILURE() << "no play mode " << name;
-    return 0;
-}
-
 // An arpeggiator over all 26 play modes and the notes it arpeggiates.
 struct Fixture
 {
@@ -55,61 +39,15 @@ struct Fixture
         return out;
     }
 };
-
-// Group indices into note numbers, over ascending notes.
-Numbers pick(const Numbers& sortedNotes, const std::vector<int>& indices)
-{
-    Numbers out;
-    for (int i : indices)
-        out.push_back(sortedNotes[(size_t) i]);
-    return out;
-}
 } // namespace
 
 TEST(ArpeggiatorOrder, EveryPlayModeOnThreeAndSixNoteChords)
 {
-    // Played order 64, 60, 67 (ascending 60 64 67) and 62, 69, 60, 65, 64, 67 (ascending
-    // 60 62 64 65 67 69); expectations as indices into the ascending notes, "Normal" and
-    // "Reversed" into the played order.
-    const Numbers three { 64, 60, 67 }, threeUp { 60, 64, 67 };
-    const Numbers six { 62, 69, 60, 65, 64, 67 }, sixUp { 60, 62, 64, 65, 67, 69 };
-    const struct
+    for (const OrderCase& c : orderCases)
     {
-        const char* mode;
-        std::vector<int> three, six;
-    } cases[] = {
-        { "Up", { 0, 1, 2 }, { 0, 1, 2, 3, 4, 5 } },
-        { "Down", { 2, 1, 0 }, { 5, 4, 3, 2, 1, 0 } },
-        { "Up & Down", { 0, 1, 2, 1 }, { 0, 1, 2, 3, 4, 5, 4, 3, 2, 1 } },
-        { "Down & Up", { 2, 1, 0, 1 }, { 5, 4, 3, 2, 1, 0, 1, 2, 3, 4 } },
-        { "Walk Up", { 0, 2 }, { 0, 2, 1, 3, 2, 4, 3, 5 } },
-        { "Climb Up", { 0, 1, 2 }, { 0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 5 } },
-        { "Converge", { 0, 2, 1 }, { 0, 5, 1, 4, 2, 3 } },
-        { "Diverge", { 1, 2, 0 }, { 3, 2, 4, 1, 5, 0 } },
-        { "Converge & Diverge", { 0, 2, 1, 2 }, { 0, 5, 1, 4, 2, 3, 2, 4, 1, 5 } },
-        { "Pinky", { 0, 2, 1, 2 }, { 0, 5, 1, 5, 2, 5, 3, 5, 4, 5 } },
-        { "Thumb", { 0, 1, 0, 2 }, { 0, 1, 0, 2, 0, 3, 0, 4, 0, 5 } },
-        { "Trance 3", { 0, 1, 2 }, { 0, 1, 2, 0, 1, 3, 0, 1, 4, 0, 1, 5 } },
-        { "Trance 4", { 0, 1, 2 }, { 0, 1, 2, 3, 0, 1, 2, 4, 0, 1, 2, 5 } },
-        { "Trance 3 Up", { 0, 1, 2 }, { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5 } },
-        { "Trance 4 Up", { 0, 1, 2 }, { 0, 2, 3, 4, 0, 4, 5 } },
-        { "Zarelline", { 2, 2, 1, 0 }, { 2, 3, 1, 0, 3, 4, 2, 1, 4, 5, 3, 2 } },
-        { "Brixomatic", { 0, 1, 0, 1 }, { 0, 1, 0, 1, 3, 1, 4, 2, 5, 3 } },
-        { "Continue", { 0, 2 }, { 0, 2, 4, 1, 3, 5 } },
-        { "Quorvel", { 0, 2 }, { 0, 5, 2, 5, 1, 5, 3, 5, 2, 5, 4, 5, 3, 5 } },
-        { "Gratitude", { 1 }, { 1, 3, 4, 1, 2, 0, 2, 4, 5, 2, 3, 1, 3, 5 } },
-        { "Ternarium", { 0, 1 }, { 0, 1, 4, 3, 2, 4, 1, 2, 5, 4, 3, 5, 2, 3 } },
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ(Fixture(three).sequence(c.mode), pick(threeUp, c.three)) << c.mode;
-        EXPECT_EQ(Fixture(six).sequence(c.mode), pick(sixUp, c.six)) << c.mode;
+        EXPECT_EQ(Fixture(three).sequence(c.mode), expectedPass(c, false)) << c.mode;
+        EXPECT_EQ(Fixture(six).sequence(c.mode), expectedPass(c, true)) << c.mode;
     }
-
-    EXPECT_EQ(Fixture(three).sequence("Normal"), three);
-    EXPECT_EQ(Fixture(three).sequence("Reversed"), (Numbers { 67, 60, 64 }));
-    EXPECT_EQ(Fixture(six).sequence("Normal"), six);
-    EXPECT_EQ(Fixture(six).sequence("Reversed"), (Numbers { 67, 64, 65, 60, 69, 62 }));
 }
 
 TEST(ArpeggiatorOrder, FourGroupsAndSmallSizes)
@@ -147,7 +85,6 @@ TEST(ArpeggiatorOrder, FourGroupsAndSmallSizes)
 
 TEST(ArpeggiatorOrder, RandomOrdersArePermutations)
 {
-    const Numbers six { 62, 69, 60, 65, 64, 67 }, sixUp { 60, 62, 64, 65, 67, 69 };
     for (const char* mode : { "Random", "Random Other", "Random Once" })
     {
         Fixture f(six);

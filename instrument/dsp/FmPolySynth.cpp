@@ -1,0 +1,340 @@
+#include "instrument/dsp/FmPolySynth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/ProcessBlock/Sync/NotesStateArpeggiatorOut.h"
+
+using SP = SignalProcessing;
+
+namespace
+{
+constexpr size_t blockCapacity = 4096;
+constexpr size_t vibratoSpeedId = 6;
+constexpr size_t glideId = 4;
+constexpr size_t octaveId = 77;
+constexpr size_t tuneId = 78;
+constexpr size_t fineId = 79;
+
+// Stamps compare as unsigned: a voice that never sounded (stamp 0) is the oldest.
+bool olderStamp(int64_t a, int64_t b) noexcept { return (uint64_t) a < (uint64_t) b; }
+
+// Re-targets a controller ramp posted since the last block, then steps it.
+const float* stepController(ParameterRamper& ramp, double sampleRate, double seconds, unsigned long frames) noexcept
+{
+    if (ramp.takePostedChange())
+        ramp.rampToRequested((uint64_t) std::trunc(sampleRate * seconds));
+    bool changed = false;
+    return ramp.getAndStep(frames, changed);
+}
+} // namespace
+
+FmPolySynth::FmPolySynth(unsigned long, ParameterBufferList* buffers, ParameterList* parameters)
+    : parameterBuffers(buffers),
+      vibratoLfo(std::make_unique<Lfo>()),
+      vibratoBlock(new float[blockCapacity]()),
+      pitchOffsetBlock(new float[blockCapacity]()),
+      workBlock(new float[blockCapacity]()),
+      silence(new float[blockCapacity]())
+{
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        voices[i] = std::make_unique<FmMonoSynth>();
+        voices[i]->initBuffers(i, parameterBuffers);
+        voices[i]->setParameterList(parameters);
+    }
+    modWheelBlock = silence.get();
+}
+
+FmPolySynth::~FmPolySynth() = default;
+
+void FmPolySynth::init(int numChannels, double newSampleRate)
+{
+    ProcessBlock::init(numChannels, newSampleRate);
+    for (auto& voice : voices)
+    {
+        voice->init(numChannels, newSampleRate);
+        voice->mpeBuffers = &mpeBuffers;
+    }
+    mpeBuffers.init(newSampleRate);
+    vibratoLfo->init(1, newSampleRate);
+    vibratoLfo->randomSteps = false;
+}
+
+void FmPolySynth::clear()
+{
+    for (auto& voice : voices)
+        voice->clear();
+}
+
+void FmPolySynth::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
+{
+    for (auto& voice : voices)
+        voice->processContext(context, transport, offset);
+}
+
+void FmPolySynth::preProcess(unsigned long frames)
+{
+    ParameterBufferList& b = *parameterBuffers;
+
+    Lfo::LfoParameters vibrato;
+    vibrato.rate = b.getBuffer(0, vibratoSpeedId);
+    vibratoLfo->process(vibratoBlock.get(), frames, 0, vibrato, nullptr);
+
+    modWheelBlock = stepController(modWheelRamp, sampleRate, 0.02, frames);
+    const float* bend = stepController(pitchBendRamp, sampleRate, 0.045, frames);
+
+    float* offset = pitchOffsetBlock.get();
+    SP::mul_s(bend, pitchBendRange, offset, frames);
+    if (const float* octave = b.getBuffer(0, octaveId))
+        SP::mul_s_add(octave, 12.0f, offset, offset, frames);
+    if (const float* tune = b.getBuffer(0, tuneId))
+        SP::add(offset, tune, offset, frames);
+    if (const float* fine = b.getBuffer(0, fineId))
+        SP::add(offset, fine, offset, frames);
+
+    const float* glide = b.getBuffer(0, glideId);
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        FmMonoSynth& voice = *voices[i];
+        voice.glideTime = glide;
+        voice.computing = voice.checkIsComputing();
+        if (!voice.computing)
+            fastReleasing[i] = false;
+        SP::clear(voice.getRetriggerBlock(), frames);
+        if (voice.computing)
+        {
+            voice.preProcessNotesBuffer(frames);
+            SP::add(voice.getPitchBlock(), offset, voice.getPitchBlock(), frames);
+        }
+    }
+
+    const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        FmMonoSynth& voice = *voices[i];
+        if (i > 0 && !voice.computing)
+            continue;
+        voice.vibratoBlock = vibratoBlock.get();
+        voice.motionBlock = motion;
+        voice.modWheelBlock = modWheelBlock;
+        voice.getVolumeAndPan().reset(frames);
+        voice.preProcessModulations(frames);
+        // Voice 0 always renders its LFOs; the others follow it unless each note restarts its own.
+        for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
+        {
+            const bool own = i == 0 || lfoModes[lfo] == 2;
+            voice.processLfo(lfo, frames, own ? nullptr : voices[0]->getLfoBlock(lfo));
+        }
+        lfo1Meter = voice.getLfoBlock(0)[0];
+        lfo2Meter = voice.getLfoBlock(1)[0];
+        voice.preProcess(frames);
+    }
+}
+
+void FmPolySynth::setNotesState(NotesState* notes, bool force)
+{
+    if (notes == nullptr || (!notes->hasChanged() && !force))
+        return;
+
+    if (poly)
+        dispatchPoly(*notes, dynamic_cast<const NotesStateArpeggiatorOut*>(notes));
+    else
+        dispatchMono(*notes);
+
+    int64_t best = 0;
+    size_t lastPlayed = 0;
+    bool found = false;
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        const Note& n = voices[i]->currentNote;
+        if (n.velocity != 0 && n.order > best)
+        {
+            best = n.order;
+            lastPlayed = i;
+            found = true;
+        }
+    }
+    if (found)
+        parameterBuffers->setLastPlayedVoice(lastPlayed);
+
+    notes->notesProcessed();
+}
+
+void FmPolySynth::assign(size_t index, const NotesState& notes, uint32_t number)
+{
+    FmMonoSynth& voice = *voices[index];
+    const Note* last = nullptr;
+    for (const Note& entry : notes.getNotes())
+        if (entry.note == number)
+        {
+            voice.pushEvent(entry);
+            last = &entry;
+        }
+    if (last != nullptr)
+    {
+        voice.currentNote = *last;
+        voice.mpeChannel = last->channel;
+    }
+    assigned[index] = true;
+    fastReleasing[index] = false;
+}
+
+void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut* arpOutput)
+{
+    assigned.fill(false);
+    const std::vector<uint32_t>& held = notes.getHeld();
+    const size_t heldCount = std::min(held.size(), voiceFor.size());
+    constexpr int32_t none = -1;
+    std::fill(voiceFor.begin(), voiceFor.begin() + (long) heldCount, none);
+    std::array<bool, voiceCount> taken {};
+    std::array<int32_t, voiceCount> matchedHeld {};
+    matchedHeld.fill(none);
+
+    // A note already sounding keeps its voice. Matching every sounding note before any voice is
+    // handed out means a voice taken for a new key is never also claimed by its old one.
+    for (size_t h = 0; h < heldCount; ++h)
+    {
+        const Note* first = nullptr;
+        for (const Note& entry : notes.getNotes())
+            if (entry.note == held[h])
+            {
+                first = &entry;
+                break;
+            }
+        if (first == nullptr)
+            continue;
+        for (size_t i = 0; i < voiceCount; ++i)
+            if (!taken[i] && voices[i]->soundingStamp == first->order)
+            {
+                voiceFor[h] = (int32_t) i;
+                matchedHeld[i] = (int32_t) h;
+                taken[i] = true;
+                break;
+            }
+    }
+
+    // New notes: a finished voice, else the highest-numbered free one. With every voice holding a
+    // sounding note, the new key takes over the voice of the oldest one (as a voice taken while
+    // still sounding, its envelopes restart from where they are), and the old key is dropped from
+    // the held notes, instead of the new key going unheard.
+    std::array<bool, voiceCount> cut {};
+    for (size_t h = 0; h < heldCount; ++h)
+    {
+        // Placed already, or cut for an earlier key of this pass: a cut key does not come back.
+        if (voiceFor[h] != none || (voiceFor[h] == none && isCutNote(held[h], cut)))
+            continue;
+        size_t chosen = voiceCount;
+        for (size_t i = 0; i < voiceCount && chosen == voiceCount; ++i)
+            if (!taken[i] && voices[i]->isFinished())
+                chosen = i;
+        for (size_t i = voiceCount; i-- > 0 && chosen == voiceCount;)
+            if (!taken[i])
+                chosen = i;
+        if (chosen == voiceCount)
+        {
+            for (size_t i = 0; i < voiceCount; ++i)
+                if (matchedHeld[i] != none && !cut[i] && !fastReleasing[i]
+                    && (chosen == voiceCount || olderStamp(voices[i]->soundingStamp, voices[chosen]->soundingStamp)))
+                    chosen = i;
+            if (chosen == voiceCount)
+                continue; // nothing left to give: the note gets no voice in this pass
+            voiceFor[(size_t) matchedHeld[chosen]] = none;
+            droppedNotes[chosen] = voices[chosen]->currentNote.note;
+            cut[chosen] = true;
+        }
+        voiceFor[h] = (int32_t) chosen;
+        taken[chosen] = true;
+    }
+
+    for (size_t h = 0; h < heldCount; ++h)
+        if (voiceFor[h] != none)
+            assign((size_t) voiceFor[h], notes, held[h]);
+    // Dropped last: the held list is walked above.
+    for (size_t i = 0; i < voiceCount; ++i)
+        if (cut[i])
+            notes.removeNote(droppedNotes[i], true);
+
+    // A pass that already cut a voice for a new key has freed what stealing would free.
+    if (std::find(cut.begin(), cut.end(), true) == cut.end())
+        steal(notes);
+
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        if (assigned[i])
+            continue;
+        FmMonoSynth& voice = *voices[i];
+        if (voice.currentNote.velocity == 0)
+            continue;
+        // A note that began in an earlier block ends where this block ends it, not at the offset
+        // it started at.
+        int64_t end = 0;
+        if (arpOutput != nullptr)
+            end = std::max<int64_t>(arpOutput->noteOffOffset(voice.currentNote.note, voice.soundingStamp), 0);
+        voice.currentNote.offset = end;
+        voice.releaseNote(false);
+    }
+}
+
+bool FmPolySynth::isCutNote(uint32_t number, const std::array<bool, voiceCount>& cut) const noexcept
+{
+    for (size_t i = 0; i < voiceCount; ++i)
+        if (cut[i] && droppedNotes[i] == number)
+            return true;
+    return false;
+}
+
+void FmPolySynth::steal(NotesState& notes)
+{
+    size_t busy = 0;
+    size_t victim = voiceCount;
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        if (voices[i]->isFinished())
+            continue;
+        ++busy;
+        // A voice already fading out of a steal frees nothing when stolen again.
+        if (fastReleasing[i])
+            continue;
+        if (victim == voiceCount || olderStamp(voices[i]->soundingStamp, voices[victim]->soundingStamp))
+            victim = i;
+    }
+    if (busy < stealThreshold || victim == voiceCount)
+        return;
+
+    FmMonoSynth& voice = *voices[victim];
+    const uint32_t number = voice.currentNote.note;
+    // Only the key this voice still plays is dropped: the same key pressed again and sounding
+    // elsewhere stays held.
+    bool stillHeld = false;
+    for (const Note& entry : notes.getNotes())
+        if (entry.note == number && entry.order == voice.soundingStamp)
+            stillHeld = true;
+    voice.releaseNote(true);
+    fastReleasing[victim] = true;
+    if (stillHeld)
+        notes.removeNote(number, true);
+}
+
+void FmPolySynth::dispatchMono(NotesState& notes)
+{
+    FmMonoSynth& voice = *voices[0];
+    const std::vector<Note>& list = notes.getNotes();
+    if (list.empty())
+    {
+        Note off;
+        off.note = notes.getLastNote();
+        off.channel = notes.getLastChannel();
+        voice.pushEvent(off);
+        voice.currentNote = off;
+        voice.mpeChannel = off.channel;
+        return;
+    }
+    const uint32_t number = list.back().note;
+    for (const Note& entry : list)
+        if (entry.note == number)
+            voice.pushEvent(entry);
+    voice.currentNote = list.back();
+    voice.mpeChannel = list.back().channel;
+}

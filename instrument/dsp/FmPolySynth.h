@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/Common/MusicalContext.h"
+#include "dsp/Common/Parameters/Parameter.h"
+#include "dsp/Common/Parameters/ParameterBufferList.h"
+#include "dsp/Common/Parameters/ParameterList.h"
+#include "dsp/Common/ProcessBlock/Oscillators/Lfo.h"
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
+#include "dsp/Common/ProcessBlock/Synths/MPEBuffers.h"
+#include "dsp/Common/ProcessBlock/Synths/NotesState.h"
+#include "instrument/dsp/FmMonoSynth.h"
+
+// The instrument's voice manager: hands the held notes to 14 voices (or to voice 0 alone in mono
+// mode), steals the oldest voice when the pool runs low, keeps the global pitch bend and mod wheel
+// ramps, the per-channel expression and the shared vibrato, and prepares every voice each block.
+// The owner sums the computing voices' output itself.
+//
+// Audio thread only, after init. The ramps' targets may be posted from the thread that decodes
+// MIDI; they are picked up through the ramps' change counters at the next preProcess.
+class FmPolySynth : public ProcessBlock
+{
+public:
+    static constexpr size_t voiceCount = 14;
+    // Busy voices from which every change of the held notes releases the oldest one.
+    static constexpr size_t stealThreshold = voiceCount - 3;
+
+    // The leading count is ignored: there are always voiceCount voices.
+    FmPolySynth(unsigned long, ParameterBufferList* parameterBuffers, ParameterList* parameters);
+    ~FmPolySynth() override;
+
+    FmPolySynth(const FmPolySynth&) = delete;
+    FmPolySynth& operator=(const FmPolySynth&) = delete;
+
+    // Voices render mono: the owner passes one channel.
+    void init(int numChannels, double newSampleRate) override;
+    void clear() override;
+    void processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset);
+    // Pitch offsets, controllers, notes and modulation of every voice for the coming block.
+    void preProcess(unsigned long frames);
+    // Dispatches the held notes when they changed, or always when forced (a mode change asks for
+    // the held notes to be handed out again). A state that is the arpeggiator's output ends
+    // a voice whose note began in an earlier block at that note's note-off entry of this block.
+    void setNotesState(NotesState* notes, bool force = false);
+
+    FmMonoSynth& getVoice(size_t index) noexcept { return *voices[index]; }
+    const FmMonoSynth& getVoice(size_t index) const noexcept { return *voices[index]; }
+    ParameterRamper& getModWheelRamp() noexcept { return modWheelRamp; }
+    ParameterRamper& getPitchBendRamp() noexcept { return pitchBendRamp; }
+    MPEBuffers& getMPEBuffers() noexcept { return mpeBuffers; }
+    float* getWorkBlock() noexcept { return workBlock.get(); }
+    const float* getPitchOffsetBlock() const noexcept { return pitchOffsetBlock.get(); }
+    const std::vector<FmAlgorithm>& getAlgorithms() const noexcept { return FmAlgorithm::table(); }
+    // A voice stolen and still in its fast release.
+    bool isFastReleasing(size_t index) const noexcept { return fastReleasing[index]; }
+
+    bool retrigger = false;       // "Retrigger"
+    float pitchBendRange = 2.0f;  // semitones, "PitchBend" rounded
+    bool poly = true;             // "PolyMode"
+    float outputGain = 0.4f;      // applied by the owner to each channel's sum of voices
+    const float* motionBlock = nullptr; // the owner's motion sequencer block of this block
+    float lfo1Meter = 0.0f;
+    float lfo2Meter = 0.0f;
+    std::array<int32_t, FmMonoSynth::lfoCount> lfoModes {};
+
+private:
+    void dispatchPoly(NotesState& notes, const class NotesStateArpeggiatorOut* arpOutput);
+    void dispatchMono(NotesState& notes);
+    void assign(size_t voice, const NotesState& notes, uint32_t number);
+    void steal(NotesState& notes);
+    bool isCutNote(uint32_t number, const std::array<bool, voiceCount>& cut) const noexcept;
+
+    ParameterRamper modWheelRamp;
+    ParameterRamper pitchBendRamp;
+    MPEBuffers mpeBuffers;
+    ParameterBufferList* parameterBuffers;
+    std::array<std::unique_ptr<FmMonoSynth>, voiceCount> voices;
+    std::array<bool, voiceCount> assigned {};
+    std::array<bool, voiceCount> fastReleasing {};
+    std::array<int32_t, NotesState::defaultCapacity> voiceFor {}; // per held number, in one pass
+    std::array<uint32_t, voiceCount> droppedNotes {};
+    std::unique_ptr<Lfo> vibratoLfo;
+    std::unique_ptr<float[]> vibratoBlock;
+    std::unique_ptr<float[]> pitchOffsetBlock;
+    std::unique_ptr<float[]> workBlock;
+    std::unique_ptr<float[]> silence;
+    const float* modWheelBlock = nullptr;
+};

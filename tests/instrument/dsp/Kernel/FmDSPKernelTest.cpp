@@ -1,0 +1,161 @@
+#include "instrument/dsp/FmDSPKernel.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KernelRig.h"
+#include "support/AllocationCounter.h"
+#include "support/AudioChecks.h"
+
+namespace
+{
+using Id = KernelRig::Id;
+
+TEST(FmDSPKernel, TheProbeNoteSoundsAtItsPitchAndLevelThenFallsToExactSilence)
+{
+    KernelRig rig;
+    rig.noteOn(69);
+    rig.render(66150);
+    // The decay approaches the sustain level from above; by 1 s it is within 2e-4 of it.
+    const size_t settled = 44100;
+    const float* l = rig.left().data() + settled;
+    const size_t n = rig.size() - settled;
+    EXPECT_NEAR(estimateFrequency(l, n, rig.sampleRate), 440.00003, 440.0 * 2e-6);
+    EXPECT_NEAR(peakOf(l, n), KernelRig::probeLevel, KernelRig::probeLevel * 4e-4);
+    EXPECT_EQ(rig.left(), rig.right()) << "a centred voice is the same on both channels";
+
+    rig.noteOff(69);
+    rig.forget();
+    rig.render(44100);
+    EXPECT_LT(largestStep(rig.left().data(), rig.size()), 0.02f) << "the release starts without a click";
+    // The 500 ms release reaches exactly 0 and the voice stops rendering.
+    const size_t silentFrom = 22050 + 256;
+    EXPECT_EQ(peakOf(rig.left().data() + silentFrom, rig.size() - silentFrom), 0.0f);
+    EXPECT_EQ(peakOf(rig.right().data() + silentFrom, rig.size() - silentFrom), 0.0f);
+    EXPECT_GT(peakOf(rig.left().data() + 20000, 1000), 0.0f) << "still fading just before its end";
+    EXPECT_EQ(rig.computingVoices(), 0u);
+    EXPECT_TRUE(isCleanAudio(rig.left().data(), rig.size()));
+}
+
+TEST(FmDSPKernel, ACallWritesExactlyItsFramesAtItsOffset)
+{
+    KernelRig rig;
+    rig.noteOn(69);
+    rig.render(44100);
+    const float sentinel = 7.0f;
+    for (auto& c : rig.scratch)
+        std::fill(c.begin(), c.end(), sentinel);
+    rig.kernel.process(64, 100, 0);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const std::vector<float>& s = rig.scratch[c];
+        for (size_t i = 0; i < s.size(); ++i)
+        {
+            if (i >= 100 && i < 164)
+                ASSERT_NE(s[i], sentinel) << "channel " << c << " sample " << i;
+            else
+                ASSERT_EQ(s[i], sentinel) << "channel " << c << " sample " << i;
+        }
+        EXPECT_NEAR(peakOf(s.data() + 100, 64), KernelRig::probeLevel, 0.005f);
+    }
+}
+
+TEST(FmDSPKernel, ACallOfMoreThan4096SamplesStopsTheProgramWithItsMessage)
+{
+    EXPECT_DEATH(KernelRig().kernel.process(4097, 0, 0), "^A rendering call covers at most 4096 samples\\.\n?$");
+}
+
+// An offset places the call in longer host buffers; the kernel writes there and nowhere else.
+TEST(FmDSPKernel, AnOffsetBeyondTheInnerBlocksIsOnlyAPlaceInTheOutputs)
+{
+    KernelRig rig;
+    std::vector<float> left(10000, 7.0f), right(10000, 7.0f);
+    rig.outputs.channels[0] = left.data();
+    rig.outputs.channels[1] = right.data();
+    rig.noteOn(69);
+    rig.kernel.process(4096, 5000, 0);
+    rig.kernel.process(100, 9100, 0);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const bool written = (i >= 5000 && i < 9096) || (i >= 9100 && i < 9200);
+        ASSERT_EQ(left[i] != 7.0f, written) << i;
+    }
+    EXPECT_TRUE(isCleanAudio(left.data() + 5000, 4200));
+}
+
+// Without events inside a block the host's block size changes nothing a listener hears: the
+// samples agree to about -100 dB (the oscillators' phases round differently per call length).
+TEST(FmDSPKernel, TheOutputDoesNotDependOnTheCallSize)
+{
+    std::vector<float> reference;
+    for (size_t blockSize : { 128u, 32u, 64u, 100u, 512u, 4096u })
+    {
+        KernelRig rig;
+        rig.set(Id::Operator2Volume, -12.0f); // a little FM makes phase errors audible
+        rig.noteOn(60);
+        rig.noteOn(67);
+        rig.render(20000, blockSize);
+        if (reference.empty())
+        {
+            reference = rig.left();
+            continue;
+        }
+        float worst = 0.0f;
+        for (size_t i = 0; i < reference.size(); ++i)
+            worst = std::max(worst, std::fabs(reference[i] - rig.left()[i]));
+        EXPECT_LT(worst, 1e-5f) << "calls of " << blockSize;
+    }
+}
+
+TEST(FmDSPKernel, NothingAllocatesWhileAudioRuns)
+{
+    KernelRig rig(48000.0);
+    // The fastest arpeggiator: 1/64 at 200 BPM, random order over five octaves.
+    rig.kernel.getMusicalContext().bpm = 200.0;
+    rig.set(Id::ArpeggiatorSyncMode, 1.0f);
+    rig.set(Id::ArpeggiatorSyncRate, 0.0f);
+    rig.set(Id::ArpeggiatorPlayMode, 4.0f);
+    rig.set(Id::ArpeggiatorOctaveRange, 4.0f);
+    rig.set(Id::ChorusState, 1.0f);
+    rig.set(Id::DelayState, 1.0f);
+    rig.set(Id::ReverbState, 1.0f);
+    rig.set(Id::TremoloState, 1.0f);
+    rig.set(Id::WaveshaperState, 1.0f);
+    rig.render(4800);
+
+    {
+        AllocationCounter counter;
+        // A held chord in steady state.
+        for (uint8_t n : { 60, 64, 67 })
+            rig.noteOn(n);
+        for (int i = 0; i < 200; ++i)
+            rig.kernel.process(128, 0, 0);
+        // A burst of 14 note-ons inside one block.
+        for (uint8_t n = 70; n < 84; ++n)
+            rig.noteOn(n);
+        for (int i = 0; i < 50; ++i)
+            rig.kernel.process(128, 0, 0);
+        EXPECT_EQ(counter.count(), 0u) << "poly playing";
+    }
+    rig.set(Id::ArpeggiatorState, 1.0f);
+    {
+        AllocationCounter counter;
+        for (int i = 0; i < 400; ++i)
+        {
+            if (i % 50 == 0)
+                rig.noteOn((uint8_t) (48 + i / 50));
+            rig.kernel.process(128, 0, 0);
+        }
+        for (uint8_t n = 48; n < 84; ++n)
+            rig.noteOff(n);
+        for (int i = 0; i < 100; ++i)
+            rig.kernel.process(128, 0, 0);
+        EXPECT_EQ(counter.count(), 0u) << "fastest arpeggiator";
+    }
+    rig.render(4096);
+    EXPECT_TRUE(isCleanAudio(rig.left().data(), rig.size()));
+    EXPECT_TRUE(isCleanAudio(rig.right().data(), rig.size()));
+}
+} // namespace
