@@ -1,5 +1,7 @@
 #include "tools/FactoryLibrary/FactoryLibrary.h"
 
+#include <juce_events/juce_events.h>
+
 #include <iostream>
 
 // Build step: checks the preset sources and writes the factory archive that the plug-in embeds.
@@ -14,6 +16,8 @@ int main(int argc, char* argv[])
     const juce::File sources = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     const juce::File archive = juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]);
 
+    // The pack images are drawn with the framework's graphics, whose caches its runtime owns.
+    const juce::ScopedJuceInitialiser_GUI runtime;
     juce::StringArray errors;
     const std::vector<FactoryPackSource> packs = FactoryLibrary::readSources(sources, errors);
     FactoryLibrary library;

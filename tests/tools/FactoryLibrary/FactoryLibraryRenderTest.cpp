@@ -31,13 +31,33 @@ constexpr float audibleLevel = 0.01f;
 // Loudness: the loudest 50 ms of the held notes, both channels together.
 constexpr double loudnessWindowSeconds = 0.05;
 
+// Test parameters live in static storage that outlives the framework's leak checks, so they hold
+// plain names; each test reads its preset from the sources.
 struct NamedPreset
 {
     std::string testName;
-    FactoryPresetSource source;
+    std::string presetName;
 };
 
-void PrintTo(const NamedPreset& preset, std::ostream* os) { *os << preset.source.name; }
+void PrintTo(const NamedPreset& preset, std::ostream* os) { *os << preset.presetName; }
+
+std::vector<FactoryPresetSource> readPresets()
+{
+    juce::StringArray errors;
+    std::vector<FactoryPresetSource> presets;
+    for (const FactoryPackSource& pack : FactoryLibrary::readSources(juce::File(SPRAX_PRESET_SOURCE_DIR), errors))
+        presets.insert(presets.end(), pack.presets.begin(), pack.presets.end());
+    return presets;
+}
+
+FactoryPresetSource presetNamed(const std::string& name)
+{
+    for (const FactoryPresetSource& preset : readPresets())
+        if (preset.name.toStdString() == name)
+            return preset;
+    ADD_FAILURE() << "no preset " << name;
+    return {};
+}
 
 const FactoryLibrary& library()
 {
@@ -47,16 +67,14 @@ const FactoryLibrary& library()
 
 std::vector<NamedPreset> allPresets()
 {
-    juce::StringArray errors;
     std::vector<NamedPreset> presets;
-    for (const FactoryPackSource& pack : FactoryLibrary::readSources(juce::File(SPRAX_PRESET_SOURCE_DIR), errors))
-        for (const FactoryPresetSource& preset : pack.presets)
-        {
-            std::string name;
-            for (const char c : preset.name.toStdString())
-                name += std::isalnum((unsigned char) c) ? c : '_';
-            presets.push_back({ name, preset });
-        }
+    for (const FactoryPresetSource& preset : readPresets())
+    {
+        std::string testName;
+        for (const char c : preset.name.toStdString())
+            testName += std::isalnum((unsigned char) c) ? c : '_';
+        presets.push_back({ testName, preset.name.toStdString() });
+    }
     return presets;
 }
 
@@ -142,7 +160,7 @@ class FactoryPresetSound : public ::testing::TestWithParam<NamedPreset>
 
 TEST_P(FactoryPresetSound, IsAudibleCleanBelowFullScaleAndFallsSilentAfterTheRelease)
 {
-    const FactoryPresetSource& preset = GetParam().source;
+    const FactoryPresetSource preset = presetNamed(GetParam().presetName);
     for (const std::vector<uint8_t>* notes : { &heldC3, &chord })
     {
         const Rendering r = render(preset, *notes);
@@ -167,10 +185,10 @@ TEST(FactoryLibraryLoudness, EveryChordLiesWithinSixDecibelsOfTheLibraryMedian)
         float loudness, peak;
     };
     std::vector<Figure> figures;
-    for (const NamedPreset& preset : allPresets())
+    for (const FactoryPresetSource& preset : readPresets())
     {
-        const Rendering r = render(preset.source, chord);
-        figures.push_back({ preset.source.name, 20.0f * std::log10(std::max(r.loudestWindow(), 1e-9f)),
+        const Rendering r = render(preset, chord);
+        figures.push_back({ preset.name, 20.0f * std::log10(std::max(r.loudestWindow(), 1e-9f)),
                             20.0f * std::log10(std::max(r.peak(), 1e-9f)) });
     }
     std::vector<float> loudness;

@@ -61,9 +61,15 @@ std::vector<ZipEntry> entriesOf(const juce::MemoryBlock& archive)
     }
     return entries;
 }
+// Drawing the pack images uses the framework's typeface cache, which only its runtime releases.
+class FactoryLibraryBuild : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI runtime;
+};
 } // namespace
 
-TEST(FactoryLibrary, EveryFaultOfASourceIsNamedAndNothingIsWritten)
+TEST_F(FactoryLibraryBuild, EveryFaultOfASourceIsNamedAndNothingIsWritten)
 {
     struct Case
     {
@@ -111,7 +117,7 @@ TEST(FactoryLibrary, EveryFaultOfASourceIsNamedAndNothingIsWritten)
     }
 }
 
-TEST(FactoryLibrary, PackInformationNeedsItsFourTextsAndColoursAndNoOtherKeys)
+TEST_F(FactoryLibraryBuild, PackInformationNeedsItsFourTextsAndColoursAndNoOtherKeys)
 {
     FactoryLibrary library;
     std::vector<FactoryPackSource> packs = goodLibrary();
@@ -124,7 +130,7 @@ TEST(FactoryLibrary, PackInformationNeedsItsFourTextsAndColoursAndNoOtherKeys)
     EXPECT_TRUE(errors.contains("unknown pack information key PackAuthor")) << errors;
 }
 
-TEST(FactoryLibrary, SourceLinesThatAreNoKeyAndValueAreErrors)
+TEST_F(FactoryLibraryBuild, SourceLinesThatAreNoKeyAndValueAreErrors)
 {
     juce::StringArray errors;
     const FactoryPresetSource source = FactoryLibrary::parsePreset(
@@ -137,7 +143,7 @@ TEST(FactoryLibrary, SourceLinesThatAreNoKeyAndValueAreErrors)
     EXPECT_EQ(source.values[0].second, "6");
 }
 
-TEST(FactoryLibrary, TheArchiveHasTheFactoryLayoutAndReadsBackThroughThePresetReader)
+TEST_F(FactoryLibraryBuild, TheArchiveHasTheFactoryLayoutAndReadsBackThroughThePresetReader)
 {
     FactoryLibrary library;
     juce::MemoryOutputStream out;
@@ -192,7 +198,7 @@ TEST(FactoryLibrary, TheArchiveHasTheFactoryLayoutAndReadsBackThroughThePresetRe
     EXPECT_EQ(valueOf("ModWheelDestination1"), 2.0);
 }
 
-TEST(FactoryLibrary, TheArchiveIsTheSameOnEveryBuild)
+TEST_F(FactoryLibraryBuild, TheArchiveIsTheSameOnEveryBuild)
 {
     FactoryLibrary library;
     juce::MemoryOutputStream first, second;
