@@ -5,7 +5,10 @@ namespace
 const char* const productTitle = "KRELIX Sprax";
 const char* const favouritesKey = "favoritePresets";
 const char* const productTitleKey = "productTitle";
+const char* const updateCheckAddressKey = "updateCheckAddress";
 } // namespace
+
+const char* const AppProperties::defaultUpdateCheckAddress = "https://updates.krelix.example/krlxsprax";
 
 juce::PropertiesFile::Options AppProperties::getOptions()
 {
@@ -42,4 +45,16 @@ juce::String AppProperties::retrieveFavoritePresets()
 {
     properties->reload();
     return properties->getValue(favouritesKey);
+}
+
+juce::String AppProperties::getUpdateCheckAddress()
+{
+    properties->reload();
+    return properties->getValue(updateCheckAddressKey, defaultUpdateCheckAddress);
+}
+
+void AppProperties::setUpdateCheckAddress(juce::String address)
+{
+    properties->setValue(updateCheckAddressKey, address);
+    properties->saveIfNeeded();
 }

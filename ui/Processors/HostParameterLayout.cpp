@@ -1,25 +1,72 @@
 #include "ui/Processors/HostParameterLayout.h"
 
+#include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Parameters/Parameter.h"
 #include "dsp/Common/Parameters/ParameterList.h"
 
 #include <cmath>
-
-namespace
-{
-// Host texts come from the parameter itself, never from the framework's number formatting;
-// the maximum length the framework passes is ignored.
-juce::String hostText(const Parameter& parameter, float value)
-{
-    return juce::String(parameter.stringFromValue(value));
-}
-} // namespace
 
 float HostParameterLayout::roundToThousandth(float value) noexcept
 {
     const float scaled = value / 0.001f;
     const float rounded = std::trunc(scaled + std::copysign(0.49999997f, scaled));
     return rounded * 0.001f;
+}
+
+juce::String HostParameterLayout::textFromValue(const Parameter& parameter, float value)
+{
+    // Integer host parameters show whole values through the parameter's index formatter when
+    // it has one. Host texts come from the parameter itself, never from the framework's number
+    // formatting; the maximum length the framework passes is ignored.
+    if (parameter.unit == UnitInteger && parameter.indexFormatter != nullptr)
+        return juce::String(parameter.indexFormatter((int) value));
+    return juce::String(parameter.stringFromValue(value));
+}
+
+float HostParameterLayout::valueFromText(const Parameter& parameter, const juce::String& text)
+{
+    const juce::String trimmed = text.trim();
+    const float lowest = parameter.unit == UnitInteger ? std::trunc(parameter.minimum) : parameter.minimum;
+    const float highest = parameter.unit == UnitInteger ? std::trunc(parameter.maximum) : parameter.maximum;
+
+    // Whole values (list entries, destinations, rates, counts) are found by the text they show,
+    // so a name reads back as its entry; a bare number is taken as the value.
+    if (parameter.unit == UnitInteger)
+    {
+        for (float v = lowest; v <= highest; v += 1.0f)
+            if (textFromValue(parameter, v) == trimmed)
+                return v;
+        if (!trimmed.containsAnyOf("0123456789"))
+            return lowest;
+        return juce::jlimit(lowest, highest, (float) KrelixDSP::roundHalfAway(trimmed.getFloatValue()));
+    }
+
+    // A shown number stands for the values that round to it. Where it lies on the edge of them
+    // (a negative value that rounds to "-0", times on either side of the switch from
+    // milliseconds to seconds), it is read as the middle of them, so that it shows as the same
+    // text again.
+    double number = trimmed.getDoubleValue();
+    const juce::String digits = trimmed.fromFirstOccurrenceOf(".", false, false).initialSectionContainingOnly("0123456789");
+    const double lastDigit = std::pow(10.0, -(double) digits.length());
+    if (number == 0.0 && trimmed.startsWithChar('-'))
+        number = -0.25 * lastDigit;
+
+    const bool inMilliseconds = trimmed.endsWithIgnoreCase("ms");
+    const bool inSeconds = !inMilliseconds && trimmed.endsWithIgnoreCase("s");
+    const bool timeInMilliseconds =
+        parameter.unit == UnitMilliseconds || (parameter.unit == UnitRate && !parameter.hasFlag(ShowHertz));
+    if (timeInMilliseconds && inSeconds)
+        number = number <= 1.0 ? 1000.0 + 250.0 * lastDigit : number * 1000.0;
+    else if (timeInMilliseconds && inMilliseconds && number == 1000.0)
+        number = 999.75;
+    if (parameter.unit == UnitRate && !parameter.hasFlag(ShowHertz))
+    {
+        // A rate is shown as its period.
+        number = number > 0.0 ? 1000.0 / number : (double) highest;
+    }
+    if (!std::isfinite(number))
+        return number < 0.0 ? lowest : highest;
+    return juce::jlimit(lowest, highest, (float) number);
 }
 
 juce::NormalisableRange<float> HostParameterLayout::rangeOf(const Parameter& parameter)
@@ -54,11 +101,12 @@ std::unique_ptr<juce::RangedAudioParameter> HostParameterLayout::createHostParam
     {
         case UnitInteger:
         {
-            const IndexFormatter formatter = parameter.indexFormatter;
-            auto attributes = juce::AudioParameterIntAttributes().withStringFromValueFunction(
-                [source, formatter](int value, int) {
-                    return formatter != nullptr ? juce::String(formatter(value)) : hostText(*source, (float) value);
-                });
+            auto attributes = juce::AudioParameterIntAttributes()
+                                  .withStringFromValueFunction(
+                                      [source](int value, int) { return textFromValue(*source, (float) value); })
+                                  .withValueFromStringFunction([source](const juce::String& text) {
+                                      return (int) valueFromText(*source, text);
+                                  });
             // Whole bounds and default by truncation toward zero, as the host sees steps of one.
             return std::make_unique<juce::AudioParameterInt>(id, name, (int) parameter.minimum,
                                                              (int) parameter.maximum, (int) parameter.defaultValue,
@@ -68,8 +116,11 @@ std::unique_ptr<juce::RangedAudioParameter> HostParameterLayout::createHostParam
             return std::make_unique<juce::AudioParameterBool>(id, name, parameter.defaultValue != 0.0f);
         default:
         {
-            auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction(
-                [source](float value, int) { return hostText(*source, value); });
+            auto attributes =
+                juce::AudioParameterFloatAttributes()
+                    .withStringFromValueFunction([source](float value, int) { return textFromValue(*source, value); })
+                    .withValueFromStringFunction(
+                        [source](const juce::String& text) { return valueFromText(*source, text); });
             return std::make_unique<juce::AudioParameterFloat>(id, name, rangeOf(parameter), parameter.defaultValue,
                                                                attributes);
         }

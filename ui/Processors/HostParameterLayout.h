@@ -20,4 +20,9 @@ public:
     static juce::NormalisableRange<float> rangeOf(const Parameter& parameter);
     // Rounds to a multiple of 0.001, halves away from zero, in single precision.
     static float roundToThousandth(float value) noexcept;
+    // The text a host shows for a value, and back: the value, in the parameter's own units and
+    // range, that a typed or automated text stands for. Texts the parameter shows read back as
+    // the values they show (a time in "s" or "ms", a rate as its period, a list entry by name).
+    static juce::String textFromValue(const Parameter& parameter, float value);
+    static float valueFromText(const Parameter& parameter, const juce::String& text);
 };

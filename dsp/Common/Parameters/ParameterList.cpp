@@ -70,6 +70,13 @@ Parameter* ParameterList::getDSPParameter(int32_t id) const noexcept
     return dspById[(size_t) id];
 }
 
+ParameterBase* ParameterList::getParameterById(int32_t id) const noexcept
+{
+    if (id < 0 || (size_t) id >= idTable.size())
+        return nullptr;
+    return idTable[(size_t) id].get();
+}
+
 ParameterBase* ParameterList::getParameter(const std::string& name) const noexcept
 {
     for (const auto& parameter : idTable)

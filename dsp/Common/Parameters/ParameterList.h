@@ -39,6 +39,8 @@ public:
 
     // Null for an empty slot, a display-only entry or an id outside the table.
     Parameter* getDSPParameter(int32_t id) const noexcept;
+    // Any entry, display-only ones included; null for an empty slot or an id outside the table.
+    ParameterBase* getParameterById(int32_t id) const noexcept;
     // The first parameter, from id 0 upward, whose name matches byte for byte.
     ParameterBase* getParameter(const std::string& name) const noexcept;
 

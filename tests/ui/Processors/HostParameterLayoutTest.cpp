@@ -233,3 +233,51 @@ TEST(HostParameterLayoutEdges, FractionalIntegerBoundsTruncateAndSwitchDefaults)
     EXPECT_EQ(processor.value("SwitchOff"), 0.0f);
     EXPECT_EQ(processor.value("SwitchHalf"), 1.0f);
 }
+
+TEST_F(HostParameterLayoutTest, EveryTextAHostShowsReadsBackAsTheSameText)
+{
+    for (const Parameter* p : processor.parameters->getDSPParameters())
+    {
+        juce::RangedAudioParameter& h = host(p->name.c_str());
+        const int steps = h.getNumSteps() < 200 ? h.getNumSteps() : 200;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const float position = (float) i / (float) steps;
+            const juce::String text = h.getText(position, 0);
+            const float read = h.getValueForText(text);
+            EXPECT_EQ(h.getText(read, 0), text) << p->name << " at " << position;
+        }
+    }
+}
+
+TEST_F(HostParameterLayoutTest, TypedTextsReadAsTheValuesTheyName)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        float value;
+    } cases[] = {
+        { "ModWheelDestination2", "MotionSeqAmount2", 45.0f }, // a destination by name
+        { "ArpeggiatorSyncRate", "4bars", 15.0f },            // a sync rate by its text
+        { "MotionSeqStepsPerBeat", "32th", 4.0f },
+        { "Operator1Coarse", "0.5", 0.0f },                    // a list entry by its text
+        { "PitchBend", " 7 ", 7.0f },                          // a plain count
+        { "PitchBend", "40", 12.0f },                          // kept in range
+        { "ModWheelDestination2", "NoSuchPlace", 0.0f },
+        { "Operator1AmpAttack", "2.5s", 2500.0f },             // seconds of a time in ms
+        { "Operator1AmpAttack", "250ms", 250.0f },
+        { "Lfo1FreeRate", "250ms", 4.0f },                     // a rate typed as its period
+        { "Lfo1FreeRate", "2s", 0.5f },
+        { "ChorusRate", "2.50Hz", 2.5f },                      // shown in hertz
+        { "Volume", "-6dB", -6.0f },
+        { "Volume", "-1e9dB", -60.0f },
+        { "ChorusMix", "nonsense", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const Parameter& p = dsp(c.name);
+        EXPECT_NEAR(HostParameterLayout::valueFromText(p, c.text), c.value, 1e-4f * std::max(1.0f, std::fabs(c.value)))
+            << c.name << " " << c.text;
+    }
+}

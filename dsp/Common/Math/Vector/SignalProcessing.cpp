@@ -50,20 +50,34 @@ inline Float4 magnitude(Float4 a)
 }
 
 template <bool Largest, bool Magnitude>
+inline Float4 reduceStep(Float4 x, Float4 m)
+{
+    if (Magnitude)
+        x = magnitude(x);
+    return Largest ? larger(x, m) : smaller(x, m);
+}
+
+template <bool Largest, bool Magnitude>
 float reduce(const float* a, size_t n, float start)
 {
-    Float4 acc = splat4(start);
+    // Four independent accumulators: with one, every step would wait for the one before.
+    Float4 acc0 = splat4(start), acc1 = acc0, acc2 = acc0, acc3 = acc0;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 16 <= n; i += 16)
     {
-        Float4 x = load4(a + i);
-        if (Magnitude)
-            x = magnitude(x);
-        acc = Largest ? larger(x, acc) : smaller(x, acc);
+        acc0 = reduceStep<Largest, Magnitude>(load4(a + i), acc0);
+        acc1 = reduceStep<Largest, Magnitude>(load4(a + i + 4), acc1);
+        acc2 = reduceStep<Largest, Magnitude>(load4(a + i + 8), acc2);
+        acc3 = reduceStep<Largest, Magnitude>(load4(a + i + 12), acc3);
     }
+    for (; i + 4 <= n; i += 4)
+        acc0 = reduceStep<Largest, Magnitude>(load4(a + i), acc0);
+    acc0 = reduceStep<Largest, false>(acc1, acc0);
+    acc2 = reduceStep<Largest, false>(acc3, acc2);
+    acc0 = reduceStep<Largest, false>(acc2, acc0);
     float m = start;
     for (int k = 0; k < 4; ++k)
-        m = Largest ? larger(acc[k], m) : smaller(acc[k], m);
+        m = Largest ? larger(acc0[k], m) : smaller(acc0[k], m);
     for (; i < n; ++i)
     {
         const float x = Magnitude ? std::fabs(a[i]) : a[i];
@@ -178,8 +192,32 @@ void SignalProcessing::min(const float* a, float* v, size_t n) { *v = reduce<fal
 
 void SignalProcessing::minMax(const float* a, float* lo, float* hi, size_t n)
 {
-    max(a, hi, n);
-    min(a, lo, n);
+    // One pass for both, two accumulators each.
+    Float4 low0 = splat4(INFINITY), low1 = low0, high0 = splat4(-INFINITY), high1 = high0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const Float4 x = load4(a + i), y = load4(a + i + 4);
+        low0 = smaller(x, low0);
+        high0 = larger(x, high0);
+        low1 = smaller(y, low1);
+        high1 = larger(y, high1);
+    }
+    low0 = smaller(low1, low0);
+    high0 = larger(high1, high0);
+    float l = INFINITY, h = -INFINITY;
+    for (int k = 0; k < 4; ++k)
+    {
+        l = smaller(low0[k], l);
+        h = larger(high0[k], h);
+    }
+    for (; i < n; ++i)
+    {
+        l = smaller(a[i], l);
+        h = larger(a[i], h);
+    }
+    *lo = l;
+    *hi = h;
 }
 
 void SignalProcessing::peak(const float* a, float* v, size_t n) { *v = reduce<true, true>(a, n, 0.0f); }

@@ -12,6 +12,19 @@ void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
 {
     if (gain.useBuffer)
     {
+        float low = 0.0f, high = 0.0f;
+        SignalProcessing::minMax(gain.buffer, &low, &high, frames);
+        if (low == high)
+        {
+            // A steady level, the usual case: one exponential through the same routine gives the
+            // bits a whole block of them would.
+            float factor = 0.0f;
+            SignalProcessing::mul_s(&low, 0.115129255f, &factor, 1);
+            SignalProcessing::exp(&factor, &factor, 1);
+            if (factor != 1.0f)
+                SignalProcessing::mul_s(buffer, factor, buffer, frames);
+            return;
+        }
         SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20
         SignalProcessing::exp(factors.get(), factors.get(), frames);
         SignalProcessing::mul(buffer, factors.get(), buffer, frames);

@@ -57,6 +57,52 @@ const float* ADSR::fillRates(float* rates, const float* times, unsigned long fra
     return rates;
 }
 
+bool ADSR::holdsSteady(unsigned long frames, const float* gate, const float* peak, const float* retriggerSignal,
+                       const float* sustain, size_t sustainStride, const float* decayRate,
+                       size_t decayRateStride) const noexcept
+{
+    const bool holding = state == Decay && gateWasOn;
+    const bool resting = state == Release && level == 0.0f && !gateWasOn;
+    if (frames == 0 || !(holding || resting))
+        return false;
+
+    // The first sample decides most blocks before any pass over the inputs.
+    if (resting && gate[0] != 0.0f)
+        return false;
+    if (holding)
+    {
+        // Held: one decay step from the level must land on the level itself.
+        if (gate[0] == 0.0f)
+            return false;
+        const float target = sustain[0] * peak[0];
+        float next = level;
+        if (level != target)
+        {
+            const float v = level + (target - level) * decayRate[0];
+            next = level > target ? std::min(std::max(v, target), 1.0f) : std::min(std::max(v, 0.0f), target);
+            next = std::fabs(next) < silenceThreshold ? 0.0f : next;
+        }
+        if (next != level)
+            return false;
+    }
+
+    float low = 0.0f, high = 0.0f;
+    auto constant = [&](const float* block, size_t stride) {
+        if (stride == 0)
+            return true;
+        SignalProcessing::minMax(block, &low, &high, frames);
+        return low == high;
+    };
+    if (retrigger && !(constant(retriggerSignal, 1) && low == 0.0f))
+        return false;
+    SignalProcessing::minMax(gate, &low, &high, frames);
+    if (resting)
+        return low == 0.0f && high == 0.0f;
+    // Held, the gate must never fall, and every input of the decay step must stay as it was.
+    return (low > 0.0f || high < 0.0f) && constant(peak, 1) && constant(sustain, sustainStride) &&
+           constant(decayRate, decayRateStride);
+}
+
 void ADSR::process(float* out, unsigned long frames, const float* gate, const float* peak,
                    const float* retriggerSignal, ADSRParameters parameters)
 {
@@ -85,6 +131,16 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
 
     const Stream sustain = parameters.sustain.useBuffer ? Stream { parameters.sustain.buffer, 1 }
                                                         : Stream { &parameters.sustain.value, 0 };
+
+    if (holdsSteady(frames, gate, peak, retriggerSignal, sustain.data, sustain.stride, decayRate.data,
+                    decayRate.stride))
+    {
+        // Every sample would repeat the level: a held note at its sustain, or an envelope at rest.
+        SignalProcessing::fill(out, level, frames);
+        if (squareOutput)
+            SignalProcessing::powTwo(out, frames);
+        return;
+    }
 
     // The state machine runs on locals; the members are written back once after the loop.
     float lvl = level;

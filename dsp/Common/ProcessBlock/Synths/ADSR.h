@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -59,6 +60,11 @@ public:
 
 private:
     float rateForTime(float milliseconds) const noexcept;
+    // Whether every sample of the block would repeat the level unchanged. A block input with stride
+    // 0 is one constant value.
+    bool holdsSteady(unsigned long frames, const float* gate, const float* peak, const float* retriggerSignal,
+                     const float* sustain, size_t sustainStride, const float* decayRate,
+                     size_t decayRateStride) const noexcept;
     // Per-sample rates of a buffered time input; returns the block to read.
     const float* fillRates(float* rates, const float* times, unsigned long frames) const noexcept;
 

@@ -57,7 +57,7 @@ void Waveshaper::process(float* buffer, unsigned long frames, unsigned long chan
         default: break; // unknown curves pass the signal unshaped
     }
 
-    if (addSine && algorithm != HardClip)
+    if (addSine && algorithm != HardClip && !isSilent(p.sineAmount, frames))
         processAddSin(buffer, frames, p);
 
     if (postFilterOn)
@@ -324,6 +324,16 @@ void Waveshaper::processKneedLimiter(float* x, unsigned long n, ParameterInput s
     SP::mul_s(knee, -0.115129255f, knee, n); // ln(10) / 20
     SP::exp(knee, knee, n);
     SP::mul(x, knee, x, n);
+}
+
+bool Waveshaper::isSilent(const ParameterInput& amount, unsigned long frames)
+{
+    // Read as processAddSin reads it: the block whenever there is one.
+    if (amount.buffer == nullptr)
+        return amount.value == 0.0f;
+    float low = 0.0f, high = 0.0f;
+    SP::minMax(amount.buffer, &low, &high, frames);
+    return low == 0.0f && high == 0.0f;
 }
 
 void Waveshaper::processAddSin(float* x, unsigned long n, const WaveshaperParameters& p)

@@ -69,6 +69,9 @@ private:
     void processAsym1(float* x, unsigned long n, ParameterInput strength);
     void processKneedLimiter(float* x, unsigned long n, ParameterInput strength);
     void processAddSin(float* x, unsigned long n, const WaveshaperParameters& parameters);
+    // A ripple of depth 0 adds nothing: the depth is the usual setting, and the ripple costs a sine
+    // per sample.
+    static bool isSilent(const ParameterInput& amount, unsigned long frames);
 
     static constexpr int workBufferCount = 6;
     std::unique_ptr<float[]> work[workBufferCount];

@@ -54,6 +54,23 @@ TEST(Gain, PerSampleDecibelsApplySampleBySample)
         EXPECT_NEAR(buffer[i], std::pow(10.0, decibels[i] / 20.0), std::pow(10.0, decibels[i] / 20.0) * 2e-6) << i;
 }
 
+// A steady block takes one exponential instead of one per sample, with the same bits.
+TEST(Gain, ASteadyDecibelBlockGivesTheBitsOfAMovingOne)
+{
+    const std::vector<float> input = sine(100);
+    for (float level : { -90.0f, -12.5f, -0.1f, 0.0f, 3.0f, 24.0f })
+    {
+        std::vector<float> steady(100, level), moving(100, level);
+        moving[99] = level + 1.0f;
+        std::vector<float> a = input, b = input;
+        Gain gain;
+        gain.process(a.data(), 100, steady.data());
+        gain.process(b.data(), 100, moving.data());
+        for (size_t i = 0; i < 99; ++i)
+            ASSERT_EQ(a[i], b[i]) << level << " dB, sample " << i;
+    }
+}
+
 TEST(Gain, NullDecibelBlockLeavesTheSignal)
 {
     const std::vector<float> input = sine(100);

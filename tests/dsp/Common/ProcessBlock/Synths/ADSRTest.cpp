@@ -262,6 +262,34 @@ TEST(ADSR, BlockSizeDoesNotChangeTheEnvelope)
     EXPECT_EQ(results[0], results[2]);
 }
 
+// A held sustain and an envelope at rest repeat one level; whole blocks of them are filled at
+// once. Rendered sample by sample the fill takes over right after the level settles, while one
+// 4096-sample block runs the state machine through it: both give the same samples.
+TEST(ADSR, SettledBlocksGiveTheSamplesOfTheStateMachine)
+{
+    const std::vector<float> decay(4096, 2.0f), sustain(4096, 0.6f);
+    const ADSR::ADSRParameters buffered { ParameterInput::fromValue(1.0f), ParameterInput::fromBuffer(decay.data()),
+                                          ParameterInput::fromBuffer(sustain.data()), ParameterInput::fromValue(3.0f) };
+    for (const ADSR::ADSRParameters& parameters : { times(1.0f, 2.0f, 0.6f, 3.0f), buffered })
+        for (bool retrigger : { false, true })
+        {
+            std::vector<std::vector<float>> results;
+            for (size_t blockSize : { 1, 64, 4096 })
+            {
+                EnvelopeRun e(parameters, true);
+                e.envelope.retrigger = retrigger;
+                e.run(4000, 1.0f, 0.9f, 0.0f, blockSize);
+                e.run(4000, 0.0f, 0.9f, 0.0f, blockSize);
+                results.push_back(e.out);
+            }
+            // The level settles within the held part and the rest is reached within the release.
+            EXPECT_EQ(results[0][3000], results[0][3999]);
+            EXPECT_EQ(results[0][7999], 0.0f);
+            EXPECT_EQ(results[0], results[1]) << "retrigger " << retrigger;
+            EXPECT_EQ(results[0], results[2]) << "retrigger " << retrigger;
+        }
+}
+
 // Without the snap to 0, a decay towards 0 stalls a hair above it, the release decrement then
 // vanishes and an owner waiting for level 0 keeps the voice computing for ever.
 TEST(ADSR, SustainZeroReleaseReachesExactlyZero)

@@ -226,6 +226,27 @@ TEST(Waveshaper, AddedSineRidesOnTheShapedSignalExceptForHardClip)
         }
 }
 
+// A ripple of depth 0, as a value or as a block, leaves the curve's output as it is.
+TEST(Waveshaper, AnAddedSineOfDepthZeroChangesNothing)
+{
+    std::vector<float> zero(64, 0.0f), frequency(64, 0.3f), input(64);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 1.5f * (float) std::sin(0.37 * (double) i);
+    for (bool asBuffers : { true, false })
+    {
+        std::vector<float> plain = input, rippled = input;
+        Waveshaper a(false), b(false);
+        a.algorithm = b.algorithm = Waveshaper::SoftClip;
+        b.addSine = true;
+        WaveshaperParameters p = withStrength(ParameterInput::fromValue(0.0f));
+        p.sineAmount = asBuffers ? ParameterInput::fromBuffer(zero.data()) : ParameterInput::fromValue(0.0f);
+        p.sineFrequency = ParameterInput::fromBuffer(frequency.data());
+        a.process(plain.data(), 64, 0, p);
+        b.process(rippled.data(), 64, 0, p);
+        EXPECT_EQ(plain, rippled) << asBuffers;
+    }
+}
+
 TEST(Waveshaper, PostFilterRemovesTheDcOfTheCurve)
 {
     Waveshaper shaper(true);

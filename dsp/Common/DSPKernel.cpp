@@ -1,0 +1,361 @@
+#include "dsp/Common/DSPKernel.h"
+
+#include "dsp/Common/Assert.h"
+#include "dsp/Common/Math/DSPMath.h"
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Parameters/SyncRateParameter.h"
+#include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+// Kept inside lo..hi; a NaN, which no comparison can place, takes the top of the range.
+float clampOrTop(float v, float lo, float hi) noexcept
+{
+    if (std::isnan(v))
+        return hi;
+    return std::min(std::max(v, lo), hi);
+}
+
+bool isPitchDomain(const Parameter& p) noexcept { return p.unit == UnitFrequency && !p.hasFlag(LinearFrequency); }
+
+// The entry a list parameter's UI value selects: never past the list, nor past the range.
+size_t listEntry(const Parameter& p, float listUIValue) noexcept
+{
+    const float top = std::trunc(p.maximum);
+    const size_t inRange = top >= 0.0f ? (size_t) std::min(top, 1.0e9f) + 1 : 1;
+    return Parameter::entryIndex(listUIValue, std::min(p.valueList.size(), inRange));
+}
+
+constexpr float randomScale = 4.656612873077393e-10f; // 2^-31: rand() onto 0..1
+constexpr float highestFrequency = 3.2824080e38f;     // the frequency of pitch 1499
+} // namespace
+
+DSPKernel::DSPKernel() = default;
+
+DSPKernel::~DSPKernel() = default;
+
+float DSPKernel::getFineTunedRandomize(std::map<int32_t, float>, int32_t, float value) { return value; }
+
+std::string DSPKernel::destinationNameToParameter(std::string destinationName) { return destinationName; }
+
+void DSPKernel::setup() {}
+
+void DSPKernel::midiPanic() {}
+
+void DSPKernel::handleMIDIEvent(const uint8_t*, size_t, int64_t, int64_t) {}
+
+int64_t DSPKernel::getLatency() { return 0; }
+
+void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
+{
+    if (parametersAlloc)
+        return;
+    SPRAX_REQUIRE(list != nullptr, "Parameter not setted.");
+    parameters = std::move(list);
+
+    const size_t ids = parameters->getIdCount();
+    modulatedFlags.reset(new std::atomic<bool>[ids]);
+    nextModulatedFlags.reset(new bool[ids]());
+    feedbackOffsets.assign(ids, 0);
+    feedbackCounts.assign(ids, 0);
+    size_t total = 0;
+    for (size_t id = 0; id < ids; ++id)
+    {
+        modulatedFlags[id].store(false, std::memory_order_relaxed);
+        const ParameterBase* parameter = parameters->getParameterById((int32_t) id);
+        SPRAX_REQUIRE(parameter != nullptr, "Parameter not setted.");
+        if (parameter->feedbackValueCount > 0)
+        {
+            feedbackOffsets[id] = total;
+            feedbackCounts[id] = (size_t) parameter->feedbackValueCount;
+            total += feedbackCounts[id];
+        }
+    }
+    feedbackValues.reset(new std::atomic<float>[std::max<size_t>(total, 1)]);
+    for (size_t i = 0; i < std::max<size_t>(total, 1); ++i)
+        feedbackValues[i].store(0.0f, std::memory_order_relaxed);
+
+    const std::vector<Parameter*>& dsp = parameters->getDSPParameters();
+    for (Parameter* selector : dsp)
+    {
+        if (selector->destinationGroup == nullptr)
+            continue;
+        selectors.push_back(selector);
+        for (ModulationDestination& destination : selector->destinationGroup->destinations)
+        {
+            const std::string boundName = destinationNameToParameter(destination.name);
+            const auto found = std::find_if(dsp.begin(), dsp.end(),
+                                            [&](const Parameter* p) { return p->name == boundName; });
+            if (found != dsp.end())
+                destination.parameter = *found;
+            if (destination.parameter != nullptr)
+                selectableIds.push_back(destination.parameter->id);
+        }
+    }
+    std::sort(selectableIds.begin(), selectableIds.end());
+    selectableIds.erase(std::unique(selectableIds.begin(), selectableIds.end()), selectableIds.end());
+
+    parameterHandOver.resize(ids);
+    parametersAlloc = true;
+}
+
+void DSPKernel::initParameters()
+{
+    if (parametersInit || parameters == nullptr)
+        return;
+    for (Parameter* p : parameters->getDSPParameters())
+    {
+        parameterHandOver.record(p->id, p->defaultValue);
+        startRamp(p->id, p->defaultValue, rampLength.load(std::memory_order_relaxed));
+        p->init();
+    }
+    parametersInit = true;
+}
+
+void DSPKernel::init(int32_t channels, double rate)
+{
+    SPRAX_REQUIRE(parametersAlloc && parametersInit,
+                  "You should call allocParameters() at the beginning of child constructor and initParameters() "
+                  "at the end of child constructor.");
+    SignalProcessing::init();
+    channelCount = channels;
+    const float singleRate = (float) rate;
+    sampleRate = (double) singleRate;
+    const float newNyquist = singleRate * 0.5f;
+    if (newNyquist != nyquist)
+    {
+        nyquist = newNyquist;
+        inverseNyquist = 1.0f / nyquist;
+    }
+    // 0.02 in single precision (0.0199999995...): 881 samples at 44.1 kHz, not 882.
+    const double length = std::floor((double) singleRate * (double) 0.02f);
+    rampLength.store(length > 0.0 ? (uint64_t) length : 0, std::memory_order_relaxed);
+    parameters->rampLength = rampLength.load(std::memory_order_relaxed);
+}
+
+void DSPKernel::setParameter(int32_t id, float uiValue)
+{
+    if (parameters == nullptr || parameters->getDSPParameter(id) == nullptr)
+        return;
+    parameterHandOver.record(id, uiValue);
+    applyParameter(id, uiValue);
+}
+
+void DSPKernel::applyParameter(int32_t id, float uiValue)
+{
+    startRamp(id, uiValue, rampLength.load(std::memory_order_relaxed));
+}
+
+void DSPKernel::startRamp(int32_t id, float v, uint64_t frames)
+{
+    Parameter* p = parameters != nullptr ? parameters->getDSPParameter(id) : nullptr;
+    if (p == nullptr)
+        return;
+    const float s = p->scale;
+
+    if (p->hasFlag(NotSmoothed))
+    {
+        const float stored = clampOrTop(v * s, p->minimum * s, p->maximum * s);
+        p->setValue(stored, 0);
+        if (p->isList())
+            p->listUIValue = clampOrTop(v, 0.0f, p->maximum);
+        float x = v;
+        if (const auto* sync = dynamic_cast<const SyncRateParameter*>(p); sync != nullptr && !sync->rates.empty())
+            x = sync->rates[Parameter::entryIndex(stored, sync->rates.size())].value();
+        updateParameter(id, x);
+        return;
+    }
+
+    const uint64_t n = std::max(frames, rampLength.load(std::memory_order_relaxed));
+    float target;
+    if (p->isList())
+    {
+        p->listUIValue = clampOrTop(v, 0.0f, p->maximum);
+        target = p->valueList[listEntry(*p, p->listUIValue)];
+    }
+    else if (isPitchDomain(*p))
+    {
+        target = clampOrTop(KrelixDSP::pitchFromFrequency(v), KrelixDSP::pitchFromFrequency(p->minimum),
+                            KrelixDSP::pitchFromFrequency(p->maximum));
+    }
+    else
+    {
+        target = clampOrTop(v * s, p->minimum * s, p->maximum * s);
+    }
+    p->setValue(target, n);
+}
+
+float DSPKernel::getParameter(int32_t id) const noexcept
+{
+    const Parameter* p = parameters != nullptr ? parameters->getDSPParameter(id) : nullptr;
+    if (p == nullptr)
+        return 0.0f;
+    // The same conversions as startRamp, read back from the latest value given rather than from
+    // the ramp, which only the audio thread may touch.
+    const float v = parameterHandOver.latest(id);
+    const float s = p->scale;
+    if (p->isList())
+        return clampOrTop(v, 0.0f, p->maximum);
+    if (isPitchDomain(*p) && !p->hasFlag(NotSmoothed))
+    {
+        const float pitch = clampOrTop(KrelixDSP::pitchFromFrequency(v), KrelixDSP::pitchFromFrequency(p->minimum),
+                                       KrelixDSP::pitchFromFrequency(p->maximum));
+        if (pitch <= -1500.0f)
+            return 0.0f;
+        if (pitch > 1499.0f)
+            return highestFrequency;
+        return KrelixDSP::frequencyFromPitch(pitch);
+    }
+    float stored = clampOrTop(v * s, p->minimum * s, p->maximum * s);
+    // A rounded ramp that jumps (no ramp length yet) keeps the rounded value as its request.
+    if (p->value.isRounded() && !p->hasFlag(NotSmoothed) && rampLength.load(std::memory_order_relaxed) == 0)
+        stored = KrelixDSP::roundHalfAway(stored);
+    return stored / s;
+}
+
+void DSPKernel::process(size_t, size_t, int64_t continuation)
+{
+    drainHandOvers();
+    if (clearRequested.exchange(false, std::memory_order_acq_rel))
+        clear();
+    if (continuation == 0 && parameters != nullptr)
+        parameters->prepareParameters();
+}
+
+void DSPKernel::drainHandOvers() noexcept
+{
+    parameterHandOver.drain([this](int32_t id, float value) { applyParameter(id, value); });
+    midiHandOver.drain([this](const MidiHandOver::Record& record) {
+        handleMIDIEvent(record.bytes, record.size, record.timestamp, 0);
+    });
+}
+
+bool DSPKernel::postParameter(int32_t id, float uiValue) noexcept
+{
+    if (parameters == nullptr || parameters->getDSPParameter(id) == nullptr)
+        return false;
+    return parameterHandOver.post(id, uiValue);
+}
+
+bool DSPKernel::postMidi(const uint8_t* bytes, size_t size, int64_t timestamp) noexcept
+{
+    return midiHandOver.post(bytes, size, timestamp);
+}
+
+std::vector<std::pair<Parameter*, float>> DSPKernel::randomize()
+{
+    requestClear();
+    std::vector<std::pair<Parameter*, float>> result;
+    if (parameters == nullptr)
+        return result;
+    const std::vector<int64_t> excluded = parameters->getUnrandomizable();
+    std::map<int32_t, float> drawn;
+    for (Parameter* p : parameters->getDSPParameters())
+    {
+        if (std::find(excluded.begin(), excluded.end(), (int64_t) p->id) != excluded.end())
+            continue;
+        float value;
+        if (p->unit == UnitOnOff)
+        {
+            value = std::rand() % 1000 > 500 ? 1.0f : 0.0f;
+        }
+        else
+        {
+            value = (float) std::rand() * randomScale;
+            if (p->forwardValueCurve != nullptr)
+                p->forwardValueCurve(p->minimum, p->maximum, &value, 1);
+            else
+                value = value * (p->maximum - p->minimum) + p->minimum;
+            if (p->unit == UnitInteger)
+                value = KrelixDSP::roundHalfAway(value);
+        }
+        value = getFineTunedRandomize(drawn, p->id, value);
+        drawn[p->id] = value;
+        result.emplace_back(p, value);
+    }
+    return result;
+}
+
+void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std::vector<ParameterElement>& elements)
+{
+    if (!displayFeedback.load(std::memory_order_relaxed) || parameters == nullptr)
+        return;
+    const size_t ids = parameters->getIdCount();
+
+    // A parameter that a selector can point at is modulated only while one does: it starts
+    // unmarked every block, or a selector moving away would leave its mark behind for good.
+    for (int32_t id : selectableIds)
+        nextModulatedFlags[(size_t) id] = false;
+
+    for (const ParameterElement& element : elements)
+    {
+        if (element.id < 0 || (size_t) element.id >= ids || feedbackCounts[(size_t) element.id] == 0)
+            continue;
+        const size_t id = (size_t) element.id;
+        const Parameter* p = parameters->getDSPParameter((int32_t) id);
+        if (p == nullptr)
+            continue;
+        nextModulatedFlags[id] = p->hasFlag(AlwaysShowFeedback);
+        // Reading an entry the buffer list lacks would make it grow here, on the audio thread.
+        if (id >= buffers.size())
+            continue;
+        const float* block = buffers.getBuffer(element.perVoice ? buffers.getLastPlayedVoice() : 0, id);
+        if (block == nullptr)
+            continue;
+        float v = p->convertValueForUI(block[0]);
+        if (!p->hasFlag(RawFeedback))
+        {
+            if (p->inverseValueCurve != nullptr)
+                p->inverseValueCurve(p->minimum, p->maximum, &v, 1);
+            else
+                v = (v - p->minimum) / (p->maximum - p->minimum);
+        }
+        feedbackValues[feedbackOffsets[id]].store(v, std::memory_order_relaxed);
+    }
+
+    for (const Parameter* selector : selectors)
+    {
+        const float value = getParameter(selector->id);
+        const ModulationDestinationGroup& group = *selector->destinationGroup;
+        if (!(value >= 0.0f) || value >= (float) group.size())
+            continue;
+        const Parameter* bound = group[(size_t) value].parameter;
+        if (bound != nullptr && bound->id >= 0 && (size_t) bound->id < ids)
+            nextModulatedFlags[(size_t) bound->id] = true;
+    }
+
+    for (const ParameterElement& element : elements)
+        if (element.id >= 0 && (size_t) element.id < ids && feedbackCounts[(size_t) element.id] > 0)
+            modulatedFlags[(size_t) element.id].store(nextModulatedFlags[(size_t) element.id], std::memory_order_relaxed);
+    for (int32_t id : selectableIds)
+        modulatedFlags[(size_t) id].store(nextModulatedFlags[(size_t) id], std::memory_order_relaxed);
+}
+
+size_t DSPKernel::getFeedbackValueCount(int32_t id) const noexcept
+{
+    return id >= 0 && (size_t) id < feedbackCounts.size() ? feedbackCounts[(size_t) id] : 0;
+}
+
+float DSPKernel::getFeedbackValue(int32_t id, size_t index) const noexcept
+{
+    if (index >= getFeedbackValueCount(id))
+        return 0.0f;
+    return feedbackValues[feedbackOffsets[(size_t) id] + index].load(std::memory_order_relaxed);
+}
+
+void DSPKernel::setFeedbackValue(int32_t id, size_t index, float value) noexcept
+{
+    if (index < getFeedbackValueCount(id))
+        feedbackValues[feedbackOffsets[(size_t) id] + index].store(value, std::memory_order_relaxed);
+}
+
+bool DSPKernel::isModulated(int32_t id) const noexcept
+{
+    if (modulatedFlags == nullptr || id < 0 || parameters == nullptr || (size_t) id >= parameters->getIdCount())
+        return false;
+    return modulatedFlags[(size_t) id].load(std::memory_order_relaxed);
+}

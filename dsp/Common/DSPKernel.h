@@ -1,0 +1,157 @@
+#pragma once
+
+#include "dsp/Common/MidiHandOver.h"
+#include "dsp/Common/MusicalContext.h"
+#include "dsp/Common/ParameterHandOver.h"
+#include "dsp/Common/Parameters/ParameterBufferList.h"
+#include "dsp/Common/Parameters/ParameterList.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The base of the audio engine: owns the instrument's parameter list, turns UI values into DSP
+// values and ramps, keeps the sample rate, channel count, ramp length, the host's musical context
+// and transport, and the display values that the audio thread hands to the editor.
+//
+// A subclass builds its parameter list, calls allocParameters() first in its constructor and
+// initParameters() last; init() stops the program otherwise.
+//
+// Threads. Once audio runs, the kernel's own operations (setParameter, startRamp,
+// handleMIDIEvent, process, fillModulationFeedbacks) belong to one thread: the audio thread, or a
+// test's thread. Before that, while the kernel is built and prepared, its owner may call anything.
+// The message thread (editor edits, presets, undo, randomise, the on-screen keyboard) and the
+// host's automation thread never call those operations; they post instead, into hand-overs that
+// process() drains at its very start:
+//   - postParameter(id, uiValue): any thread. The latest value per id, applied through
+//     setParameter's conversions; getParameter answers it at once, from any thread.
+//   - postMidi(bytes, size, timestamp): one thread at a time (the editor's). Decoded after the MIDI
+//     the processor handed to handleMIDIEvent for the same block.
+//   - requestClear(): any thread.
+// So a change posted before a block starts is heard in that block, and no other thread ever
+// touches a ramp, the held notes or the per-channel MIDI state. randomize() runs on the message
+// thread: it only reads the parameters' fixed ranges and getParameter, and its values come back
+// as posts. In the other direction the feedback values and is-modulated flags are relaxed atomics
+// written by the audio thread and read by the editor's timer: a read may be a block old but is
+// never torn.
+class DSPKernel
+{
+public:
+    DSPKernel();
+    virtual ~DSPKernel();
+
+    DSPKernel(const DSPKernel&) = delete;
+    DSPKernel& operator=(const DSPKernel&) = delete;
+
+    // The instrument resets its audio state (voices, effect tails).
+    virtual void clear() = 0;
+    // Lets the instrument adjust a randomised value, knowing the values drawn before it. Runs on
+    // the message thread: current values are read through getParameter only.
+    virtual float getFineTunedRandomize(std::map<int32_t, float> drawn, int32_t id, float value);
+    // The name of the parameter a modulation destination of that name binds to.
+    virtual std::string destinationNameToParameter(std::string destinationName);
+    virtual void setup();
+    virtual void midiPanic();
+    // One rendering call of at most 4096 frames: applies the hand-overs, a pending clear and, when
+    // continuation is 0, re-targets ramps posted on the parameters' own counters.
+    virtual void process(size_t frames, size_t offset, int64_t continuation);
+    // One MIDI message of size bytes; the base ignores it.
+    virtual void handleMIDIEvent(const uint8_t* bytes, size_t size, int64_t timestamp, int64_t position);
+    // An unsmoothed parameter's new value: for a sync rate its rate value, else the UI value as
+    // given, unclamped.
+    virtual void updateParameter(int32_t id, float value) = 0;
+    virtual int64_t getLatency();
+    // Converts a UI value into the parameter's DSP domain and ramps to it over at least the
+    // kernel's ramp length; an unsmoothed parameter takes it at once and reaches updateParameter.
+    virtual void startRamp(int32_t id, float uiValue, uint64_t frames);
+
+    void init(int32_t channels, double sampleRate);
+
+    // Audio thread. Ids outside the list are ignored.
+    void setParameter(int32_t id, float uiValue);
+    // Any thread: the UI value of the latest value set, posted or defaulted, as the parameter
+    // holds it (clamped to its range; a list parameter answers the clamped, unrounded index).
+    // 0 for an id outside the list.
+    float getParameter(int32_t id) const noexcept;
+    ParameterList* getParameters() const noexcept { return parameters.get(); }
+
+    // Any thread; the next process() calls clear().
+    void requestClear() noexcept { clearRequested.store(true, std::memory_order_release); }
+    bool isClearRequested() const noexcept { return clearRequested.load(std::memory_order_acquire); }
+
+    // Message thread: new values for every randomisable parameter, in list order. Nothing is
+    // applied here; a clear is requested.
+    std::vector<std::pair<Parameter*, float>> randomize();
+
+    // Audio thread, after rendering: the modulated values of the block for display.
+    void fillModulationFeedbacks(ParameterBufferList& buffers, const std::vector<ParameterElement>& elements);
+
+    // The posting side of the hand-over, see above.
+    bool postParameter(int32_t id, float uiValue) noexcept;
+    bool postMidi(const uint8_t* bytes, size_t size, int64_t timestamp) noexcept;
+
+    // Display values. Writers: the audio thread; readers: any thread. Out-of-range ids and
+    // indices read 0 and write nothing.
+    void setDisplayFeedback(bool on) noexcept { displayFeedback.store(on, std::memory_order_relaxed); }
+    bool getDisplayFeedback() const noexcept { return displayFeedback.load(std::memory_order_relaxed); }
+    size_t getFeedbackValueCount(int32_t id) const noexcept;
+    float getFeedbackValue(int32_t id, size_t index) const noexcept;
+    void setFeedbackValue(int32_t id, size_t index, float value) noexcept;
+    bool isModulated(int32_t id) const noexcept;
+
+    // Written by the processor before each block, read by tempo-aware blocks.
+    MusicalContextStruct& getMusicalContext() noexcept { return musicalContext; }
+    TransportStateStruct& getTransport() noexcept { return transport; }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int32_t getChannelCount() const noexcept { return channelCount; }
+    uint64_t getRampLength() const noexcept { return rampLength.load(std::memory_order_relaxed); }
+    float getNyquist() const noexcept { return nyquist; }
+    float getInverseNyquist() const noexcept { return inverseNyquist; }
+
+protected:
+    // Takes the list; a second call does nothing. Stops the program on an empty id slot.
+    void allocParameters(std::unique_ptr<ParameterList> list);
+    // Every parameter jumps to its default; unsmoothed ones reach updateParameter.
+    void initParameters();
+
+    MusicalContextStruct musicalContext;
+    TransportStateStruct transport;
+
+private:
+    void applyParameter(int32_t id, float uiValue);
+    void drainHandOvers() noexcept;
+
+    float inverseNyquist = 0.0f;
+    float nyquist = 0.0f;
+    // Atomic only because getParameter, which any thread may call, reads it.
+    std::atomic<uint64_t> rampLength { 0 };
+    double sampleRate = 44100.0;
+    int32_t channelCount = 2;
+
+    // Feedback floats of every parameter in one block; an id's floats start at its offset.
+    std::unique_ptr<std::atomic<float>[]> feedbackValues;
+    std::vector<size_t> feedbackOffsets;
+    std::vector<size_t> feedbackCounts;
+    std::unique_ptr<std::atomic<bool>[]> modulatedFlags;
+    // The next flags, built up during fillModulationFeedbacks and published together, so the
+    // editor never sees a flag drop for the length of the walk.
+    std::unique_ptr<bool[]> nextModulatedFlags;
+    // Every id some destination selector can point at.
+    std::vector<int32_t> selectableIds;
+    std::vector<Parameter*> selectors;
+    std::atomic<bool> displayFeedback { true };
+
+    std::unique_ptr<ParameterList> parameters;
+    bool parametersAlloc = false;
+    bool parametersInit = false;
+    std::atomic<bool> clearRequested { false };
+
+    ParameterHandOver parameterHandOver;
+    MidiHandOver midiHandOver;
+};

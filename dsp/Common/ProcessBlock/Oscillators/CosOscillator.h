@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dsp/Common/ProcessBlock/Oscillators/Phasor.h"
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
+
+struct CosOscillatorParameters
+{
+    ParameterInput frequency;       // Hz
+    ParameterInput phaseModulation; // only the buffer counts: cycles added to the phase
+};
+
+// cos(2 pi (phase + phase modulation)) per channel: the oscillator of every FM operator.
+// Audio thread only, after init.
+class CosOscillator : public MultiChannelProcessBlock<CosOscillatorParameters>
+{
+public:
+    void init(int numChannels, double newSampleRate) override;
+    void clear() override;
+    void process(float* out, unsigned long frames, unsigned long channel, CosOscillatorParameters parameters) override;
+
+    // 2 pi in single precision, shared with the operator's sample-by-sample path.
+    static constexpr float twoPi = 6.28318548f;
+
+    Phasor phasor;
+};

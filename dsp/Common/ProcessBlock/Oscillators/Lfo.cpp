@@ -1,0 +1,274 @@
+#include "dsp/Common/ProcessBlock/Oscillators/Lfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "dsp/Common/Assert.h"
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+using SP = SignalProcessing;
+
+namespace
+{
+constexpr float twoPi = 6.28318548f;
+constexpr float halfPi = 1.57079633f;
+
+const BiquadFilterParameters smoothingDesign { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
+                                               ParameterInput::fromValue(0.0f) };
+
+// Uniform in [-1, 1) from the C library's generator, which the whole kernel shares.
+float drawBipolar() noexcept { return 2.0f * ((float) std::rand() * 4.656612873e-10f) - 1.0f; }
+} // namespace
+
+Lfo::Lfo()
+    : phaseCopy(new float[SP::maxFrames]()),
+      amountBlock(new float[SP::maxFrames]()),
+      scratch(new float[SP::maxFrames]()),
+      smoothingFilter(BiquadFilterType::LowPass, 1, 1)
+{
+    // Usable before the owner's init, at the base's defaults.
+    smoothingFilter.init(channels, sampleRate);
+    smoothingFilter.controlBlockSize = SP::maxFrames;
+}
+
+Lfo::~Lfo() = default;
+
+void Lfo::init(int numChannels, double newSampleRate)
+{
+    SPRAX_REQUIRE(numChannels >= 1 && numChannels <= 2, "Lfo renders one or two channels.");
+    ProcessBlock::init(numChannels, newSampleRate);
+    clear();
+    smoothingFilter.init(numChannels, newSampleRate);
+    smoothingFilter.controlBlockSize = SP::maxFrames;
+}
+
+void Lfo::clear() { phase = 0.0f; }
+
+void Lfo::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
+{
+    // A host that reports no tempo would make the period a division by zero.
+    const float reported = (float) context.bpm;
+    if (reported > 0.0f && std::isfinite(reported))
+        tempo = reported;
+    beatPosition = transport.ppqPosition + (double) offset * (double) (tempo / 60.0f) / sampleRate;
+    playing = transport.isPlaying;
+}
+
+void Lfo::process(float* out, unsigned long frames, unsigned long channel, LfoParameters p, const float* trigger)
+{
+    SPRAX_REQUIRE(channel < (unsigned long) channels, "Lfo channel out of range.");
+    if (frames == 0)
+        return;
+
+    if (mode == Synced && playing)
+        processSynced(out, frames, channel, p);
+    else
+    {
+        if (channel == 0)
+            processFreePhase(out, frames, p, trigger);
+        else
+            SP::copy(phaseCopy.get(), out, frames);
+        const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
+        if (p.stereoOffset != nullptr && ((channel != 0 && f >= 0.0f) || (channel == 0 && f < 0.0f)))
+        {
+            SP::add(out, p.stereoOffset, out, frames);
+            SP::add_s(out, 1.0f, out, frames);
+            SP::frac(out, frames);
+        }
+        applyFreeWaveform(out, frames, channel);
+    }
+
+    if (p.amount != nullptr)
+    {
+        SP::mul_s(p.amount, 0.01f, amountBlock.get(), frames);
+        if (squareAmount)
+            SP::powTwo(amountBlock.get(), frames);
+        SP::mul(out, amountBlock.get(), out, frames);
+    }
+    if (smoothing)
+        smoothingFilter.process(out, frames, channel, smoothingDesign);
+}
+
+void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel, const LfoParameters& p)
+{
+    float period = syncRatio * beatsPerWholeNote; // beats
+    if (shape == RandomSteps)
+        period *= 0.5f;
+    const float beatsPerSample = (1.0f / (60.0f / tempo)) * (1.0f / (float) sampleRate);
+
+    // The position is reduced to one period in double precision first: taken whole into single
+    // precision, an hour into a song at 120 bpm it would advance in steps of about 11 samples.
+    float start = (float) std::fmod(beatPosition, (double) period);
+    // The following channel lags by |stereo offset| periods: channel 1 for a positive offset,
+    // channel 0 for a negative one.
+    const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
+    if (f >= 0.0f && channel == 1)
+        start -= f * period;
+    else if (f < 0.0f && channel == 0)
+        start += f * period;
+
+    float* cycle = scratch.get(); // position within the period, beats
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        const float x = (float) i * beatsPerSample + start;
+        const float offset = p.phaseOffset != nullptr ? p.phaseOffset[i] / 100.0f * period : 0.0f;
+        float c = std::fmod(offset + x, period);
+        // fmod keeps the sign of a position before the song start or of a lagging channel.
+        if (c < 0.0f)
+            c += period;
+        cycle[i] = c;
+        out[i] = c / period;
+    }
+
+    switch (shape)
+    {
+        case Triangle:
+            SP::add_s(out, 0.25f, out, frames);
+            SP::frac(out, frames);
+            SP::mul_s_add_s(out, -1.0f, 1.0f, scratch.get(), frames);
+            SP::min_compare(out, scratch.get(), out, frames);
+            SP::mul_s_add_s(out, 4.0f, -1.0f, out, frames);
+            break;
+        case RisingSaw: SP::mul_s_add_s(out, 2.0f, -1.0f, out, frames); break;
+        case FallingSaw: SP::mul_s_add_s(out, -2.0f, 1.0f, out, frames); break;
+        case Square:
+            // -1 past the middle of the period, the middle itself included in the first half.
+            SP::limit(cycle, std::nextafter(0.5f * period, period), -1.0f, out, frames);
+            break;
+        case RandomSteps:
+        {
+            const float middle = 0.5f * period;
+            const unsigned long leader = f >= 0.0f ? 0 : 1;
+            for (unsigned long i = 0; i < frames; ++i)
+            {
+                if (cycle[i] > middle)
+                    holdArmed[channel] = true;
+                else if (holdArmed[channel])
+                {
+                    holdArmed[channel] = false;
+                    heldValues[channel] =
+                        channels == 1 || channel == leader ? drawBipolar() : heldValues[leader];
+                }
+                out[i] = heldValues[channel];
+            }
+            break;
+        }
+        default:
+            SP::mul_s(out, twoPi, out, frames);
+            SP::sin(out, out, frames);
+            break;
+    }
+}
+
+void Lfo::processFreePhase(float* out, unsigned long frames, const LfoParameters& p, const float* trigger)
+{
+    float periodMs;
+    if (mode == Synced) // with the host stopped: the synced period at the current tempo
+        periodMs = 60.0f / tempo * 1000.0f * syncRatio * beatsPerWholeNote;
+    else
+    {
+        const float rate = p.rate != nullptr ? p.rate[0] : 0.0f;
+        periodMs = 1000.0f / std::max(minimumRate, std::min(rate, 80.0f));
+    }
+    if (randomSteps)
+        advanceRandomSteps(frames, periodMs, p.stereoOffset, trigger);
+
+    const float increment = (periodMs > 0.0f ? 1.0f / (periodMs * 0.001f) : 0.0f) / (float) sampleRate;
+    if (mode == Retriggered && trigger != nullptr)
+    {
+        float sinceRestart = 0.0f;
+        for (unsigned long i = 0; i < frames; ++i)
+        {
+            if (trigger[i] != 0.0f)
+            {
+                out[i] = 0.0f;
+                phase = 0.0f;
+                sinceRestart = 0.0f;
+            }
+            else
+                out[i] = sinceRestart * increment + phase;
+            sinceRestart += 1.0f;
+        }
+    }
+    else
+        SP::ramp(phase, increment, out, frames);
+    SP::frac(out, frames);
+    const float next = increment + out[frames - 1];
+    phase = next - std::trunc(next);
+    SP::copy(out, phaseCopy.get(), frames);
+}
+
+void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* stereoOffset, const float* trigger)
+{
+    // A new value every half period; with a stereo offset the following channel takes the
+    // leading channel's value |offset| periods into the step.
+    const float half = 0.5f * periodMs;
+    const float step = 1000.0f / (float) sampleRate;
+    const bool restartable = mode == Retriggered && trigger != nullptr;
+    const float f = stereoOffset != nullptr ? stereoOffset[0] : 0.0f;
+    const float lag = std::fabs(f) * periodMs;
+    const int leader = f > 0.0f ? 0 : 1;
+    // The timer lives in a register for the loop: it runs on every sample, whatever the shape.
+    float elapsed = randomElapsed;
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        // A restart lands half way, so that its step begins at once.
+        if (restartable && trigger[i] > 0.0f)
+            elapsed = half;
+        elapsed += step;
+        if (f == 0.0f)
+        {
+            // Without an offset both channels step together; a pair left apart by an earlier
+            // offset is joined again at once.
+            if (randomValues[0] != randomValues[1])
+                randomValues[0] = randomValues[1] = drawBipolar();
+            if (elapsed >= half)
+            {
+                randomValues[0] = randomValues[1] = drawBipolar();
+                elapsed = endRandomStep(elapsed, half);
+            }
+        }
+        else
+        {
+            if (elapsed >= lag)
+                randomValues[1 - leader] = randomValues[leader];
+            if (elapsed >= half)
+            {
+                randomValues[leader] = drawBipolar();
+                elapsed = endRandomStep(elapsed, half);
+            }
+        }
+    }
+    randomElapsed = elapsed;
+}
+
+float Lfo::endRandomStep(float elapsed, float halfPeriodMs) noexcept
+{
+    elapsed -= halfPeriodMs;
+    // A step overdue by more than a whole step (at start-up, or after the rate rose) ends here and
+    // the next one starts now: taking off one half period per sample would draw a new value on
+    // every sample until the backlog is gone, a burst of noise.
+    return elapsed >= halfPeriodMs ? 0.0f : elapsed;
+}
+
+void Lfo::applyFreeWaveform(float* out, unsigned long frames, unsigned long channel)
+{
+    switch (shape)
+    {
+        case Triangle:
+            SP::mul_s_add_s(out, -1.0f, 1.0f, scratch.get(), frames);
+            SP::min_compare(out, scratch.get(), out, frames);
+            SP::mul_s_add_s(out, 4.0f, -1.0f, out, frames);
+            break;
+        case RisingSaw: SP::mul_s_add_s(out, 2.0f, -1.0f, out, frames); break;
+        case FallingSaw: SP::mul_s_add_s(out, -2.0f, 1.0f, out, frames); break;
+        case Square: SP::limit(out, 0.5f, -1.0f, out, frames); break; // -1 from half way on
+        case RandomSteps: SP::fill(out, randomValues[channel == 0 ? 0 : 1], frames); break;
+        default:
+            // Starts at -1, the bottom of the sine, like the free triangle.
+            SP::mul_s_add_s(out, twoPi, -halfPi, out, frames);
+            SP::sin(out, out, frames);
+            break;
+    }
+}

@@ -1,0 +1,72 @@
+#include "dsp/Common/ProcessBlock/Oscillators/Phasor.h"
+
+#include <cmath>
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+using SP = SignalProcessing;
+
+void Phasor::process(float* out, unsigned long frames, unsigned long channel, PhasorParameters p)
+{
+    if (frames == 0)
+        return;
+    float& phase = phases[channel];
+
+    if (p.frequency.useBuffer)
+    {
+        // The unwrapped phase is summed in cycles x sample rate: the frequencies in Hz add up as
+        // they come, and one scaling per sample turns the sums into cycles.
+        const float* frequency = p.frequency.buffer;
+        const double next = accumulate(frequency, frames, (double) phase * sampleRate,
+                                       triggerEnabled ? p.trigger : nullptr) / sampleRate;
+        SP::mul_s(incrementBlock.get(), (float) (1.0 / sampleRate), out, frames);
+        phase = (float) (next - std::trunc(next));
+    }
+    else
+    {
+        const float increment = (float) (p.frequency.value / sampleRate);
+        SP::ramp(phase, increment, out, frames);
+        const float next = increment + out[frames - 1];
+        phase = next - std::trunc(next);
+    }
+    postProcessPhase(out, frames, channel, p);
+}
+
+double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger)
+{
+    float* block = incrementBlock.get();
+    if (trigger != nullptr)
+    {
+        const auto& triggers = triggerFinder->processTriggerIndices(trigger, frames);
+        double sum = trigger[0] > 0.0f ? 0.0 : start;
+        size_t next = 0;
+        for (unsigned long k = 0; k < frames; ++k)
+        {
+            if (next < triggers.size() && triggers[next] == k)
+            {
+                sum = 0.0;
+                ++next;
+            }
+            block[k] = (float) sum;
+            sum += frequency[k];
+        }
+        return sum;
+    }
+
+    float lowest = 0.0f, highest = 0.0f;
+    SP::minMax(frequency, &lowest, &highest, frames);
+    if (lowest == highest)
+    {
+        SP::ramp((float) start, frequency[0], block, frames);
+        return start + (double) frames * frequency[0];
+    }
+    // The sum runs in double: in float it would carry a rounding error of up to half a step of
+    // values near 4096 x 20 kHz into every later sample of the block.
+    double sum = start;
+    for (unsigned long k = 0; k < frames; ++k)
+    {
+        block[k] = (float) sum;
+        sum += frequency[k];
+    }
+    return sum;
+}

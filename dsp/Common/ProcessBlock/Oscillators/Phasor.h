@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dsp/Common/ProcessBlock/Oscillators/PhasorBase.h"
+
+// A phase ramp in cycles per channel, from a frequency given per sample or as one value.
+// Audio thread only, after init.
+class Phasor : public PhasorBase<PhasorParameters>
+{
+public:
+    // Writes the phase of each sample in cycles into out (at most 4096 frames).
+    void process(float* out, unsigned long frames, unsigned long channel, PhasorParameters parameters) override;
+
+private:
+    // Fills incrementBlock with the unwrapped phase in cycles x sample rate from `start`,
+    // restarting at the triggers when a trigger block is given, and returns where the sample
+    // after the block lies.
+    double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger);
+};

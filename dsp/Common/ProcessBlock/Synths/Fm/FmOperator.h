@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dsp/Common/ProcessBlock/Mix/Gain.h"
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
+#include "dsp/Common/ProcessBlock/Synths/ADSR.h"
+#include "dsp/Common/ProcessBlock/Synths/Fm/FmVoice.h"
+
+// Blocks of `frames` samples; null means absent.
+struct FmOperatorParameters
+{
+    const float* pitch = nullptr;          // semitones above MIDI note 0
+    const float* coarse = nullptr;         // frequency ratio
+    const float* fine = nullptr;           // added to the ratio
+    const float* fixedFrequency = nullptr; // Hz
+    const float* multiplier = nullptr;     // factor on the fixed frequency
+    const float* modulation = nullptr;     // phase offsets in cycles, the summed modulators
+    const float* volume = nullptr;         // decibels
+    const float* feedback = nullptr;       // cycles of phase per unit of own output
+    // The pitch in Hz (FmVoice::pitchFrequency), shared by operators on one pitch; used instead of
+    // the pitch in both forms.
+    const float* pitchFrequency = nullptr;
+};
+
+// One FM operator: volume x envelope x cos(2 pi (phase + modulation)), where the modulation is
+// the summed output of other operators (block form) or, when a feedback block is given, the
+// operator's own previous sample times the feedback amount (rendered sample by sample).
+// Audio thread only, after init.
+class FmOperator : public MultiChannelProcessBlock<FmOperatorParameters>
+{
+public:
+    FmOperator();
+    ~FmOperator() override;
+
+    void init(int numChannels, double newSampleRate) override;
+    void clear() override;
+
+    // Finished once the amplitude envelope rests at exactly 0.
+    bool isFinished() const noexcept { return envelope.level == 0.0f; }
+    // Fades the operator out at peak / 128 per sample (voice stealing).
+    void releaseNow() noexcept { envelope.state = KrelixDSP::ADSR::FastRelease; }
+    void setRetrigger(bool on) noexcept { envelope.retrigger = on; }
+
+    // Renders the amplitude envelope of the next process call; the velocity is its peak level.
+    void preProcessEnvelopes(const float* gate, const float* retrigger, const float* velocity, unsigned long frames,
+                             KrelixDSP::ADSR::ADSRParameters times);
+    void process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters parameters) override;
+
+    bool fixed = false; // fixed-frequency mode
+    FmVoice voice;
+    KrelixDSP::ADSR envelope;
+    Gain gain;
+
+private:
+    FmVoiceParameters voiceParameters(const FmOperatorParameters& p) const noexcept;
+    void processBlock(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
+    void processFeedback(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
+
+    std::unique_ptr<float[]> envelopeBlock;
+    // Per channel: the last output sample times the feedback amount, the next sample's modulation.
+    std::vector<float> lastOutput;
+};

@@ -1,0 +1,41 @@
+#include "instrument/dsp/DelayLineDamped.h"
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+using SP = SignalProcessing;
+
+DelayLineDamped::DelayLineDamped(float longestDelayMs)
+    : DelayLine(longestDelayMs), dampingQ(new float[SP::maxFrames]), dampingWork(new float[SP::maxFrames]()),
+      dampingCutoff(new float[SP::maxFrames]), dampingAmount(new float[SP::maxFrames]())
+{
+    SP::fill(dampingQ.get(), -3.0f, SP::maxFrames);
+    SP::fill(dampingCutoff.get(), 3000.0f, SP::maxFrames);
+}
+
+DelayLineDamped::~DelayLineDamped() = default;
+
+void DelayLineDamped::init(int numChannels, double newSampleRate)
+{
+    DelayLine::init(numChannels, newSampleRate);
+    dampingFilter.init(numChannels, newSampleRate);
+    SP::clear(dampingWork.get(), SP::maxFrames);
+    SP::clear(dampingCutoff.get(), SP::maxFrames);
+    SP::clear(dampingAmount.get(), SP::maxFrames);
+    // One design per call: the owner hands the line chunks, so that is one per chunk.
+    dampingFilter.controlBlockSize = SP::maxFrames;
+}
+
+void DelayLineDamped::clear()
+{
+    DelayLine::clear();
+    dampingFilter.clear();
+}
+
+void DelayLineDamped::preFeedbackProcess(float* x, unsigned long frames, unsigned long channel, unsigned long offset)
+{
+    float* low = dampingWork.get();
+    SP::copy(x, low, frames);
+    dampingFilter.process(low, frames, channel, dampingCutoff.get() + offset, dampingQ.get() + offset, nullptr);
+    SP::sub(low, x, low, frames);
+    SP::mul_add(dampingAmount.get() + offset, low, x, x, frames);
+}

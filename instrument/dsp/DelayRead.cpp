@@ -1,0 +1,112 @@
+#include "instrument/dsp/DelayRead.h"
+
+#include <algorithm>
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "instrument/dsp/DelayWrite.h"
+
+using SP = SignalProcessing;
+
+namespace
+{
+// The read position advances by this much between two wraps of the read index, which keeps
+// every index of a step within one ring length of the write position.
+constexpr unsigned long indexStep = 64;
+
+float clamp(float d, float shortest, float longest)
+{
+    return d >= shortest ? (d <= longest ? d : longest) : shortest; // NaN reads at the shortest
+}
+} // namespace
+
+void DelayRead::init(float newSampleRate)
+{
+    sampleRate = newSampleRate;
+    readPosition = 4;
+}
+
+float DelayRead::longestDelaySamples(int32_t ringSize, unsigned long frames)
+{
+    // The oldest point of frame 0 lies k + 67 samples back. For whole-block reads longer than 67
+    // frames the block length is the tighter bound, down to no delay at all for reads longer than
+    // the ring.
+    return (float) std::max<int64_t>(0, (int64_t) ringSize - (int64_t) std::max<unsigned long>(frames, 67));
+}
+
+void DelayRead::process(const float* delaySeconds, float* out, const DelayWrite& ring, unsigned long frames)
+{
+    const int32_t S = ring.size;
+    const float longest = longestDelaySamples(S, frames);
+    const float shortest = std::min(std::max(minimumDelaySamples, 0.0f), longest);
+    for (unsigned long start = 0; start < frames; start += indexStep)
+    {
+        // Read index of frame i of this step, before wrapping: base + i - k.
+        const int32_t base = (int32_t) (((int64_t) readPosition + (int64_t) start) % S) - 64;
+        readMoving(delaySeconds + start, out + start, ring.buffer.get(), S, base, std::min(frames - start, indexStep),
+                   shortest, longest);
+    }
+    readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
+}
+
+void DelayRead::process(float delaySeconds, float* out, const DelayWrite& ring, unsigned long frames)
+{
+    const int32_t S = ring.size;
+    const float longest = longestDelaySamples(S, frames);
+    const float d = clamp(delaySeconds * sampleRate, std::min(std::max(minimumDelaySamples, 0.0f), longest), longest);
+    for (unsigned long start = 0; start < frames; start += indexStep)
+    {
+        const int32_t base = (int32_t) (((int64_t) readPosition + (int64_t) start) % S) - 64;
+        readSteady(d, out + start, ring.buffer.get(), S, base, std::min(frames - start, indexStep));
+    }
+    readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
+}
+
+// A steady delay makes the read a four-tap filter over consecutive ring positions, with one
+// break where the index wraps.
+void DelayRead::readSteady(float d, float* out, const float* table, int32_t S, int32_t base, unsigned long frames)
+{
+    const int32_t k = (int32_t) d;
+    const float f = d - (float) k;
+    const float c = (1.0f - f) * (1.0f / 6.0f);
+    // The Lagrange weights of y-1, y0, y1, y2 at fraction f.
+    const float wNewer = f * c * (f - 2.0f), w0 = 1.0f - f + 3.0f * f * c * (1.0f - f), w1 = f + 3.0f * f * f * c,
+                w2 = -f * c * (1.0f + f);
+
+    int32_t first = base - k;
+    unsigned long done = 0;
+    while (done < frames)
+    {
+        // Indices below 4 read one ring length further on; the run ends where they reach 4.
+        const int32_t position = first < 4 ? first + S : first;
+        const unsigned long run =
+            first < 4 ? std::min<unsigned long>(frames - done, (unsigned long) (4 - first)) : frames - done;
+        const float* y = table + position;
+        float* o = out + done;
+        SP::mul_s(y, wNewer, o, run);
+        SP::mul_s_add(y - 1, w0, o, o, run);
+        SP::mul_s_add(y - 2, w1, o, o, run);
+        SP::mul_s_add(y - 3, w2, o, o, run);
+        first += (int32_t) run;
+        done += run;
+    }
+}
+
+// A moving delay needs its own four points per sample: one pass per sample, since a gather with
+// a wrapped index is no operation of the vector layer.
+void DelayRead::readMoving(const float* __restrict delaySeconds, float* __restrict out, const float* __restrict table,
+                           int32_t S, int32_t base, unsigned long frames, float shortest, float longest)
+{
+    const float rate = sampleRate;
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        const float d = clamp(delaySeconds[i] * rate, shortest, longest);
+        const int32_t k = (int32_t) d;
+        const float f = d - (float) k;
+        int32_t r = base + (int32_t) i - k;
+        r += r < 4 ? S : 0;
+        // The Lagrange weights, computed beside the loads rather than after them.
+        const float g = f * (1.0f - f) * (1.0f / 6.0f);
+        out[i] = g * (f - 2.0f) * table[r] + (1.0f - f + 3.0f * g * (1.0f - f)) * table[r - 1] +
+                 (f + 3.0f * g * f) * table[r - 2] - g * (1.0f + f) * table[r - 3];
+    }
+}

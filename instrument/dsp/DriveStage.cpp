@@ -1,0 +1,53 @@
+#include "instrument/dsp/DriveStage.h"
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Parameters/Parameter.h"
+
+using SP = SignalProcessing;
+
+DriveStage::DriveStage()
+    : waveshaper(std::make_unique<Waveshaper>(false)),
+      gain(std::make_unique<Gain>()),
+      mixer(std::make_unique<KrelixDSP::DryWet>()),
+      driveBlock(new float[SP::maxFrames]())
+{
+}
+
+DriveStage::~DriveStage() = default;
+
+void DriveStage::init(double sampleRate)
+{
+    waveshaper->init(1, sampleRate);
+    waveshaper->addSine = true;
+    waveshaper->postFilterOn = true;
+    mixer->init(1, sampleRate);
+    mixer->powerCurve = false;
+}
+
+bool DriveStage::setAlgorithm(float value) noexcept
+{
+    const int32_t algorithm = (int32_t) Parameter::entryIndex(value, (size_t) lastAlgorithm + 1);
+    if (algorithm == waveshaper->algorithm)
+        return false;
+    waveshaper->algorithm = algorithm;
+    waveshaper->clear();
+    return true;
+}
+
+void DriveStage::process(float* out, unsigned long frames, const float* drive, WaveshaperParameters shape,
+                         const float* blend)
+{
+    if (!on)
+        return;
+    float* driven = driveBlock.get();
+    SP::copy(out, driven, frames);
+    gain->process(driven, frames, drive);
+    if (!prepared)
+    {
+        waveshaper->prepare(shape);
+        prepared = true;
+    }
+    waveshaper->process(driven, frames, 0, shape);
+    SP::tanh(driven, driven, frames);
+    mixer->process(out, driven, out, frames, blend);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "dsp/Common/ProcessBlock/Mix/Gain.h"
+#include "dsp/Common/ProcessBlock/Waveshaper/Waveshaper.h"
+#include "instrument/dsp/DryWet.h"
+
+// A voice's drive: a driven copy of the voice (gain, waveshaper curve, tanh saturation) blended
+// back with the clean signal. Audio thread only, after init.
+class DriveStage
+{
+public:
+    // The curves "WaveshaperAlgorithm" offers, 0 to 8; the waveshaper has more.
+    static constexpr int32_t lastAlgorithm = Waveshaper::PolynomialOrder5;
+
+    DriveStage();
+    virtual ~DriveStage();
+
+    // The voice renders mono.
+    void init(double sampleRate);
+
+    // The curve a parameter value selects: rounded and kept to the offered curves, whatever
+    // arrives. A new curve clears the waveshaper's filter history. Returns whether it changed.
+    bool setAlgorithm(float value) noexcept;
+    int32_t getAlgorithm() const noexcept { return waveshaper->algorithm; }
+
+    // Replaces frames samples of out with the blend of out (dry) and its driven copy (wet). Does
+    // nothing while the stage is off. drive: decibels; blend: percent wet.
+    void process(float* out, unsigned long frames, const float* drive, WaveshaperParameters shape, const float* blend);
+
+    bool on = false;
+    // Once the waveshaper has settled on the current shape; a voice that falls idle clears it, so
+    // its next note settles it again before the first driven block.
+    bool prepared = false;
+
+    const std::unique_ptr<Waveshaper> waveshaper;
+    const std::unique_ptr<Gain> gain;
+    const std::unique_ptr<KrelixDSP::DryWet> mixer;
+
+private:
+    std::unique_ptr<float[]> driveBlock;
+};

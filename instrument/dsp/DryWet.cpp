@@ -1,0 +1,73 @@
+#include "instrument/dsp/DryWet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+using SP = SignalProcessing;
+
+namespace KrelixDSP
+{
+DryWet::DryWet()
+    : mixBlock(new float[SP::maxFrames]()), dryGain(new float[SP::maxFrames]()), wetGain(new float[SP::maxFrames]()),
+      exponent(new float[SP::maxFrames])
+{
+    SP::fill(exponent.get(), 1.5f, SP::maxFrames);
+}
+
+DryWet::~DryWet() = default;
+
+void DryWet::process(const float* dry, const float* wet, float* out, unsigned long frames, const float* mixPercent)
+{
+    if (frames == 0)
+        return;
+    float low, high;
+    SP::minMax(mixPercent, &low, &high, frames);
+    if (low == high)
+    {
+        // A steady mix, the usual case, needs its two gains once.
+        const float m = std::min(std::max(low * 0.01f, 0.0f), 1.0f);
+        float d = 1.0f - m, w = m;
+        if (twoSided)
+        {
+            w = std::min(std::max(m * 2.0f, 0.0f), 1.0f);
+            d = std::min(std::max(m * -2.0f + 2.0f, 0.0f), 1.0f);
+            if (powerCurve)
+            {
+                w = std::pow(w, 1.5f);
+                d = std::pow(d, 1.5f);
+            }
+        }
+        float* scaledDry = dryGain.get();
+        SP::mul_s(dry, d, scaledDry, frames);
+        SP::mul_s_add(wet, w, scaledDry, out, frames);
+        return;
+    }
+
+    float* m = mixBlock.get();
+    float* d = dryGain.get();
+    float* w = wetGain.get();
+    SP::mul_s(mixPercent, 0.01f, m, frames);
+    SP::clip(m, 0.0f, 1.0f, m, frames);
+    if (twoSided)
+    {
+        SP::mul_s(m, 2.0f, w, frames);
+        SP::clip(w, 0.0f, 1.0f, w, frames);
+        SP::mul_s_add_s(m, -2.0f, 2.0f, d, frames);
+        SP::clip(d, 0.0f, 1.0f, d, frames);
+        if (powerCurve)
+        {
+            SP::pow(w, exponent.get(), w, frames);
+            SP::pow(d, exponent.get(), d, frames);
+        }
+    }
+    else
+    {
+        SP::copy(m, w, frames);
+        SP::mul_s_add_s(m, -1.0f, 1.0f, d, frames);
+    }
+    SP::mul(dry, d, d, frames);
+    SP::mul_add(wet, w, d, out, frames);
+}
+} // namespace KrelixDSP

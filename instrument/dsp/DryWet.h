@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
+
+namespace KrelixDSP
+{
+// Blends a dry and a wet signal by a mix percentage, clipped to 0..100. Two-sided: both signals at
+// full level at 50 %, the wet one fading in over the lower half and the dry one out over the
+// upper half (optionally along a 1.5 power curve); otherwise a linear crossfade. Audio thread only.
+class DryWet : public ProcessBlock
+{
+public:
+    DryWet();
+    ~DryWet() override;
+
+    void clear() override {} // no history
+
+    // out may be dry or wet.
+    void process(const float* dry, const float* wet, float* out, unsigned long frames, const float* mixPercent);
+
+    bool twoSided = true;
+    bool powerCurve = true;
+
+private:
+    std::unique_ptr<float[]> mixBlock;
+    std::unique_ptr<float[]> dryGain;
+    std::unique_ptr<float[]> wetGain;
+    std::unique_ptr<float[]> exponent; // 1.5 throughout
+};
+} // namespace KrelixDSP

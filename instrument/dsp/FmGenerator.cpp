@@ -1,0 +1,124 @@
+#include "instrument/dsp/FmGenerator.h"
+
+#include "dsp/Common/Assert.h"
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Parameters/ParameterBufferList.h"
+
+using SP = SignalProcessing;
+
+namespace
+{
+const float silence[SP::maxFrames] = {};
+}
+
+FmGenerator::FmGenerator()
+    : algorithms(&FmAlgorithm::table()),
+      modulationBlock(new float[SP::maxFrames]()),
+      pitchFrequencyBlock(new float[SP::maxFrames]())
+{
+    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+    {
+        operators[op] = std::make_unique<FmOperator>();
+        outputs[op].reset(new float[SP::maxFrames]());
+    }
+}
+
+FmGenerator::~FmGenerator() = default;
+
+void FmGenerator::init(int numChannels, double newSampleRate)
+{
+    ProcessBlock::init(numChannels, newSampleRate);
+    for (auto& op : operators)
+        op->init(numChannels, newSampleRate);
+}
+
+void FmGenerator::clear()
+{
+    for (auto& op : operators)
+        op->clear();
+}
+
+void FmGenerator::setBuffers(size_t voiceIndex, ParameterBufferList* bufferList) noexcept
+{
+    voice = voiceIndex;
+    buffers = bufferList;
+}
+
+void FmGenerator::setAlgorithms(const std::vector<FmAlgorithm>* table) noexcept
+{
+    SPRAX_REQUIRE(table != nullptr && !table->empty(), "An FM generator needs a table of algorithms.");
+    algorithms = table;
+}
+
+const float* FmGenerator::block(size_t id) noexcept
+{
+    const float* b = buffers != nullptr ? buffers->getBuffer(voice, id) : nullptr;
+    return b != nullptr ? b : silence;
+}
+
+const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept
+{
+    const float* selection = buffers != nullptr ? buffers->getBuffer(voice, algorithmId) : nullptr;
+    if (selection == nullptr)
+        return (*algorithms)[0];
+    // The value is a parameter block, which modulation may push anywhere: keep it in the table.
+    return (*algorithms)[FmAlgorithm::indexFor(selection[0], algorithms->size())];
+}
+
+void FmGenerator::render(float* out, unsigned long frames)
+{
+    // Read once: a change of "Algorithm" takes effect at the next block.
+    const FmAlgorithm& algorithm = currentAlgorithm();
+    const float* pitchBlock = pitch != nullptr ? pitch : silence;
+
+    // The operators that follow the note share one pitch-to-frequency block: one exponential per
+    // sample for the voice, or one for the block while the pitch is held.
+    bool sharedPitch = false;
+    for (const auto& op : operators)
+        sharedPitch = sharedPitch || !op->fixed;
+    if (sharedPitch)
+        FmVoice::pitchFrequency(pitchBlock, pitchFrequencyBlock.get(), frames);
+
+    // Highest operator first: every modulator has a higher index than what it modulates, so its
+    // output for this block is ready when it is needed, and a modulator shared by several
+    // operators is rendered once.
+    for (size_t op = FmAlgorithm::operatorCount; op-- > 0;)
+    {
+        const bool feedback = op == algorithm.feedbackOperator;
+        const FmAlgorithm::OperatorList& modulators = algorithm.modulatorsOf(op);
+        const float* modulation = nullptr;
+        if (!feedback && !modulators.empty())
+        {
+            if (modulators.size() == 1)
+            {
+                modulation = outputs[modulators[0]].get();
+            }
+            else
+            {
+                float* sum = modulationBlock.get();
+                SP::add(outputs[modulators[0]].get(), outputs[modulators[1]].get(), sum, frames);
+                for (size_t m = 2; m < modulators.size(); ++m)
+                    SP::add(sum, outputs[modulators[m]].get(), sum, frames);
+                modulation = sum;
+            }
+        }
+
+        FmOperatorParameters p;
+        p.pitch = pitchBlock;
+        p.coarse = block(operatorParameterId(op, Coarse));
+        p.fine = block(operatorParameterId(op, Fine));
+        p.fixedFrequency = block(operatorParameterId(op, FixedFrequency));
+        p.multiplier = block(operatorParameterId(op, Multiplier));
+        p.modulation = modulation;
+        p.volume = block(operatorParameterId(op, Volume));
+        p.feedback = feedback ? block(feedbackId) : nullptr;
+        p.pitchFrequency = sharedPitch ? pitchFrequencyBlock.get() : nullptr;
+        operators[op]->process(outputs[op].get(), frames, 0, p);
+    }
+
+    // The carriers' plain sum: algorithm 10 adds all four at full level.
+    const FmAlgorithm::OperatorList& carriers = algorithm.carriers;
+    SP::copy(outputs[carriers[0]].get(), out, frames);
+    for (size_t c = 1; c < carriers.size(); ++c)
+        SP::add(out, outputs[carriers[c]].get(), out, frames);
+}

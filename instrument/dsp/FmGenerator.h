@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
+#include "dsp/Common/ProcessBlock/Synths/Fm/FmOperator.h"
+#include "instrument/dsp/FmAlgorithm.h"
+
+class ParameterBufferList;
+
+// A voice's four operators and their output blocks, run through the current algorithm once per
+// block. Every parameter block is the voice's own copy from the buffer list, so per-voice
+// modulation reaches the operators. Audio thread only, after init.
+class FmGenerator : private ProcessBlock
+{
+public:
+    // The "AmpAttack" id of each operator; the operator's other ids lie at fixed distances from it.
+    static constexpr int32_t referenceParameter[FmAlgorithm::operatorCount] = { 37, 48, 59, 70 };
+    enum OperatorParameter : int32_t
+    {
+        Mode = -7,
+        Coarse = -6,
+        Fine = -5,
+        FixedFrequency = -4,
+        Multiplier = -3,
+        Velocity = -2,
+        Volume = -1,
+        AmpAttack = 0,
+        AmpDecay = 1,
+        AmpSustain = 2,
+        AmpRelease = 3,
+    };
+    static constexpr size_t operatorParameterId(size_t op, OperatorParameter parameter) noexcept
+    {
+        return (size_t) (referenceParameter[op] + parameter);
+    }
+    static constexpr size_t feedbackId = 74;  // "Feedback"
+    static constexpr size_t algorithmId = 75; // "Algorithm"
+
+    FmGenerator();
+    ~FmGenerator() override;
+
+    void init(int numChannels, double newSampleRate) override;
+    void clear() override;
+
+    // Once, when the voice is built.
+    void setBuffers(size_t voiceIndex, ParameterBufferList* buffers) noexcept;
+    // The shared table the "Algorithm" value indexes; FmAlgorithm::table() until set. Read, never
+    // copied, on the audio thread.
+    void setAlgorithms(const std::vector<FmAlgorithm>* table) noexcept;
+    // The voice's pitch block in semitones, set at the start of every block.
+    void setPitch(const float* pitchBlock) noexcept { pitch = pitchBlock; }
+
+    // The routing of this block: the entry the first sample of the voice's "Algorithm" block
+    // selects (truncated and kept inside the table), entry 0 while there is no such block.
+    const FmAlgorithm& currentAlgorithm() noexcept;
+
+    // Renders frames samples of the sum of the current algorithm's carriers into out. The
+    // operators' envelopes for the block must have been prepared.
+    void render(float* out, unsigned long frames);
+
+    FmOperator& getOperator(size_t op) noexcept { return *operators[op]; }
+    const FmOperator& getOperator(size_t op) const noexcept { return *operators[op]; }
+    const float* getOperatorOutput(size_t op) const noexcept { return outputs[op].get(); }
+
+private:
+    // The voice's block of that id, or a silent one while the buffer list has none.
+    const float* block(size_t id) noexcept;
+
+    ParameterBufferList* buffers = nullptr;
+    size_t voice = 0;
+    const float* pitch = nullptr;
+    const std::vector<FmAlgorithm>* algorithms;
+    std::array<std::unique_ptr<FmOperator>, FmAlgorithm::operatorCount> operators;
+    std::array<std::unique_ptr<float[]>, FmAlgorithm::operatorCount> outputs;
+    std::unique_ptr<float[]> modulationBlock;
+    std::unique_ptr<float[]> pitchFrequencyBlock;
+};

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/Common/Parameters/ParameterList.h"
+#include "dsp/Common/ProcessBlock/Oscillators/Lfo.h"
+#include "dsp/Common/ProcessBlock/Synths/ADSR.h"
+#include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
+#include "dsp/Common/Stages/FilterStage.h"
+#include "dsp/Common/Stages/VolumeAndPanStage.h"
+#include "instrument/dsp/BaseDestinations.h"
+#include "instrument/dsp/DriveStage.h"
+#include "instrument/dsp/EModulator.h"
+#include "instrument/dsp/FmGenerator.h"
+#include "instrument/dsp/MonoSynth.h"
+
+// One voice of the instrument: its note through four FM operators in the current algorithm, the
+// drive stage and the filter stage, then volume and pan per output channel. It owns the modulation
+// sources that run per voice (two LFOs and the modulation envelope) and its own copies of the five
+// destination lists, bound to its own blocks, so no voice or instance writes into another's.
+//
+// Per block, on the audio thread, the voice manager runs: checkIsComputing, preProcessNotesBuffer
+// (while computing), the pitch offset into the pitch block, VolumeAndPanStage::reset,
+// preProcessModulations, processLfo for LFO 1 then LFO 2, preProcess, and process per channel.
+// The voice writes modulation into its blocks of the parameters it modulates: those parameters
+// must have per-voice copies in the buffer list.
+class FmMonoSynth : public MonoSynth
+{
+public:
+    enum Source : int32_t
+    {
+        SourceLfo1,
+        SourceLfo2,
+        SourceEnvelope,
+        SourceMotion,
+        SourceModWheel,
+        SourceTimbre, // "Slide": the MPE timbre of the note's channel
+        SourcePressure,
+    };
+
+    // One modulation slot: the selector and amount parameters, the source and the list it routes to.
+    struct Slot
+    {
+        int32_t destinationId;
+        int32_t amountId;
+        Source source;
+        EModulator list;
+    };
+    static constexpr size_t slotCount = 14;
+    static const std::array<Slot, slotCount> slots;
+    // The slot a destination selector drives, or -1.
+    static int32_t slotForSelector(int32_t destinationId) noexcept;
+
+    // The envelope times that "TimeRatio" scales: attack, decay and release of the modulation
+    // envelope, of the filter envelope, then of each operator's envelope.
+    static const std::array<int32_t, 18> timeRatioIds;
+
+    static constexpr size_t lfoCount = 2;
+
+    // A velocity amount in percent and the velocity block it shapes.
+    struct VelocityShaping
+    {
+        float amount = 0.0f;
+        std::unique_ptr<float[]> block;
+    };
+
+    FmMonoSynth();
+    ~FmMonoSynth() override;
+
+    // The first call also binds the destination lists.
+    void init(int numChannels, double newSampleRate) override;
+    void clear() override;
+    void initBuffers(size_t index, ParameterBufferList* bufferList) override;
+    // Every carrier of the current algorithm has finished its envelope.
+    bool isFinished() override;
+    void process(float* out, unsigned long frames, unsigned long channel) override;
+    void processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset) override;
+    void updateRetrigger() override;
+    bool checkIsComputing() override;
+    // Fast release of the operators; the filter and modulation envelopes carry on.
+    void releaseNow() override;
+
+    // Before the first init: the parameters the destination lists bind to by name. Not owned.
+    void setParameterList(ParameterList* list) noexcept { parameterList = list; }
+    void setAlgorithms(const std::vector<FmAlgorithm>* table) { generator->setAlgorithms(table); }
+
+    // The performance controllers, the motion sequencer, the time ratio and the modulation
+    // envelope, in that order, each into its slots.
+    void preProcessModulations(unsigned long frames);
+    // One LFO into its block, then its two slots. With shared null the voice renders its own LFO;
+    // otherwise the block is a copy of shared (voice 0's, when the LFOs follow voice 0).
+    void processLfo(size_t lfo, unsigned long frames, const float* shared);
+    // Renders the block into the voice's output block.
+    void preProcess(unsigned long frames);
+
+    // A selector value for a slot: rounded and kept inside the slot's list, whatever arrives.
+    void setDestination(size_t slot, float value) noexcept;
+    int32_t getDestination(size_t slot) const noexcept { return slot < slotCount ? nodes[slot].destinationIndex : 0; }
+    void setOperatorVelocityAmount(size_t op, float percent) noexcept;
+
+    FmGenerator& getGenerator() noexcept { return *generator; }
+    FilterStage& getFilterStage() noexcept { return *filterStage; }
+    DriveStage& getDriveStage() noexcept { return *driveStage; }
+    Lfo& getLfo(size_t lfo) noexcept { return *lfos[lfo]; }
+    KrelixDSP::ADSR& getModulationEnvelope() noexcept { return *modulationEnvelope; }
+    VolumeAndPanStage& getVolumeAndPan() noexcept { return *volumeAndPan; }
+    const ModulationDestinationGroup& getDestinations(EModulator list) const noexcept
+    {
+        return *destinationLists[(size_t) list];
+    }
+    const float* getLfoBlock(size_t lfo) const noexcept { return lfoBlocks[lfo].get(); }
+    const float* getEnvelopeBlock() const noexcept { return envelopeBlock.get(); }
+    const float* getOutputBlock() const noexcept { return outputBlock.get(); }
+    bool isBound() const noexcept { return bound; }
+
+    // Set by the voice manager every block; null is silence. Not owned.
+    const float* vibratoBlock = nullptr;
+    const float* modWheelBlock = nullptr;
+    const float* motionBlock = nullptr;
+    // The motion sequencer's value where the voice's note started, the source while dispatch is on.
+    float heldMotionValue = 0.0f;
+    bool dispatch = false;
+
+    VelocityShaping filterVelocity;   // "VelocityFiltersLevel"
+    VelocityShaping envelopeVelocity; // "VelocityModEnvLevel"
+
+private:
+    void bindDestinations();
+    // The voice's block of that id, or null while the buffer list has none.
+    float* parameterBlock(size_t id) noexcept;
+    // The same, read-only, silent while the buffer list has none.
+    const float* readBlock(size_t id) noexcept;
+    const float* sourceBlock(Source source, unsigned long frames) noexcept;
+    void applySlot(size_t slot, unsigned long frames);
+    void applyTimeRatio(unsigned long frames) noexcept;
+    // The envelopes in the order of their times in timeRatioIds.
+    enum Envelope : size_t
+    {
+        ModulationEnvelopeTimes = 0,
+        FilterEnvelopeTimes = 1,
+        FirstOperatorTimes = 2,
+    };
+    // After the time ratio: the envelope's times of the block, and its sustain block.
+    KrelixDSP::ADSR::ADSRParameters envelopeTimes(Envelope envelope, size_t sustainId) noexcept;
+
+    std::array<std::unique_ptr<Lfo>, lfoCount> lfos;
+    std::array<std::unique_ptr<float[]>, lfoCount> lfoBlocks;
+    std::array<ModulationNode, slotCount> nodes;
+    ParameterList* parameterList = nullptr;
+    const std::unique_ptr<FilterStage> filterStage;
+    const std::unique_ptr<DriveStage> driveStage;
+    const std::unique_ptr<FmGenerator> generator;
+    std::array<VelocityShaping, FmAlgorithm::operatorCount> operatorVelocity;
+    bool bound = false;
+    // Owned as BaseDestinations, whose destructor is the virtual one.
+    std::array<std::unique_ptr<BaseDestinations>, modulatorCount> destinationLists;
+    std::unique_ptr<float[]> workBlock;
+    const std::unique_ptr<VolumeAndPanStage> volumeAndPan;
+    const std::unique_ptr<KrelixDSP::ADSR> modulationEnvelope;
+    std::unique_ptr<float[]> envelopeBlock;
+    std::unique_ptr<float[]> outputBlock;
+    std::unique_ptr<float[]> heldMotionBlock;
+
+    // The envelope-time shape that "TimeRatio" scales in, and the last result per time: the ratio
+    // and the times rarely move, and each new value costs two powers.
+    struct TimeScale
+    {
+        float minimum = 0.0f;
+        float maximum = 1.0f;
+        ValueCurve forward = nullptr;
+        ValueCurve inverse = nullptr;
+    } timeScale;
+    struct ScaledTime
+    {
+        float time = -1.0f;
+        float ratio = 0.0f;
+        float scaled = -1.0f;
+        bool present = false; // the voice has a block of this time in the current block
+    };
+    std::array<ScaledTime, 18> scaledTimes;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+
+#include "instrument/dsp/DelayGroup.h"
+#include "instrument/dsp/DelayLineDamped.h"
+
+namespace KrelixDSP
+{
+// A four-line feedback delay network: four damped mono lines whose outputs are mixed by an
+// unscaled four-point Hadamard matrix (sums and differences) and written back, with the left and
+// right inputs entering lines 0 and 1. The owner fills the inputs and the per-sample decay gain,
+// then runs doReverb. Audio thread only, after init.
+class Reverb : public DelayGroup<DelayLineDamped>
+{
+public:
+    static constexpr size_t lineCount = 4;
+    static const float delayInitTimes[lineCount]; // milliseconds, lines 0 to 3
+
+    Reverb();
+    ~Reverb() override;
+
+    // The lines are mono whatever the channel count; a one-channel output makes the network mono.
+    void init(int numChannels, double newSampleRate) override;
+
+    // The network over `frames` samples of the inputs and the decay gain, in chunks of at most
+    // controlBlockSize frames so that no line reads what the same call writes into it later
+    // (whatever the block length, the result is that of 64-frame blocks). cutoff in Hz and
+    // dampingPercent per sample. Afterwards leftOutput and rightOutput hold the two outputs.
+    void doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float* unused);
+
+    virtual void processWriteDelayLine(unsigned long line, const float* block, unsigned long frames);
+
+    // The gain applied to every line's output per pass, for a tail falling by 60 dB in
+    // lengthSeconds measured on the longest line; kept below 0.5, where the matrix (which
+    // doubles the signal) would make the loop gain reach 1.
+    float decayGainForLength(float lengthSeconds) const;
+    // Fills decayGain[offset .. offset + frames) with a linear ramp from the last gain to the gain
+    // for lengthSeconds, reaching it one sample after the end.
+    void rampDecayGain(float lengthSeconds, unsigned long offset, unsigned long frames);
+
+    float* leftInput() noexcept { return inputs[0].get(); }
+    float* rightInput() noexcept { return inputs[1].get(); }
+    const float* leftOutput() const noexcept { return lineOut[0].get(); }
+    const float* rightOutput() const noexcept { return lineOut[1].get(); }
+    float* decayGainBlock() noexcept { return decayGain.get(); }
+
+    static constexpr float longestDecayGain = 0.49f;
+    float outputGain = 0.259f;
+    float lastDecayGain = 0.0f;
+    bool mono = false;
+
+private:
+    // Line i's damped output times the decay gain, for the chunk at offset.
+    void processReadDelayLine(unsigned long line, float* out, unsigned long frames, unsigned long offset);
+
+    std::unique_ptr<float[]> decayGain;
+    std::unique_ptr<float[]> inputs[2];
+    std::unique_ptr<float[]> lineOut[lineCount];
+    std::unique_ptr<float[]> sum01, diff01, sum23, diff23;
+    std::unique_ptr<float[]> lineIn[lineCount];
+    std::unique_ptr<float[]> delayed;
+};
+} // namespace KrelixDSP

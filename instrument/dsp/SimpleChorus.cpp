@@ -1,0 +1,102 @@
+#include "instrument/dsp/SimpleChorus.h"
+
+#include <algorithm>
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "instrument/dsp/ParameterBlock.h"
+
+using SP = SignalProcessing;
+
+namespace
+{
+std::unique_ptr<float[]> block() { return std::unique_ptr<float[]>(new float[SP::maxFrames]()); }
+constexpr float longestDelayMs = 1000.0f;
+constexpr float highPassHz = 250.0f;
+} // namespace
+
+SimpleChorus::SimpleChorus()
+    : lfo(new Lfo()), delayLine(new DelayLine(longestDelayMs)),
+      highPass(new BiquadFilter(BiquadFilterType::HighPass, 1, 1)), mixer(new KrelixDSP::DryWet()),
+      modulatedTime(block()), wet(block()), feedbackInput(block()), feedbackGain(block()),
+      lfoOffsets { block(), block() }, constants { block(), block(), block(), block() }
+{
+    SP::fill(lfoOffsets[1].get(), 0.5f, SP::maxFrames);
+}
+
+SimpleChorus::~SimpleChorus() = default;
+
+void SimpleChorus::init(int numChannels, double newSampleRate)
+{
+    ProcessBlock::init(numChannels, newSampleRate);
+    delayLine->init(numChannels, newSampleRate);
+    lfo->init(std::clamp(numChannels, 1, 2), newSampleRate);
+    highPass->init(numChannels, newSampleRate);
+    mixer->init(numChannels, newSampleRate);
+    highPass->controlBlockSize = SP::maxFrames;
+    mixer->twoSided = true;
+    mixer->powerCurve = false;
+    lfo->randomSteps = false;
+    lfo->clear();
+}
+
+void SimpleChorus::clear()
+{
+    delayLine->clear();
+    highPass->clear();
+}
+
+void SimpleChorus::process(float* x, unsigned long frames, unsigned long channel, SimpleChorusParameters p)
+{
+    if (!on)
+    {
+        if (wasOn)
+        {
+            clear();
+            wasOn = false;
+        }
+        return;
+    }
+    wasOn = true;
+    if (channel >= (unsigned long) std::min(channels, lfo->channels))
+        return;
+
+    // Delay times, in seconds for the read tap: time x (1 + 0.002 x depth x LFO), so that 100 %
+    // depth swings between 0.8 and 1.2 times the time.
+    float* seconds = modulatedTime.get();
+    const float* depth = parameterBlock(p.depth, constants[0].get(), frames);
+    const Lfo::LfoParameters lfoParameters { p.rate.useBuffer ? p.rate.buffer : &p.rate.value, nullptr,
+                                             lfoOffsets[channel].get(), nullptr };
+    lfo->process(seconds, frames, channel, lfoParameters, nullptr);
+    SP::mul(seconds, depth, seconds, frames);
+    SP::mul_s_add_s(seconds, 0.002f * 0.001f, 0.001f, seconds, frames);
+    SP::mul(seconds, parameterBlock(p.time, constants[1].get(), frames), seconds, frames);
+    // With any depth the LFO moves the time; only without it can the time be steady.
+    bool steady = false;
+    if (depth[0] == 0.0f)
+    {
+        float shortest = 0.0f, longest = 0.0f;
+        SP::minMax(seconds, &shortest, &longest, frames);
+        steady = shortest == longest;
+    }
+
+    float* gain = feedbackGain.get();
+    SP::clip(parameterBlock(p.feedback, constants[2].get(), frames), -largestFeedback, largestFeedback, gain, frames);
+
+    const BiquadFilterParameters design { ParameterInput::fromValue(highPassHz), ParameterInput::fromValue(-3.0f),
+                                          ParameterInput::fromValue(0.0f) };
+    for (unsigned long s = 0; s < frames; s += controlBlockSize)
+    {
+        const unsigned long m = std::min(controlBlockSize, frames - s);
+        float* delayed = wet.get() + s;
+        if (steady)
+            delayLine->read(channel, seconds[0], delayed, m);
+        else
+            delayLine->read(channel, seconds + s, delayed, m);
+        highPass->process(delayed, m, channel, design);
+        float* back = feedbackInput.get() + s;
+        SP::mul_add(delayed, gain + s, x + s, back, m);
+        delayLine->write(channel, back, m);
+    }
+
+    mixer->process(x, wet.get(), x, frames, parameterBlock(p.mix, constants[3].get(), frames));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
+#include "dsp/Common/ProcessBlock/Oscillators/Lfo.h"
+#include "instrument/dsp/DelayLine.h"
+#include "instrument/dsp/DryWet.h"
+
+// time in milliseconds, rate in Hz (first sample per call), feedback as a gain (0 to 0.98),
+// depth and mix in percent.
+struct SimpleChorusParameters
+{
+    ParameterInput time;
+    ParameterInput rate;
+    ParameterInput feedback;
+    ParameterInput depth;
+    ParameterInput mix;
+};
+
+// One delay per channel swept by a sine LFO (the right channel half a cycle ahead of the left),
+// with a high-passed feedback path, blended with the dry signal. Audio thread only, after init;
+// channel 0 is processed before channel 1 in every block.
+class SimpleChorus : public MultiChannelProcessBlock<SimpleChorusParameters>
+{
+public:
+    SimpleChorus();
+    ~SimpleChorus() override;
+    SimpleChorus(const SimpleChorus&) = delete;
+    SimpleChorus& operator=(const SimpleChorus&) = delete;
+
+    void init(int numChannels, double newSampleRate) override;
+    void clear() override;
+
+    // In place. While off, the effect is cleared once and then leaves the signal untouched; the
+    // LFO pauses. A channel the effect was not prepared for passes unchanged.
+    void process(float* buffer, unsigned long frames, unsigned long channel, SimpleChorusParameters parameters) override;
+
+    // The loop gain stays below unity whatever the caller passes.
+    static constexpr float largestFeedback = 0.98f;
+
+    bool on = true;
+
+private:
+    bool wasOn = false;
+    std::unique_ptr<Lfo> lfo;
+    std::unique_ptr<DelayLine> delayLine;
+    std::unique_ptr<BiquadFilter> highPass;
+    std::unique_ptr<KrelixDSP::DryWet> mixer;
+    std::unique_ptr<float[]> modulatedTime, wet, feedbackInput, feedbackGain;
+    std::unique_ptr<float[]> lfoOffsets[2]; // 0 and 0.5 cycles: channel 1 runs half a cycle ahead
+    std::unique_ptr<float[]> constants[4]; // value-form inputs spread over a block
+};

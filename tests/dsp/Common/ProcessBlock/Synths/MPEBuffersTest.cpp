@@ -1,0 +1,153 @@
+#include "dsp/Common/ProcessBlock/Synths/MPEBuffers.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using Setter = void (MPEBuffers::*)(const MPEBuffers::ChannelValues&, float) noexcept;
+using Getter = const float* (MPEBuffers::*)(size_t, size_t) noexcept;
+
+struct Kind
+{
+    const char* name;
+    Setter set;
+    Getter get;
+    uint64_t glideAt44100;
+    uint64_t glideAt48000;
+};
+
+const Kind gliding[] = {
+    { "note-off velocity", &MPEBuffers::setNoteOffVelocities, &MPEBuffers::getNoteOffVelocity, 551, 600 },
+    { "pitch bend", &MPEBuffers::setPitchBendPositions, &MPEBuffers::getPitchBendPosition, 551, 600 },
+    { "timbre", &MPEBuffers::setTimbres, &MPEBuffers::getTimbre, 1080, 1176 },
+    { "pressure", &MPEBuffers::setPressures, &MPEBuffers::getPressure, 3528, 3840 },
+};
+
+MPEBuffers::ChannelValues oneChannel(size_t channel, float value)
+{
+    MPEBuffers::ChannelValues values {};
+    values[channel] = value;
+    return values;
+}
+
+// Reads a channel in blocks of 512 and returns every sample.
+std::vector<float> readSamples(MPEBuffers& mpe, Getter get, size_t channel, size_t total)
+{
+    std::vector<float> out;
+    while (out.size() < total)
+    {
+        const size_t frames = std::min<size_t>(512, total - out.size());
+        const float* block = (mpe.*get)(channel, frames);
+        out.insert(out.end(), block, block + frames);
+    }
+    return out;
+}
+} // namespace
+
+TEST(MPEBuffers, EachKindGlidesOverItsOwnTime)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const Kind& kind : gliding)
+        {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(rate));
+            const uint64_t glide = rate == 44100.0 ? kind.glideAt44100 : kind.glideAt48000;
+            MPEBuffers mpe;
+            mpe.init(rate);
+            (mpe.*kind.set)(oneChannel(4, 1.0f), 0.0f);
+            const std::vector<float> samples = readSamples(mpe, kind.get, 4, glide + 600);
+            EXPECT_EQ(samples[0], 0.0f) << "starts where the ramp rests";
+            EXPECT_NEAR(samples[glide / 2], 0.5f, 0.01f);
+            EXPECT_LT(samples[glide - 1], 1.0f);
+            EXPECT_NEAR(samples[glide], 1.0f, 1e-5f) << "reached at sample index glide";
+            EXPECT_EQ(samples.back(), 1.0f);
+            // Other channels never moved.
+            EXPECT_EQ((mpe.*kind.get)(5, 64)[63], 0.0f);
+        }
+    MPEBuffers mpe;
+    mpe.init(48000.0);
+    EXPECT_EQ(mpe.getPitchBendGlide(), 600u);
+    EXPECT_EQ(mpe.getTimbreGlide(), 1176u);
+    EXPECT_EQ(mpe.getPressureGlide(), 3840u);
+}
+
+TEST(MPEBuffers, ExtraModulationJumps)
+{
+    MPEBuffers mpe;
+    mpe.setExtraModulations(oneChannel(9, 0.5f), 0.0f);
+    const float* block = mpe.getExtraModulation(9, 256);
+    for (size_t i = 0; i < 256; ++i)
+        ASSERT_EQ(block[i], 0.5f) << i;
+}
+
+TEST(MPEBuffers, TheSameValueTwicePostsOnce)
+{
+    // Posting an unchanged value again must not restart the glide: both buffers read alike.
+    MPEBuffers once, twice;
+    once.setPitchBendPositions(oneChannel(0, 1.0f), 0.0f);
+    twice.setPitchBendPositions(oneChannel(0, 1.0f), 0.0f);
+    const std::vector<float> a1 = readSamples(once, &MPEBuffers::getPitchBendPosition, 0, 200);
+    const std::vector<float> b1 = readSamples(twice, &MPEBuffers::getPitchBendPosition, 0, 200);
+    twice.setPitchBendPositions(oneChannel(0, 1.0f), 0.0f);
+    const std::vector<float> a2 = readSamples(once, &MPEBuffers::getPitchBendPosition, 0, 500);
+    const std::vector<float> b2 = readSamples(twice, &MPEBuffers::getPitchBendPosition, 0, 500);
+    EXPECT_EQ(a1, b1);
+    EXPECT_EQ(a2, b2);
+
+    // A new value re-targets from where the glide is, without a step.
+    once.setPitchBendPositions(oneChannel(0, -1.0f), 0.0f);
+    const std::vector<float> turned = readSamples(once, &MPEBuffers::getPitchBendPosition, 0, 64);
+    EXPECT_NEAR(turned[0], a2.back(), 2.0f / 551.0f);
+}
+
+TEST(MPEBuffers, ValuesPassTheResponseCurve)
+{
+    MPEBuffers mpe;
+    mpe.setPressures(oneChannel(2, 0.5f), 0.5f);
+    const std::vector<float> samples = readSamples(mpe, &MPEBuffers::getPressure, 2, 4000);
+    EXPECT_FLOAT_EQ(samples.back(), 0.25f);
+}
+
+TEST(MPEBuffers, UnpostedAndNonexistentChannelsReadSilence)
+{
+    MPEBuffers mpe;
+    mpe.setTimbres(oneChannel(0, 1.0f), 0.0f);
+    for (const size_t channel : { size_t { 15 }, size_t { 16 }, size_t { 1000 } })
+        for (const Kind& kind : gliding)
+        {
+            const float* block = (mpe.*kind.get)(channel, 4096);
+            for (size_t i = 0; i < 4096; ++i)
+                ASSERT_EQ(block[i], 0.0f) << kind.name << " channel " << channel;
+        }
+    EXPECT_EQ(mpe.getExtraModulation(16, 8)[7], 0.0f);
+}
+
+TEST(MPEBuffers, PostingAndReadingAllocateNothing)
+{
+    MPEBuffers mpe;
+    mpe.init(44100.0);
+    AllocationCounter counter;
+    for (int block = 0; block < 100; ++block)
+    {
+        MPEBuffers::ChannelValues values {};
+        values.fill((float) block / 100.0f);
+        mpe.setPitchBendPositions(values, 0.0f);
+        mpe.setPressures(values, 0.2f);
+        mpe.setTimbres(values, 0.0f);
+        mpe.setNoteOffVelocities(values, 0.0f);
+        mpe.setExtraModulations(values, 0.0f);
+        for (size_t channel = 0; channel < 16; ++channel)
+        {
+            mpe.getPitchBendPosition(channel, 128);
+            mpe.getPressure(channel, 128);
+            mpe.getTimbre(channel, 128);
+            mpe.getNoteOffVelocity(channel, 128);
+            mpe.getExtraModulation(channel, 128);
+        }
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}

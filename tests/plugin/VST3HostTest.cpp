@@ -1,0 +1,380 @@
+// The built VST3 module, loaded through the framework's own VST3 host as a DAW would load it.
+
+#include "BuiltPlugin.h"
+#include "instrument/dsp/FmParameterList.h"
+#include "support/AudioChecks.h"
+#include "support/TemporaryHome.h"
+#include "ui/Processors/AppProperties.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Every test runs in its own process: a home folder of its own (the plug-in's settings and
+// presets land there, the update check switched off), and this thread as the message thread.
+class HostEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home = std::make_unique<TemporaryHome>();
+        runtime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        AppProperties().setUpdateCheckAddress({});
+    }
+    void TearDown() override
+    {
+        runtime.reset();
+        home.reset();
+    }
+
+private:
+    std::unique_ptr<TemporaryHome> home;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> runtime;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
+
+juce::PluginDescription describeBuiltPlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, SPRAX_BUILT_VST3);
+    if (found.size() != 1)
+    {
+        ADD_FAILURE() << found.size() << " plug-ins in " << SPRAX_BUILT_VST3;
+        return {};
+    }
+    return *found[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load(double sampleRate = 48000.0, int blockSize = 512)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(describeBuiltPlugin(), sampleRate, blockSize, error);
+    EXPECT_NE(instance, nullptr) << error;
+    return instance;
+}
+
+// The host side of the plug-in's parameters, found by name: the framework adds parameters of its
+// own (bypass, emulated MIDI controllers), so indices say nothing.
+std::map<juce::String, juce::AudioProcessorParameter*> parametersByName(juce::AudioPluginInstance& instance)
+{
+    std::map<juce::String, juce::AudioProcessorParameter*> byName;
+    for (juce::AudioProcessorParameter* p : instance.getParameters())
+        byName[p->getName(1024)] = p;
+    return byName;
+}
+
+// The plug-in's own state inside the host's wrapping of the VST3 component state.
+std::unique_ptr<juce::XmlElement> pluginState(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock wrapped;
+    instance.getStateInformation(wrapped);
+    const auto outer = juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), (int) wrapped.getSize());
+    if (outer == nullptr || outer->getChildByName("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock component;
+    if (!component.fromBase64Encoding(outer->getChildByName("IComponent")->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize());
+}
+
+// Renders frames in blocks of blockSize, with the events at their positions in the whole run;
+// appends every channel's samples to out when it is given.
+void renderRun(juce::AudioPluginInstance& instance, int frames, int blockSize,
+               const std::vector<std::pair<int, juce::MidiMessage>>& events, std::vector<float>* out = nullptr,
+               ::testing::AssertionResult* clean = nullptr)
+{
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const int n = std::min(blockSize, frames - start);
+        buffer.setSize(2, n, false, false, true);
+        buffer.clear();
+        midi.clear();
+        while (next < events.size() && events[next].first < start + n)
+        {
+            midi.addEvent(events[next].second, events[next].first - start);
+            ++next;
+        }
+        instance.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+        {
+            if (clean != nullptr && *clean)
+                *clean = isCleanAudio(buffer.getReadPointer(c), (size_t) n);
+            if (out != nullptr)
+                out->insert(out->end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + n);
+        }
+    }
+}
+
+// Random notes on the MPE channels with velocities, bends, pressure and controllers; every note
+// started is also ended when endAll is set.
+std::vector<std::pair<int, juce::MidiMessage>> randomStream(unsigned seed, int frames, bool endAll)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> position(0, frames - 1), note(24, 108), velocity(1, 127), channel(1, 16),
+        value(0, 127), bend(0, 16383), kind(0, 9);
+    std::vector<std::pair<int, juce::MidiMessage>> events;
+    std::vector<std::pair<int, int>> started;
+    for (int i = 0; i < 120; ++i)
+    {
+        const int at = position(random);
+        switch (kind(random))
+        {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            {
+                const int ch = channel(random), n = note(random);
+                events.push_back({ at, juce::MidiMessage::noteOn(ch, n, (juce::uint8) velocity(random)) });
+                started.push_back({ ch, n });
+                break;
+            }
+            case 4:
+            case 5:
+                if (!started.empty())
+                {
+                    const auto [ch, n] = started[(size_t) random() % started.size()];
+                    events.push_back({ at, juce::MidiMessage::noteOff(ch, n) });
+                }
+                break;
+            case 6: events.push_back({ at, juce::MidiMessage::pitchWheel(channel(random), bend(random)) }); break;
+            case 7: events.push_back({ at, juce::MidiMessage::channelPressureChange(channel(random), value(random)) }); break;
+            case 8: events.push_back({ at, juce::MidiMessage::controllerEvent(channel(random), 74, value(random)) }); break;
+            default: events.push_back({ at, juce::MidiMessage::controllerEvent(1, 1, value(random)) }); break;
+        }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (endAll)
+    {
+        events.push_back({ frames, juce::MidiMessage::controllerEvent(1, 64, 0) });
+        for (const auto& [ch, n] : started)
+            events.push_back({ frames, juce::MidiMessage::noteOff(ch, n) });
+    }
+    return events;
+}
+
+float peakOfRun(const std::vector<float>& samples, size_t from)
+{
+    return from < samples.size() ? peakOf(samples.data() + from, samples.size() - from) : 0.0f;
+}
+} // namespace
+
+TEST(VST3Host, TheModuleDescribesOneInstrumentOfOurs)
+{
+    const juce::PluginDescription description = describeBuiltPlugin();
+    EXPECT_EQ(description.name, "KRELIX Sprax");
+    EXPECT_EQ(description.manufacturerName, "KRELIX");
+    EXPECT_EQ(description.version, "1.4.0");
+    EXPECT_EQ(description.pluginFormatName, "VST3");
+    EXPECT_EQ(description.category, "Instrument");
+    EXPECT_TRUE(description.isInstrument);
+    EXPECT_EQ(description.numInputChannels, 0);
+    EXPECT_EQ(description.numOutputChannels, 2);
+}
+
+TEST(VST3Host, AnInstanceHasOneStereoOutputNoInputAndTakesMidi)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getName(), "KRELIX Sprax");
+    EXPECT_EQ(instance->getBusCount(true), 0);
+    ASSERT_EQ(instance->getBusCount(false), 1);
+    EXPECT_EQ(instance->getBus(false, 0)->getName(), "Output");
+    EXPECT_EQ(instance->getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE(instance->acceptsMidi());
+    EXPECT_FALSE(instance->producesMidi());
+    EXPECT_FALSE(instance->hasEditor());
+
+    EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::mono() } }));
+    EXPECT_FALSE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::create5point1() } }));
+    EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::stereo() } }));
+}
+
+TEST(VST3Host, TheHostSeesEveryInstrumentParameterOnceAndNoDisplayValue)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    const auto byName = parametersByName(*instance);
+    FmParameterList catalogue;
+    for (const Parameter* p : catalogue.getDSPParameters())
+        EXPECT_EQ(byName.count(p->name), 1u) << p->name;
+    for (const char* displayOnly : { "Peak", "WaveshaperView", "Lfo1Meter", "Lfo2Meter", "MotionSeqCurrentStep" })
+        EXPECT_EQ(byName.count(displayOnly), 0u) << displayOnly;
+}
+
+TEST(VST3Host, EveryParametersTextReadsBackAsTheSameText)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    const auto byName = parametersByName(*instance);
+    FmParameterList catalogue;
+    for (const Parameter* p : catalogue.getDSPParameters())
+    {
+        juce::AudioProcessorParameter* host = byName.at(p->name);
+        const int steps = host->getNumSteps() <= 100 ? host->getNumSteps() - 1 : 40;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const float position = steps > 0 ? (float) i / (float) steps : 0.0f;
+            const juce::String text = host->getText(position, 1024);
+            const float read = host->getValueForText(text);
+            EXPECT_EQ(host->getText(read, 1024), text) << p->name << " at " << position;
+        }
+    }
+}
+
+TEST(VST3Host, RandomNotesRenderCleanlyAtEveryRateAndBlockSize)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    unsigned seed = 1;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int blockSize : { 1, 17, 64, 512, 8192 })
+        {
+            instance->prepareToPlay(rate, blockSize);
+            const int frames = (int) (rate * 0.3);
+            ::testing::AssertionResult clean = ::testing::AssertionSuccess();
+            renderRun(*instance, frames, blockSize, randomStream(seed++, frames, false), nullptr, &clean);
+            EXPECT_TRUE(clean) << rate << " Hz, blocks of " << blockSize;
+            instance->releaseResources();
+        }
+}
+
+TEST(VST3Host, AStateRoundTripsThroughAFreshInstance)
+{
+    auto original = load();
+    ASSERT_NE(original, nullptr);
+    const auto before = pluginState(*original);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getTagName(), "Parameters");
+    EXPECT_EQ(before->getStringAttribute("HasPresetBeenModified"), "0");
+    const juce::String startUpPreset = before->getStringAttribute("PresetName");
+
+    auto byName = parametersByName(*original);
+    for (const auto& [name, position] : std::vector<std::pair<const char*, float>> {
+             { "Glide", 0.4f }, { "PolyMode", 0.0f }, { "FilterCutoff", 0.3f }, { "Algorithm", 0.7f },
+             { "ModWheelDestination2", 0.5f }, { "ReverbMix", 0.9f }, { "ArpeggiatorSyncRate", 1.0f } })
+        byName.at(name)->setValueNotifyingHost(position);
+    original->prepareToPlay(48000.0, 512);
+    renderRun(*original, 512, 512, {}); // the changes reach the processor with a block
+
+    juce::MemoryBlock state;
+    original->getStateInformation(state);
+    const auto saved = pluginState(*original);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getStringAttribute("PresetName"), startUpPreset);
+    EXPECT_EQ(saved->getStringAttribute("HasPresetBeenModified"), "1");
+
+    auto restored = load();
+    ASSERT_NE(restored, nullptr);
+    restored->setStateInformation(state.getData(), (int) state.getSize());
+    const auto reread = pluginState(*restored);
+    ASSERT_NE(reread, nullptr);
+    // The preset named is marked loaded ("Default", no preset, restores as the DEFAULT preset).
+    EXPECT_EQ(reread->getStringAttribute("PresetName"), startUpPreset.toUpperCase());
+    EXPECT_EQ(reread->getStringAttribute("HasPresetBeenModified"), "1");
+
+    FmParameterList catalogue;
+    for (const Parameter* p : catalogue.getDSPParameters())
+        EXPECT_EQ(reread->getChildByAttribute("id", p->name)->getDoubleAttribute("value"),
+                  saved->getChildByAttribute("id", p->name)->getDoubleAttribute("value"))
+            << p->name;
+    EXPECT_NE(saved->getChildByAttribute("id", "PolyMode")->getDoubleAttribute("value"),
+              before->getChildByAttribute("id", "PolyMode")->getDoubleAttribute("value"));
+
+    // Both render the same sound from the same state.
+    const auto notes = randomStream(99, 24000, true);
+    std::vector<float> first, second;
+    original->releaseResources();
+    original->setStateInformation(state.getData(), (int) state.getSize());
+    original->prepareToPlay(48000.0, 256);
+    restored->prepareToPlay(48000.0, 256);
+    renderRun(*original, 48000, 256, notes, &first);
+    renderRun(*restored, 48000, 256, notes, &second);
+    EXPECT_EQ(first, second);
+}
+
+TEST(VST3Host, ParametersSetFromTwoThreadsWhileAudioRunsEndAtTheirLastValues)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 128);
+    const auto byName = parametersByName(*instance);
+    juce::AudioProcessorParameter* first = byName.at("FilterResonance");
+    juce::AudioProcessorParameter* second = byName.at("ChorusTime");
+
+    std::atomic<bool> running { true };
+    std::thread automation[2];
+    const float finals[2] = { 0.75f, 0.25f };
+    juce::AudioProcessorParameter* targets[2] = { first, second };
+    std::atomic<int> done { 0 };
+    for (int t = 0; t < 2; ++t)
+        automation[t] = std::thread([&, t] {
+            for (int i = 0; i < 3000; ++i)
+                targets[t]->setValueNotifyingHost((float) (i % 100) / 100.0f);
+            targets[t]->setValueNotifyingHost(finals[t]);
+            ++done;
+        });
+
+    juce::AudioBuffer<float> buffer(2, 128);
+    juce::MidiBuffer midi;
+    ::testing::AssertionResult clean = ::testing::AssertionSuccess();
+    while (done.load() < 2)
+    {
+        midi.clear();
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90), 0);
+        instance->processBlock(buffer, midi);
+        for (int c = 0; c < 2 && clean; ++c)
+            clean = isCleanAudio(buffer.getReadPointer(c), 128);
+    }
+    running.store(false);
+    for (std::thread& t : automation)
+        t.join();
+    renderRun(*instance, 256, 128, {});
+    EXPECT_TRUE(clean);
+
+    const auto state = pluginState(*instance);
+    ASSERT_NE(state, nullptr);
+    FmParameterList catalogue;
+    for (int t = 0; t < 2; ++t)
+    {
+        EXPECT_FLOAT_EQ(targets[t]->getValue(), finals[t]);
+        const juce::String name = targets[t]->getName(1024);
+        const auto* p = static_cast<const Parameter*>(catalogue.getParameter(name.toStdString()));
+        const float expected = p->minimum + finals[t] * (p->maximum - p->minimum);
+        EXPECT_NEAR(state->getChildByAttribute("id", name)->getDoubleAttribute("value"), expected, 1e-3) << name;
+    }
+}
+
+TEST(VST3Host, ARandomMidiStreamEndedNoteByNoteFallsSilent)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 512);
+    const int frames = 48000;
+    std::vector<float> samples;
+    renderRun(*instance, frames + 512, 512, randomStream(7, frames, true), &samples);
+
+    // Release tails (envelopes, delay, reverb) die away within seconds.
+    float lastPeak = 1.0f;
+    for (int second = 0; second < 30 && lastPeak > 1e-5f; ++second)
+    {
+        std::vector<float> tail;
+        renderRun(*instance, 48000, 512, {}, &tail);
+        lastPeak = peakOfRun(tail, tail.size() - 2 * 4800);
+    }
+    EXPECT_LE(lastPeak, 1e-5f);
+}

@@ -1,0 +1,359 @@
+#include "ui/Processors/PluginProcessor.h"
+
+#include "dsp/Common/DSPKernel.h"
+#include "dsp/Common/Parameters/Parameter.h"
+#include "dsp/Common/Parameters/ParameterList.h"
+#include "ui/Processors/HostParameterLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const char* const treeType = "Parameters";
+const char* const presetNameProperty = "PresetName";
+const char* const presetModifiedProperty = "HasPresetBeenModified";
+const char* const noPresetName = "Default";
+const char* const parameterIdProperty = "id";
+const char* const parameterValueProperty = "value";
+
+// Note-ons of any velocity (velocity 0 is a note-off) and note-offs: the events a block is cut at.
+bool isNoteEvent(const juce::MidiMessageMetadata& event) noexcept
+{
+    if (event.numBytes < 3)
+        return false;
+    const int kind = event.data[0] & 0xf0;
+    return kind == 0x90 || kind == 0x80;
+}
+} // namespace
+
+PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetManager* library,
+                                 const juce::AudioProcessor::BusesProperties& buses)
+    : juce::AudioProcessor(buses),
+      kernel(dspKernel),
+      parameterTree(*this, &undoManager, treeType, createParameterLayout()),
+      presetManager(library),
+      settings(std::make_unique<AppProperties>())
+{
+    midiTimeOrigin = juce::Time::getMillisecondCounterHiRes() * 10.0;
+
+    // Audio has not started: the kernel may still be called directly.
+    for (const Parameter* p : kernel->getParameters()->getDSPParameters())
+    {
+        parameterTree.addParameterListener(p->name, this);
+        kernel->setParameter(p->id, p->defaultValue);
+    }
+
+    presetManager->init(this, kernel.get(), parameterTree.copyState().createCopy());
+    productText = std::move(text);
+    startUpdateCheck();
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    updateCheck.cancel();
+    for (auto task = backgroundTasks.rbegin(); task != backgroundTasks.rend(); ++task)
+        if (task->valid())
+            task->wait();
+    backgroundTasks.clear();
+
+    presetManager->saveFavoritePresets();
+    for (const Parameter* p : kernel->getParameters()->getDSPParameters())
+        parameterTree.removeParameterListener(p->name, this);
+    kernel.reset();
+    settings.reset();
+    presetManager.reset();
+}
+
+void PluginProcessor::startUpdateCheck()
+{
+    const juce::String address = settings->getUpdateCheckAddress();
+    backgroundTasks.push_back(std::async(std::launch::async, [this, address] {
+        const UpdateCheck::Answer answer = updateCheck.ask(address);
+        std::lock_guard<std::mutex> lock(updateTextLock);
+        latestVersion = answer.latestVersion;
+        updateLink = answer.updateLink;
+    }));
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    return HostParameterLayout::createParameterLayout(*kernel->getParameters());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identity
+
+const juce::String PluginProcessor::getName() const { return "KRELIX Sprax"; }
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return true; }
+bool PluginProcessor::producesMidi() const { return false; }
+bool PluginProcessor::isMidiEffect() const { return false; }
+bool PluginProcessor::hasEditor() const { return false; }
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram(int) {}
+const juce::String PluginProcessor::getProgramName(int) { return {}; }
+void PluginProcessor::changeProgramName(int, const juce::String&) {}
+bool PluginProcessor::hasKeyboard() { return false; }
+void PluginProcessor::releaseResources() {}
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    const juce::AudioChannelSet output = layout.outputBuses.isEmpty() ? juce::AudioChannelSet()
+                                                                       : layout.outputBuses.getReference(0);
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio
+
+void PluginProcessor::prepareToPlay(double sampleRate, int)
+{
+    const int channels = getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
+    kernel->init(channels, sampleRate);
+    kernel->setup();
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    presetManager->sortPresets();
+    checkTransport();
+    setLatencySamples((int) kernel->getLatency());
+
+    // The sub-blocks are rendered as they are found, in order, so the cut needs no list of its
+    // own: nothing is allocated, however many events the host sends.
+    const int frames = buffer.getNumSamples();
+    MidiEventBlock block;
+    block.end = (unsigned long) std::max(frames, 0);
+    block.lastSample = frames - 1;
+    block.firstEvent = midiMessages.cbegin();
+    for (auto event = midiMessages.cbegin(); event != midiMessages.cend(); ++event)
+    {
+        const juce::MidiMessageMetadata metadata = *event;
+        if (!isNoteEvent(metadata))
+            continue;
+        const auto position = (unsigned long) block.positionOf(metadata);
+        if (position == block.start)
+            continue;
+        MidiEventBlock before = block;
+        before.end = position;
+        before.endEvent = event;
+        renderSubBlock(buffer, before);
+        block.start = position;
+        block.firstEvent = event;
+    }
+    block.endEvent = midiMessages.cend();
+    renderSubBlock(buffer, block);
+
+    // Incoming MIDI is not passed through; the buffer keeps its storage, so nothing is freed here.
+    midiMessages.clear();
+    checkOutMidiEvents(midiMessages);
+}
+
+void PluginProcessor::renderSubBlock(juce::AudioBuffer<float>& buffer, const MidiEventBlock& block)
+{
+    handleMidiMessages(block);
+    for (unsigned long offset = block.start; offset < block.end;)
+    {
+        const unsigned long frames = std::min(maximumFramesPerCall, block.end - offset);
+        process(buffer, frames, offset);
+        offset += frames;
+    }
+}
+
+void PluginProcessor::handleMidiMessages(const MidiEventBlock& messages)
+{
+    for (auto event = messages.firstEvent; event != messages.endEvent; ++event)
+    {
+        const juce::MidiMessageMetadata metadata = *event;
+        const int position = messages.positionOf(metadata);
+        const double stamp = juce::Time::getMillisecondCounterHiRes() * 10.0 - midiTimeOrigin + (double) position;
+        kernel->handleMIDIEvent(metadata.data, (size_t) metadata.numBytes, (int64_t) stamp, (int64_t) position);
+    }
+}
+
+void PluginProcessor::midiPanic() { kernel->midiPanic(); }
+
+void PluginProcessor::checkOutMidiEvents(juce::MidiBuffer&) {}
+
+void PluginProcessor::checkTransport()
+{
+    juce::AudioPlayHead* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    const juce::Optional<juce::AudioPlayHead::PositionInfo> position = head->getPosition();
+    if (!position.hasValue())
+        return;
+
+    MusicalContextStruct& context = kernel->getMusicalContext();
+    TransportStateStruct& transport = kernel->getTransport();
+    if (const auto bpm = position->getBpm())
+        context.bpm = *bpm;
+    if (const auto signature = position->getTimeSignature())
+    {
+        context.numerator = (double) signature->numerator;
+        context.denominator = (int64_t) signature->denominator;
+    }
+    if (const auto ppq = position->getPpqPosition())
+        transport.ppqPosition = *ppq;
+    transport.isPlaying = position->getIsPlaying();
+    if (const auto samples = position->getTimeInSamples())
+        transport.timeInSamples = (double) *samples;
+    if (const auto loop = position->getLoopPoints())
+    {
+        transport.loopStart = loop->ppqStart;
+        transport.loopEnd = loop->ppqEnd;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameters
+
+void PluginProcessor::parameterChanged(const juce::String& name, float value)
+{
+    // Host automation may arrive here on the audio thread: comparing names allocates nothing.
+    for (const Parameter* p : kernel->getParameters()->getDSPParameters())
+        if (name == p->name.c_str())
+            kernel->postParameter(p->id, value);
+    presetManager->parameterHasChanged();
+}
+
+void PluginProcessor::replaceTreeState(juce::ValueTree newState)
+{
+    kernel->requestClear();
+    parameterTree.replaceState(newState);
+}
+
+void PluginProcessor::undo()
+{
+    if (undoManager.canUndo())
+        undoManager.undo();
+}
+
+void PluginProcessor::redo()
+{
+    if (undoManager.canRedo())
+        undoManager.redo();
+}
+
+void PluginProcessor::randomize()
+{
+    undoManager.beginNewTransaction();
+    for (const auto& [parameter, value] : kernel->randomize())
+    {
+        juce::RangedAudioParameter* host = parameterTree.getParameter(parameter->name);
+        if (host == nullptr)
+            continue;
+        const float current = host->convertFrom0to1(host->getValue());
+        if (juce::approximatelyEqual(current, value))
+            continue;
+        if (auto* integer = dynamic_cast<juce::AudioParameterInt*>(host))
+            *integer = (int) value;
+        else if (auto* onOff = dynamic_cast<juce::AudioParameterBool*>(host))
+            *onOff = value >= 0.5f;
+        else if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*>(host))
+            *continuous = value;
+    }
+    // The tree records parameter changes in the undo manager when it copies them into its state,
+    // otherwise on its own timer; copying now puts them into this transaction before any other
+    // can begin.
+    parameterTree.copyState();
+}
+
+float PluginProcessor::getParameterValue(int id)
+{
+    const ParameterBase* parameter = kernel->getParameters()->getParameterById(id);
+    if (parameter == nullptr)
+        return 0.0f;
+    const std::atomic<float>* value = parameterTree.getRawParameterValue(parameter->name);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+bool PluginProcessor::idMatchesParameter(juce::String id, int index)
+{
+    const ParameterBase* parameter = kernel->getParameters()->getParameterById(index);
+    return parameter != nullptr && id == parameter->name.c_str();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preset library
+
+void PluginProcessor::saveFavoritePresets(juce::String text) { settings->saveFavoritePresets(text); }
+
+void PluginProcessor::retrieveFavoritePresets()
+{
+    const juce::String text = settings->retrieveFavoritePresets();
+    if (text.isNotEmpty())
+        presetManager->retrieveFavoritePresets(text);
+}
+
+ParameterList* PluginProcessor::getParameters() { return kernel->getParameters(); }
+
+juce::ValueTree PluginProcessor::getCurrentTreeState() { return parameterTree.copyState(); }
+
+// ---------------------------------------------------------------------------------------------
+// Host state
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    const juce::String loaded = presetManager->getLoadedPresetName();
+    juce::ValueTree state = parameterTree.copyState();
+    presetManager->getExtraStateInformation(&state);
+    state.setProperty(presetNameProperty, loaded.isNotEmpty() ? loaded : juce::String(noPresetName), nullptr);
+    state.setProperty(presetModifiedProperty, presetManager->isModified(), nullptr);
+    if (const std::unique_ptr<juce::XmlElement> xml = state.createXml())
+        copyXmlToBinary(*xml, destination);
+}
+
+void PluginProcessor::setStateInformation(const void* data, int size)
+{
+    const std::unique_ptr<juce::XmlElement> xml = getXmlFromBinary(data, size);
+    if (xml == nullptr || !xml->hasTagName(parameterTree.state.getType().toString()))
+        return;
+
+    juce::ValueTree state = juce::ValueTree::fromXml(*xml);
+    // A parameter the state does not name keeps its current value (the framework's tree would
+    // reset it to its default); so does one whose value is no finite number, which a damaged
+    // project file could otherwise hand to the host and the kernel as NaN.
+    const juce::ValueTree current = parameterTree.copyState();
+    for (const juce::ValueTree& entry : current)
+    {
+        juce::ValueTree restored = state.getChildWithProperty(parameterIdProperty, entry[parameterIdProperty]);
+        if (!restored.isValid())
+            state.appendChild(entry.createCopy(), nullptr);
+        else if (!std::isfinite((double) restored[parameterValueProperty]))
+            restored.setProperty(parameterValueProperty, entry[parameterValueProperty], nullptr);
+    }
+    replaceTreeState(state);
+    presetManager->setExtraStateInformation(xml.get());
+    const juce::String restoredName = xml->getStringAttribute(presetNameProperty);
+    presetManager->setRestoredPresetName(restoredName);
+    // After the tree: the restored parameters have marked the preset modified.
+    presetManager->setModified(xml->getBoolAttribute(presetModifiedProperty, false));
+    presetManager->setPreset(restoredName, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editor values
+
+void PluginProcessor::setEditorSize(float width, float height) noexcept
+{
+    editorWidth = width;
+    editorHeight = height;
+    editorSizeKnown = true;
+}
+
+juce::String PluginProcessor::getUpdateLink() const
+{
+    std::lock_guard<std::mutex> lock(updateTextLock);
+    return updateLink;
+}
+
+juce::String PluginProcessor::getLatestVersion() const
+{
+    std::lock_guard<std::mutex> lock(updateTextLock);
+    return latestVersion;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "ui/Preset/PresetManager.h"
+#include "ui/Preset/PresetManagerDelegate.h"
+#include "ui/Processors/AppProperties.h"
+#include "ui/Processors/UpdateCheck.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class DSPKernel;
+class ParameterList;
+
+// The plug-in's audio processor: owns the kernel, the parameter tree with its undo manager, the
+// preset library and the settings file; cuts host blocks into sub-blocks at note events, passes
+// host-parameter changes to the kernel, saves and restores the host state, and keeps what the
+// editor reads (page, size, the update check's texts).
+//
+// Threads. The host's audio thread runs processBlock and, through it, the kernel's own
+// operations. Every other path (parameter changes from the tree on the message thread or the
+// host's automation thread, preset loads, state restores, undo, redo, randomise) reaches the
+// kernel only through its posting side (DSPKernel::postParameter, requestClear), which the kernel
+// drains at the start of its next rendering call: a change made before a block starts is heard in
+// that block. The update check runs on a task of its own; its texts are handed over under a lock
+// that only the message thread and that task take.
+class PluginProcessor : public juce::AudioProcessor,
+                        public PresetManagerDelegate,
+                        public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    // One call of the kernel renders at most this many frames: every DSP buffer holds 4096.
+    static constexpr unsigned long maximumFramesPerCall = 4096;
+
+    // One sub-block of a host block: the frames start..end and the host's MIDI events handed to
+    // the kernel before them, read in place from the host's buffer. Positions of events outside
+    // the host block are read as its nearest sample.
+    struct MidiEventBlock
+    {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        juce::MidiBufferIterator firstEvent;
+        juce::MidiBufferIterator endEvent;
+        int lastSample = 0; // the host block's last sample
+
+        int positionOf(const juce::MidiMessageMetadata& event) const noexcept
+        {
+            return juce::jlimit(0, juce::jmax(lastSample, 0), event.samplePosition);
+        }
+    };
+
+    // Takes ownership of the kernel and the preset library.
+    PluginProcessor(DSPKernel* kernel, std::string productText, PresetManager* presetManager,
+                    const juce::AudioProcessor::BusesProperties& buses);
+    ~PluginProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    // The editor comes with its own work; until then the host shows no window of ours.
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+
+    // The tree's listener: every kernel parameter of that name gets the value; the preset is
+    // marked modified even when none matched. Any thread.
+    void parameterChanged(const juce::String& name, float value) override;
+    virtual bool hasKeyboard();
+    // Message thread: new values for every randomisable parameter, undone by one undo.
+    virtual void randomize();
+    // Message thread: the kernel clears at its next block, the tree is replaced and the undo
+    // history cleared.
+    void replaceTreeState(juce::ValueTree newState) override;
+    void saveFavoritePresets(juce::String text) override;
+    void retrieveFavoritePresets() override;
+    ParameterList* getParameters() override;
+    juce::ValueTree getCurrentTreeState() override;
+    // Audio thread: the sub-block's MIDI to the kernel, stamped in tenths of a millisecond since
+    // the processor was built plus the event's position in the host block.
+    virtual void handleMidiMessages(const MidiEventBlock& messages);
+    // Audio thread: renders frames samples from offset of the host buffer.
+    virtual void process(juce::AudioBuffer<float>& buffer, unsigned long frames, unsigned long offset) = 0;
+    // Audio thread: every note ends and the kernel clears.
+    virtual void midiPanic();
+    virtual void checkOutMidiEvents(juce::MidiBuffer& midiMessages);
+
+    // Message thread.
+    void undo();
+    void redo();
+    // The tree's value of the kernel parameter with this id, in its own units; 0 for a
+    // display-only id or an id outside the list.
+    float getParameterValue(int id);
+    // Whether the kernel parameter with this id has exactly this name; false outside the list.
+    bool idMatchesParameter(juce::String id, int index);
+    // Copies the host's tempo, time signature and transport into the kernel. Audio thread.
+    void checkTransport();
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    DSPKernel* getKernel() const noexcept { return kernel.get(); }
+    PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    const std::string& getProductText() const noexcept { return productText; }
+
+    // Kept for the editor while the processor lives; message thread.
+    int getSelectedPage() const noexcept { return selectedPage; }
+    void setSelectedPage(int page) noexcept { selectedPage = page; }
+    bool isEditorSizeKnown() const noexcept { return editorSizeKnown; }
+    float getEditorWidth() const noexcept { return editorWidth; }
+    float getEditorHeight() const noexcept { return editorHeight; }
+    void setEditorSize(float width, float height) noexcept;
+
+    // The update check's answer, each text whole; empty until it answers. Not the audio thread.
+    juce::String getUpdateLink() const;
+    juce::String getLatestVersion() const;
+
+private:
+    void renderSubBlock(juce::AudioBuffer<float>& buffer, const MidiEventBlock& block);
+    void startUpdateCheck();
+
+    std::unique_ptr<DSPKernel> kernel;
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState parameterTree;
+    std::unique_ptr<PresetManager> presetManager;
+    std::string productText;
+    int selectedPage = 0;
+    bool editorSizeKnown = false;
+    float editorWidth = -1.0f;
+    float editorHeight = -1.0f;
+    mutable std::mutex updateTextLock; // guards the two texts below
+    juce::String updateLink;
+    juce::String latestVersion;
+    std::unique_ptr<AppProperties> settings;
+    UpdateCheck updateCheck;
+    std::vector<std::future<void>> backgroundTasks;
+    double midiTimeOrigin = 0.0; // the high-resolution millisecond counter x 10 at construction
+};
