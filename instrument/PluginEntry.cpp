@@ -1,6 +1,6 @@
 #include "instrument/PluginEntry.h"
 
-#include "instrument/PlaceholderKernel.h"
+#include "instrument/dsp/FmDSPKernel.h"
 #include "instrument/SpraxProcessor.h"
 #include "ui/Binaries/FactoryPresets.h"
 #include "ui/Preset/PresetManager.h"
@@ -8,7 +8,7 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    auto* kernel = new PlaceholderKernel();
+    auto* kernel = new FmDSPKernel();
     auto* parser = new PresetParser();
     auto* library = new PresetManager(
         "sprxs", PresetManager::PresetsBinData { FactoryPresets::getData(), FactoryPresets::getSize() },

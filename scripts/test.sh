@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, fuzzes the file readers for a short while, and runs the whole
+# test suite (last, so its summary closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+scripts/fuzz.sh 20
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -123,6 +123,11 @@ void DSPKernel::init(int32_t channels, double rate)
     SPRAX_REQUIRE(parametersAlloc && parametersInit,
                   "You should call allocParameters() at the beginning of child constructor and initParameters() "
                   "at the end of child constructor.");
+    // Values posted since the last block take effect with the ramp length they were posted under,
+    // as a direct set would have: before the first preparation there is none, so a state restored
+    // into a new instance is in place at its first sample instead of ramping there from the
+    // defaults. The host never prepares while a block runs, so this thread may drain.
+    parameterHandOver.drain([this](int32_t id, float value) { applyParameter(id, value); });
     SignalProcessing::init();
     channelCount = channels;
     const float singleRate = (float) rate;

@@ -27,7 +27,7 @@
 // test's thread. Before that, while the kernel is built and prepared, its owner may call anything.
 // The message thread (editor edits, presets, undo, randomise, the on-screen keyboard) and the
 // host's automation thread never call those operations; they post instead, into hand-overs that
-// process() drains at its very start:
+// process() drains at its very start (init() drains the parameter posts too):
 //   - postParameter(id, uiValue): any thread. The latest value per id, applied through
 //     setParameter's conversions; getParameter answers it at once, from any thread.
 //   - postMidi(bytes, size, timestamp): one thread at a time (the editor's). Decoded after the MIDI
@@ -70,6 +70,8 @@ public:
     // kernel's ramp length; an unsmoothed parameter takes it at once and reaches updateParameter.
     virtual void startRamp(int32_t id, float uiValue, uint64_t frames);
 
+    // Not while a block runs. Applies the values posted since the last block first, under the
+    // ramp length in force until now (none before the first call), then takes the new rate.
     void init(int32_t channels, double sampleRate);
 
     // Audio thread. Ids outside the list are ignored.

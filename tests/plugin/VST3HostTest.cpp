@@ -295,16 +295,60 @@ TEST(VST3Host, AStateRoundTripsThroughAFreshInstance)
     EXPECT_NE(saved->getChildByAttribute("id", "PolyMode")->getDoubleAttribute("value"),
               before->getChildByAttribute("id", "PolyMode")->getDoubleAttribute("value"));
 
-    // Both render the same sound from the same state.
+    // Both render the same sound from the same state. A restore clears the audio, but some history
+    // outlives a clear by design (a voice's glide goes on from the pitch it had reached; switching
+    // to mono already started voice 0 gliding up from pitch 0 in the original's first block), so
+    // the new instance first lives through that same block.
+    restored->prepareToPlay(48000.0, 512);
+    renderRun(*restored, 512, 512, {});
     const auto notes = randomStream(99, 24000, true);
-    std::vector<float> first, second;
-    original->releaseResources();
-    original->setStateInformation(state.getData(), (int) state.getSize());
-    original->prepareToPlay(48000.0, 256);
-    restored->prepareToPlay(48000.0, 256);
-    renderRun(*original, 48000, 256, notes, &first);
-    renderRun(*restored, 48000, 256, notes, &second);
-    EXPECT_EQ(first, second);
+    std::vector<float> rendered[2];
+    juce::AudioPluginInstance* instances[2] = { original.get(), restored.get() };
+    for (int i = 0; i < 2; ++i)
+    {
+        instances[i]->releaseResources();
+        instances[i]->setStateInformation(state.getData(), (int) state.getSize());
+        instances[i]->prepareToPlay(48000.0, 256);
+        renderRun(*instances[i], 48000, 256, notes, &rendered[i]);
+    }
+    EXPECT_GT(peakOfRun(rendered[0], 0), 0.01f);
+    EXPECT_EQ(rendered[0], rendered[1]);
+}
+
+// A project opened in a host: the state arrives before the host prepares the new instance, and a
+// note at the very start must already sound with it, as it does in an instance whose parameters
+// have long settled, not with values still ramping from the defaults.
+TEST(VST3Host, ARestoredStateIsInPlaceFromTheFirstSample)
+{
+    auto settled = load();
+    ASSERT_NE(settled, nullptr);
+    auto byName = parametersByName(*settled);
+    for (const auto& [name, position] : std::vector<std::pair<const char*, float>> {
+             { "FilterCutoff", 0.3f }, { "Algorithm", 0.7f }, { "Volume", 0.95f } })
+        byName.at(name)->setValueNotifyingHost(position);
+    settled->prepareToPlay(48000.0, 256);
+    renderRun(*settled, 4800, 256, {});
+    juce::MemoryBlock state;
+    settled->getStateInformation(state);
+
+    auto fresh = load();
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<std::pair<int, juce::MidiMessage>> chord {
+        { 0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100) },
+        { 0, juce::MidiMessage::noteOn(1, 67, (juce::uint8) 100) },
+        { 9600, juce::MidiMessage::noteOff(1, 60) },
+        { 9600, juce::MidiMessage::noteOff(1, 67) } };
+    std::vector<float> rendered[2];
+    juce::AudioPluginInstance* instances[2] = { settled.get(), fresh.get() };
+    for (int i = 0; i < 2; ++i)
+    {
+        instances[i]->releaseResources();
+        instances[i]->setStateInformation(state.getData(), (int) state.getSize());
+        instances[i]->prepareToPlay(48000.0, 256);
+        renderRun(*instances[i], 24000, 256, chord, &rendered[i]);
+    }
+    EXPECT_GT(peakOfRun(rendered[0], 0), 0.01f);
+    EXPECT_EQ(rendered[0], rendered[1]);
 }
 
 TEST(VST3Host, ParametersSetFromTwoThreadsWhileAudioRunsEndAtTheirLastValues)

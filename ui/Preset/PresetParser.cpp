@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -50,6 +51,25 @@ bool parseNumber(const juce::String& text, double& result)
     return error == std::errc() && end == last && std::isfinite(result);
 }
 
+// What follows a '&': a predefined entity or a numeric character reference, closed by ';'.
+bool isWellFormedReference(juce::CharPointer_UTF8 p)
+{
+    for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        if (p.compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name), (int) std::strlen(name)) == 0)
+            return true;
+    if (*p != '#')
+        return false;
+    ++p;
+    const bool hex = *p == 'x' || *p == 'X';
+    if (hex)
+        ++p;
+    int digits = 0;
+    for (; !p.isEmpty() && *p != ';'; ++p, ++digits)
+        if (hex ? juce::CharacterFunctions::getHexDigitValue(*p) < 0 : !juce::CharacterFunctions::isDigit(*p))
+            return false;
+    return digits > 0 && *p == ';';
+}
+
 // The index a stored value selects, kept inside count entries whatever the value is.
 size_t truncatedIndex(float value, size_t count)
 {
@@ -84,6 +104,23 @@ PresetParser::PresetData PresetParser::valueTreeFromPreset(juce::ValueTree base,
     if (dict == nullptr)
         return data;
 
+    // The first tree child and the first DSP parameter of each name, found once per read.
+    struct Target
+    {
+        juce::ValueTree child;
+        const Parameter* parameter = nullptr;
+    };
+    std::map<juce::String, Target> targets;
+    for (const juce::ValueTree& child : data.tree)
+        targets.emplace(child[idProperty].toString(), Target { child, nullptr });
+    if (parameters != nullptr)
+        for (const Parameter* parameter : parameters->getDSPParameters())
+        {
+            const auto found = targets.find(juce::String(parameter->name));
+            if (found != targets.end() && found->second.parameter == nullptr)
+                found->second.parameter = parameter;
+        }
+
     juce::String key;
     for (const juce::XmlElement* element : dict->getChildIterator())
     {
@@ -93,15 +130,15 @@ PresetParser::PresetData PresetParser::valueTreeFromPreset(juce::ValueTree base,
         }
         else if (isTag(*element, "real") || isTag(*element, "integer"))
         {
-            juce::ValueTree child = data.tree.getChildWithProperty(idProperty, key);
+            const auto target = targets.find(key);
             double number = 0.0;
-            if (!child.isValid() || !parseNumber(element->getAllSubText(), number))
+            if (target == targets.end() || !parseNumber(element->getAllSubText(), number))
                 continue;
             // Out-of-range values are brought into range here rather than left to whoever
             // applies the tree.
-            if (const Parameter* parameter = findDSPParameter(parameters, key))
+            if (const Parameter* parameter = target->second.parameter)
                 number = juce::jlimit((double) parameter->minimum, (double) parameter->maximum, number);
-            child.setProperty(valueProperty, number, nullptr);
+            target->second.child.setProperty(valueProperty, number, nullptr);
         }
         else if (isTag(*element, "string"))
         {
@@ -112,10 +149,11 @@ PresetParser::PresetData PresetParser::valueTreeFromPreset(juce::ValueTree base,
                 if (extraKey == key)
                     data.extras[extraKey] = text;
 
-            const Parameter* parameter = findDSPParameter(parameters, key);
-            juce::ValueTree child = data.tree.getChildWithProperty(idProperty, key);
-            if (parameter == nullptr || !child.isValid())
+            const auto target = targets.find(key);
+            if (target == targets.end() || target->second.parameter == nullptr)
                 continue;
+            const Parameter* parameter = target->second.parameter;
+            juce::ValueTree child = target->second.child;
             if (parameter->destinationGroup != nullptr)
             {
                 const std::string name = text.toStdString();
@@ -257,10 +295,32 @@ std::unique_ptr<juce::XmlDocument> PresetParser::documentFromText(const juce::St
 {
     if (text.getNumBytesAsUTF8() > maximumFileSize)
         return nullptr;
+    // The framework's reader loops forever on a processing instruction inside an element's
+    // text, expands entities declared in the document recursively and without bound, and reads
+    // past the end of its buffer when a character reference is cut short (at the end of the
+    // text, or of an unknown "entity" it goes on to parse as markup). Well-formed files of ours
+    // hold none of these: one XML declaration in front at most, no entity declarations, and
+    // only the predefined and numeric references, each closed by a ';'.
+    if (text.containsIgnoreCase("<!ENTITY"))
+        return nullptr;
     int openings = 0;
+    bool onlyWhitespaceSoFar = true;
     for (auto p = text.getCharPointer(); !p.isEmpty();)
-        if (p.getAndAdvance() == '<' && *p != '/' && ++openings > maximumElementCount)
+    {
+        const juce::juce_wchar c = p.getAndAdvance();
+        if (c == '<')
+        {
+            if (*p == '?' && !onlyWhitespaceSoFar)
+                return nullptr;
+            if (*p != '/' && ++openings > maximumElementCount)
+                return nullptr;
+        }
+        else if (c == '&' && !isWellFormedReference(p))
+        {
             return nullptr;
+        }
+        onlyWhitespaceSoFar = onlyWhitespaceSoFar && juce::CharacterFunctions::isWhitespace(c);
+    }
     return std::make_unique<juce::XmlDocument>(text);
 }
 

@@ -434,6 +434,40 @@ TEST(DSPKernel, PostedChangesWaitForTheNextBlock)
     EXPECT_FALSE(kernel.postMidi(note, 0, 0));
 }
 
+// A state restored into a new instance is posted before the host prepares it: it must be in place
+// at the first sample, as a direct set before init would be, not ramp there from the defaults.
+TEST(DSPKernel, PostsBeforeInitTakeEffectUnderTheRampLengthTheyWerePostedUnder)
+{
+    TestKernel kernel;
+    Parameter& amount = kernel.parameter(Id::Amount);
+    kernel.postParameter(Id::Amount, 80.0f);
+    kernel.postParameter(Id::Mode, 3.0f);
+    const uint8_t note[] = { 0x90, 60, 100 };
+    kernel.postMidi(note, 3, 0);
+
+    kernel.init(2, 44100.0);
+    EXPECT_FLOAT_EQ(dspTarget(amount), 0.8f);
+    EXPECT_EQ(amount.value.getRamper()->getRemaining(), 0u) << "no ramp length before the first init";
+    EXPECT_EQ(kernel.updates[Id::Mode], 2);
+    EXPECT_FLOAT_EQ(kernel.lastUpdate[Id::Mode], 3.0f);
+    EXPECT_EQ(kernel.midiEvents, 0) << "MIDI waits for the block it belongs to";
+    render(kernel, amount, 64);
+    EXPECT_FLOAT_EQ(amount.getDSPValue(), 0.8f);
+    EXPECT_EQ(kernel.updates[Id::Mode], 2) << "applied once";
+    EXPECT_EQ(kernel.midiEvents, 1);
+
+    // Preparing again at another rate: a value posted meanwhile ramps over the length it was
+    // posted under (881 at 44.1 kHz), not the new rate's.
+    kernel.postParameter(Id::Amount, 20.0f);
+    kernel.init(2, 96000.0);
+    EXPECT_FLOAT_EQ(dspTarget(amount), 0.2f);
+    EXPECT_EQ(amount.value.getRamper()->getRemaining(), 881u);
+    kernel.postParameter(Id::Amount, 40.0f);
+    kernel.process(64, 0, 0);
+    EXPECT_EQ(kernel.getRampLength(), 1919u);
+    EXPECT_EQ(amount.value.getRamper()->getRemaining(), 1919u) << "after init the new length holds";
+}
+
 TEST(DSPKernel, FillModulationFeedbacks)
 {
     TestKernel kernel;

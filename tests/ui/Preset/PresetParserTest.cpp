@@ -232,6 +232,45 @@ TEST_F(PresetParserTest, DeeplyNestedOrHugeDocumentsAreNotParsed)
     EXPECT_NE(PresetParser::documentFromText(wide + "</dict></plist>"), nullptr);
 }
 
+TEST_F(PresetParserTest, DocumentsThatWouldHangOrCrashTheXmlReaderAreNotParsed)
+{
+    const struct
+    {
+        const char* what;
+        juce::String text;
+    } refused[] = {
+        // The framework's reader rolls back before such an instruction inside text, forever.
+        { "a processing instruction inside a key",
+          plist("<key>Volum<?xml version=\"1.0\"?>>PitchBend</key><key>Coarse</key><real>5</real>") },
+        { "a second declaration after the first", plist("") + "<?xml version=\"1.0\"?>" },
+        // Entities expand recursively: one that names itself overflows the stack.
+        { "a self-referencing entity",
+          "<!DOCTYPE plist [<!ENTITY a \"&&a;\">]><plist><dict><key>&a;</key><real>5</real></dict></plist>" },
+        // A character reference running into the end of the text makes the reader step past it.
+        { "a text ending inside a character reference",
+          "<plist version=\"1.0\"><dict><key>Coarse</key><real>5</real><key>Note</key><string>x&#xac" },
+        { "an unknown entity that reads as markup with a reference cut short",
+          "<plist><dict><key>Coarse</key><real>5</real><key>x</key><string>&<r a=\"&#x;</string></dict></plist>" },
+        { "a bare ampersand", plist("<key>Coarse</key><real>5</real><key>x</key><string>A & B</string>") },
+        { "any entity declaration, in any case",
+          "<!DOCTYPE plist [<!entity c \"Coarse\">]><plist><dict><key>&c;</key><real>5</real></dict></plist>" },
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_EQ(PresetParser::documentFromText(c.text), nullptr) << c.what;
+        EXPECT_EQ(valueIn(read(c.text).tree, "Coarse"), 1.0f) << c.what;
+    }
+
+    const juce::String accepted[] = {
+        "\n  <?xml version=\"1.0\" encoding=\"UTF-8\"?><plist><dict><key>Coarse</key><real>5</real></dict></plist>",
+        "<plist><dict><!-- a comment --><key>Coarse</key><real>5</real></dict></plist>",
+        "<plist><dict><key>Coarse</key><real>5</real><key>Note</key><string>&lt;?&AMP;&#x41;&#66;&quot;&apos;&gt;"
+        "</string></dict></plist>",
+    };
+    for (const juce::String& text : accepted)
+        EXPECT_EQ(valueIn(read(text).tree, "Coarse"), 5.0f) << text;
+}
+
 TEST_F(PresetParserTest, BytesAreTextUpToTheFirstZeroAndOnlyWhenValidUtf8)
 {
     const char withZero[] = "<plist/>\0garbage";
