@@ -52,7 +52,7 @@ void FmGenerator::setAlgorithms(const std::vector<FmAlgorithm>* table) noexcept
 
 const float* FmGenerator::block(size_t id) noexcept
 {
-    const float* b = buffers != nullptr ? buffers->getBuffer(voice, id) : nullptr;
+    const float* b = buffers != nullptr ? buffers->getReadBuffer(voice, id) : nullptr;
     return b != nullptr ? b : silence;
 }
 

@@ -232,7 +232,7 @@ float FmMonoSynth::firstValue(size_t id) noexcept
 
 const float* FmMonoSynth::readBlock(size_t id) noexcept
 {
-    const float* block = parameterBlock(id);
+    const float* block = buffers != nullptr ? buffers->getReadBuffer(voiceIndex, id) : nullptr;
     return block != nullptr ? block : silence;
 }
 
@@ -353,7 +353,7 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     // while the ramp rests, every later block reads again: modulation added there would pile up.
     if (destination.parameter != nullptr && !destination.active)
         return;
-    node.amount = parameterBlock((size_t) s.amountId);
+    node.amount = buffers != nullptr ? buffers->getReadBuffer(voiceIndex, (size_t) s.amountId) : nullptr;
     if (node.amount == nullptr)
         return;
     ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames), workBlock.get(), list,

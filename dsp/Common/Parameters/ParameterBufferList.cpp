@@ -56,6 +56,19 @@ float* ParameterBufferList::getBuffer(size_t voice, size_t id)
     return copy;
 }
 
+const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+        return entry.source;
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
+    if (entry.copiedBlock[slot] == entry.blockCount || frames == 0)
+        return getBuffer(voice, id);
+    return entry.source;
+}
+
 bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& value)
 {
     checkSize(id);
