@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -60,6 +61,9 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
     const size_t ids = parameters->getIdCount();
     modulatedFlags.reset(new std::atomic<bool>[ids]);
     nextModulatedFlags.reset(new bool[ids]());
+    shown.reset(new bool[ids]());
+    shownBits.reset(new uint32_t[ids]());
+    shownValues.reset(new float[ids]());
     feedbackOffsets.assign(ids, 0);
     feedbackCounts.assign(ids, 0);
     size_t total = 0;
@@ -310,18 +314,26 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
         // Reading an entry the buffer list lacks would make it grow here, on the audio thread.
         if (id >= buffers.size())
             continue;
-        const float* block = buffers.getBuffer(element.perVoice ? buffers.getLastPlayedVoice() : 0, id);
-        if (block == nullptr)
+        float raw = 0.0f;
+        if (!buffers.getFirstValue(element.perVoice ? buffers.getLastPlayedVoice() : 0, id, raw))
             continue;
-        float v = p->convertValueForUI(block[0]);
-        if (!p->hasFlag(RawFeedback))
+        uint32_t bits = 0;
+        std::memcpy(&bits, &raw, sizeof bits);
+        if (!shown[id] || bits != shownBits[id])
         {
-            if (p->inverseValueCurve != nullptr)
-                p->inverseValueCurve(p->minimum, p->maximum, &v, 1);
-            else
-                v = (v - p->minimum) / (p->maximum - p->minimum);
+            float v = p->convertValueForUI(raw);
+            if (!p->hasFlag(RawFeedback))
+            {
+                if (p->inverseValueCurve != nullptr)
+                    p->inverseValueCurve(p->minimum, p->maximum, &v, 1);
+                else
+                    v = (v - p->minimum) / (p->maximum - p->minimum);
+            }
+            shown[id] = true;
+            shownBits[id] = bits;
+            shownValues[id] = v;
         }
-        feedbackValues[feedbackOffsets[id]].store(v, std::memory_order_relaxed);
+        feedbackValues[feedbackOffsets[id]].store(shownValues[id], std::memory_order_relaxed);
     }
 
     for (size_t s = 0; s < selectors.size(); ++s)

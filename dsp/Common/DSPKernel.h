@@ -149,6 +149,11 @@ private:
     // The next flags, built up during fillModulationFeedbacks and published together, so the
     // editor never sees a flag drop for the length of the walk.
     std::unique_ptr<bool[]> nextModulatedFlags;
+    // Per id, the last block value shown and what it showed as: the values rest for most blocks,
+    // and the display curves cost a power each. Compared as bits, so that -0 and 0 stay apart.
+    std::unique_ptr<bool[]> shown;
+    std::unique_ptr<uint32_t[]> shownBits;
+    std::unique_ptr<float[]> shownValues;
     // Every id some destination selector can point at.
     std::vector<int32_t> selectableIds;
     std::vector<Parameter*> selectors;

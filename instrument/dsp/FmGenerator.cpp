@@ -52,17 +52,17 @@ void FmGenerator::setAlgorithms(const std::vector<FmAlgorithm>* table) noexcept
 
 const float* FmGenerator::block(size_t id) noexcept
 {
-    const float* b = buffers != nullptr ? buffers->getBuffer(voice, id) : nullptr;
+    const float* b = buffers != nullptr ? buffers->getReadBuffer(voice, id) : nullptr;
     return b != nullptr ? b : silence;
 }
 
 const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept
 {
-    const float* selection = buffers != nullptr ? buffers->getBuffer(voice, algorithmId) : nullptr;
-    if (selection == nullptr)
+    float selection = 0.0f;
+    if (buffers == nullptr || !buffers->getFirstValue(voice, algorithmId, selection))
         return (*algorithms)[0];
     // The value is a parameter block, which modulation may push anywhere: keep it in the table.
-    return (*algorithms)[FmAlgorithm::indexFor(selection[0], algorithms->size())];
+    return (*algorithms)[FmAlgorithm::indexFor(selection, algorithms->size())];
 }
 
 void FmGenerator::render(float* out, unsigned long frames)

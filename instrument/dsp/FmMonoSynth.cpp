@@ -222,9 +222,17 @@ float* FmMonoSynth::parameterBlock(size_t id) noexcept
     return buffers != nullptr ? buffers->getBuffer(voiceIndex, id) : nullptr;
 }
 
+float FmMonoSynth::firstValue(size_t id) noexcept
+{
+    float value = 0.0f;
+    if (buffers == nullptr || !buffers->getFirstValue(voiceIndex, id, value))
+        return 0.0f;
+    return value;
+}
+
 const float* FmMonoSynth::readBlock(size_t id) noexcept
 {
-    const float* block = parameterBlock(id);
+    const float* block = buffers != nullptr ? buffers->getReadBuffer(voiceIndex, id) : nullptr;
     return block != nullptr ? block : silence;
 }
 
@@ -345,7 +353,7 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     // while the ramp rests, every later block reads again: modulation added there would pile up.
     if (destination.parameter != nullptr && !destination.active)
         return;
-    node.amount = parameterBlock((size_t) s.amountId);
+    node.amount = buffers != nullptr ? buffers->getReadBuffer(voiceIndex, (size_t) s.amountId) : nullptr;
     if (node.amount == nullptr)
         return;
     ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames), workBlock.get(), list,
@@ -354,15 +362,16 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 
 void FmMonoSynth::applyTimeRatio(unsigned long frames) noexcept
 {
-    const float ratio = readBlock(TimeRatio)[0];
+    const float ratio = firstValue(TimeRatio);
     for (size_t i = 0; i < timeRatioIds.size(); ++i)
     {
-        float* block = parameterBlock((size_t) timeRatioIds[i]);
         ScaledTime& cache = scaledTimes[i];
-        cache.present = block != nullptr;
-        if (block == nullptr)
+        float time = 0.0f;
+        cache.present = buffers != nullptr && buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
+        if (!cache.present)
             continue;
-        const float time = block[0];
+        // Filled with one value below: refreshing the copy first would be wasted.
+        float* block = buffers->getBufferToOverwrite(voiceIndex, (size_t) timeRatioIds[i]);
         if (!(time == cache.time && ratio == cache.ratio))
         {
             float scaled = time;
@@ -420,7 +429,7 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
     if (shared == nullptr || shared == block)
     {
         Lfo& source = *lfos[lfo];
-        source.syncRatio = readBlock(ids.syncRate)[0];
+        source.syncRatio = firstValue(ids.syncRate);
         Lfo::LfoParameters p;
         p.rate = readBlock(ids.freeRate);
         p.phaseOffset = readBlock(ids.syncOffset);

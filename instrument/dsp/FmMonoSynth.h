@@ -134,6 +134,8 @@ private:
     float* parameterBlock(size_t id) noexcept;
     // The same, read-only, silent while the buffer list has none.
     const float* readBlock(size_t id) noexcept;
+    // The same block's first sample, 0 for silence.
+    float firstValue(size_t id) noexcept;
     const float* sourceBlock(Source source, unsigned long frames) noexcept;
     void applySlot(size_t slot, unsigned long frames);
     void applyTimeRatio(unsigned long frames) noexcept;

@@ -56,6 +56,58 @@ float* ParameterBufferList::getBuffer(size_t voice, size_t id)
     return copy;
 }
 
+const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+        return entry.source;
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
+    if (entry.copiedBlock[slot] == entry.blockCount || frames == 0)
+        return getBuffer(voice, id);
+    return entry.source;
+}
+
+bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& value)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    const float* block = entry.source;
+    if (entry.modulated && frames == 0)
+    {
+        value = getBuffer(voice, id)[0]; // an empty refresh leaves the copy as it was
+        return true;
+    }
+    if (entry.modulated)
+    {
+        const size_t slot = voice < entry.copyCount ? voice : 0;
+        if (entry.copiedBlock[slot] == entry.blockCount)
+            block = entry.copies[slot].get();
+        else if (block == nullptr)
+        {
+            // A refresh would clear the copy.
+            value = 0.0f;
+            return true;
+        }
+    }
+    if (block == nullptr)
+        return false;
+    value = block[0];
+    return true;
+}
+
+float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+        return entry.source;
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    entry.copiedBlock[slot] = entry.blockCount;
+    return entry.copies[slot].get();
+}
+
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
 {
     voiceCount = voices;

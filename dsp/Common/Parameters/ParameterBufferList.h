@@ -51,6 +51,17 @@ public:
     // the ramp on its first read in a block; an unmodulated entry's ramp block itself.
     float* getBuffer(size_t voice, size_t id);
     float* operator[](size_t id) { return getBuffer(0, id); }
+    // The values getBuffer(voice, id) would hold, for reading only and only within this block:
+    // a copy that modulation has not touched in this block is not refreshed, the ramp's block is
+    // handed out instead. Null where getBuffer gives null or a cleared copy (no block written yet).
+    const float* getReadBuffer(size_t voice, size_t id);
+    // What getBuffer(voice, id)[0] reads, without refreshing a stale copy: most readers of a
+    // setting want one value, and a copy is 128 floats per voice per block. False where getBuffer
+    // gives null.
+    bool getFirstValue(size_t voice, size_t id, float& value);
+    // getBuffer for a caller that overwrites the first getFrames() samples before reading any:
+    // a stale copy is marked fresh instead of refreshed.
+    float* getBufferToOverwrite(size_t voice, size_t id);
 
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
     void setModulatedParameters(std::vector<ParameterElement> elements, size_t voiceCount);

@@ -251,13 +251,15 @@ void SignalProcessing::biquad_destroyState(AccelerateBiquadState* state) { delet
 
 void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
 {
-    // A recursion: each output needs the previous one, so this loop stays scalar by nature.
+    // A recursion: each output needs the previous one, so this loop stays scalar by nature. The
+    // previous output enters last: everything else is ready a sample early, and the chain from one
+    // output to the next is one multiplication and one subtraction.
     const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     for (size_t i = 0; i < n; ++i)
     {
         const float x = in[i];
-        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;

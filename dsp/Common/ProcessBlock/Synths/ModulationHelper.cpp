@@ -4,6 +4,9 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 // Constantly zero for the whole block: nothing to add.
@@ -15,6 +18,28 @@ bool isSilent(const float* block, size_t frames)
     float low = 0.0f, high = 0.0f;
     SignalProcessing::minMax(block, &low, &high, frames);
     return low == high;
+}
+
+// Every sample holds the same bits. The domain conversions work sample by sample, so a block that
+// rests is converted through its first sample alone and refilled, with the same result.
+size_t distinctFrames(const float* block, size_t frames)
+{
+    uint32_t first = 0;
+    std::memcpy(&first, block, sizeof first);
+    for (size_t i = 1; i < frames; ++i)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, block + i, sizeof bits);
+        if (bits != first)
+            return frames;
+    }
+    return 1;
+}
+
+void spreadFirst(float* block, size_t converted, size_t frames)
+{
+    if (converted < frames)
+        SignalProcessing::fill(block, block[0], frames);
 }
 
 void toHz(float* block, size_t frames)
@@ -79,16 +104,19 @@ void ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
 
     depth *= d.depthScale;
 
+    const bool curved = d.inverseValueCurve != nullptr;
+    const size_t into = d.pitchDomain || d.hzDomain || curved ? distinctFrames(block, frames) : frames;
     if (d.pitchDomain)
-        toHz(block, frames);
+        toHz(block, into);
     else if (d.hzDomain)
-        toSemitones(block, frames);
-    if (d.inverseValueCurve != nullptr)
+        toSemitones(block, into);
+    if (curved)
     {
-        d.inverseValueCurve(d.minimum, d.maximum, block, frames);
+        d.inverseValueCurve(d.minimum, d.maximum, block, into);
         // Curved destinations move 1 % of their normalised range per unit of source x amount.
         depth = 0.01f;
     }
+    spreadFirst(block, into, frames);
     const bool listed = d.listIndex && d.parameter != nullptr && d.parameter->isList();
     if (listed)
         d.parameter->valueToIndex(block, frames);
@@ -104,12 +132,15 @@ void ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
     }
     SignalProcessing::mul_add(scratch, node.amount, block, block, frames);
 
+    const size_t back =
+        d.pitchDomain || d.hzDomain || d.forwardValueCurve != nullptr ? distinctFrames(block, frames) : frames;
     if (d.forwardValueCurve != nullptr)
-        d.forwardValueCurve(d.minimum, d.maximum, block, frames);
+        d.forwardValueCurve(d.minimum, d.maximum, block, back);
     if (d.pitchDomain)
-        toSemitones(block, frames);
+        toSemitones(block, back);
     else if (d.hzDomain)
-        toHz(block, frames);
+        toHz(block, back);
+    spreadFirst(block, back, frames);
     if (d.listIndex)
     {
         SignalProcessing::roundToInt(block, block, frames);

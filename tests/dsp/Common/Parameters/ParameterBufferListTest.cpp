@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -137,4 +138,61 @@ TEST_F(ParameterBufferListTest, ReservedListNeverAllocatesOnTheAudioThread)
         list.getModulatedValue({ (int64_t) perVoiceId, true }, 3);
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// The read-only views hand out exactly what getBuffer would, in every state of an entry, and leave
+// the copies as getBuffer would find them.
+TEST_F(ParameterBufferListTest, ReadOnlyViewsMatchGetBuffer)
+{
+    Block modulatedRamp { 0.25f };
+    const struct
+    {
+        const char* name;
+        size_t id;
+        bool written;
+        bool modulatedCopy;
+    } cases[] = {
+        { "plain, written", plainId, true, false },
+        { "plain, never written", plainId, false, false },
+        { "per voice, fresh", perVoiceId, true, false },
+        { "per voice, modulated copy", perVoiceId, true, true },
+        { "per voice, never written", perVoiceId, false, false },
+        { "shared, modulated copy", sharedId, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParameterBufferList fresh;
+        fresh.reserveIds(8);
+        fresh.setModulatedParameters({ { (int64_t) sharedId, false }, { (int64_t) perVoiceId, true } }, voices);
+        fresh.writeAt(c.id, c.written ? modulatedRamp.data() : nullptr, c.written, 64);
+        if (c.modulatedCopy)
+            fresh.getBuffer(3, c.id)[0] = 9.0f;
+
+        float first = -1.0f;
+        const bool hasFirst = fresh.getFirstValue(3, c.id, first);
+        const float* view = fresh.getReadBuffer(3, c.id);
+        const float* block = fresh.getBuffer(3, c.id);
+        ASSERT_EQ(hasFirst, block != nullptr);
+        if (block == nullptr)
+        {
+            EXPECT_EQ(view, nullptr);
+            continue;
+        }
+        EXPECT_EQ(first, block[0]);
+        for (size_t i = 0; i < 64; ++i)
+            ASSERT_EQ(view != nullptr ? view[i] : 0.0f, block[i]) << i;
+    }
+}
+
+TEST_F(ParameterBufferListTest, AnOverwrittenCopyKeepsItsValuesForTheBlock)
+{
+    list.writeAt(perVoiceId, ramp.data(), true, 64);
+    float* copy = list.getBufferToOverwrite(2, perVoiceId);
+    std::fill(copy, copy + 64, 3.0f);
+    EXPECT_EQ(list.getBuffer(2, perVoiceId), copy);
+    EXPECT_EQ(copy[63], 3.0f);
+    EXPECT_EQ(list.getBuffer(4, perVoiceId)[0], 0.5f);
+    list.writeAt(perVoiceId, ramp.data(), false, 64); // the next block refreshes it again
+    EXPECT_EQ(list.getBuffer(2, perVoiceId)[0], 0.5f);
 }

@@ -9,12 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace
 {
 constexpr size_t frames = 256;
+
+bool sameFloat(float a, float b)
+{
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 
 // One destination modulated through a direct buffer, with constant source and amount blocks.
 struct Rig
@@ -168,6 +178,47 @@ TEST(ModulationHelper, AmountIsAppliedSampleBySample)
     for (size_t i = 0; i < frames; ++i)
         ASSERT_NEAR(rig.block[i], 1.0f + rig.amount[i], 1e-6f) << i;
     EXPECT_EQ(rig.block[frames], 1.0f); // nothing beyond the block
+}
+
+// A block that rests is converted through one sample; its samples must match, bit for bit, those
+// of a block that moves only in its last sample and goes through every sample.
+TEST(ModulationHelper, ARestingBlockConvertsAsAMovingOneDoes)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ModulationDestinationGroup&)> configure;
+        float value;
+        bool movingSource;
+    } cases[] = {
+        { "cutoff, moving source", cutoff, 60.0f, true },
+        { "cutoff, resting source", cutoff, 60.0f, false },
+        { "Hz", hertz, 440.0f, false },
+        { "pitch", pitch, 69.0f, true },
+        { "curve", curved, 25.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> results[2];
+        for (int moving = 0; moving < 2; ++moving)
+        {
+            Rig rig;
+            c.configure(rig.group);
+            std::fill(rig.block.begin(), rig.block.end(), c.value);
+            rig.block[frames - 1] = moving ? c.value * 0.5f : c.value;
+            for (size_t i = 0; i < frames; ++i)
+                rig.source[i] = c.movingSource ? (float) i / (float) frames : 0.25f;
+            std::fill(rig.amount.begin(), rig.amount.end(), 30.0f);
+            rig.group[0].directBuffer = rig.block.data();
+            ModulationHelper::processDestinations({ 0, rig.amount.data(), true }, frames, rig.source.data(),
+                                                  rig.scratch.data(), rig.group, false, 1.0f);
+            results[moving].assign(rig.block.begin(), rig.block.begin() + frames);
+            EXPECT_EQ(rig.block[frames], c.value); // nothing beyond the block
+        }
+        for (size_t i = 0; i + 1 < frames; ++i)
+            ASSERT_TRUE(sameFloat(results[0][i], results[1][i])) << i;
+    }
 }
 
 TEST(ModulationHelper, SilentBlocksLeaveTheDestinationAlone)
