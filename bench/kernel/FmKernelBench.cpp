@@ -9,58 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
+#include "support/AllocationCounter.h"
 #include "dsp/Instrument/BufferList.h"
 #include "instrument/dsp/FmDSPKernel.h"
 
 // The whole instrument rendered through its kernel at 48 kHz, as a host drives it. Each run
 // reports ns per voice-sample, the share of one core the instrument needs in real time, the
 // slowest single call, and the heap allocations made inside process (which must be 0).
-
-namespace
-{
-thread_local size_t allocations = 0;
-thread_local bool counting = false;
-
-void* countedAllocate(std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (counting)
-        ++allocations;
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, ((size == 0 ? 1 : size) + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocate(size); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocate(size); } catch (...) { return nullptr; }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return countedAllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return countedAllocateAligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -126,15 +81,13 @@ void measure(benchmark::State& state, Instrument& instrument, size_t frames, siz
         if (beforeCall)
             beforeCall(call++);
         const auto start = std::chrono::steady_clock::now();
-        counting = true;
+        const AllocationCounter counter;
         instrument.kernel.process(frames, 0, 0);
-        counting = false;
+        allocated += counter.count();
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         worst = std::max(worst, ns);
         benchmark::DoNotOptimize(instrument.left.data());
     }
-    allocated = allocations;
-    allocations = 0;
     const double samples = (double) state.iterations() * (double) frames;
     state.SetItemsProcessed((int64_t) samples);
     state.counters["ns/sample"] = benchmark::Counter(samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
