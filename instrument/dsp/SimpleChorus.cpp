@@ -1,5 +1,7 @@
 #include "instrument/dsp/SimpleChorus.h"
 
+#include "instrument/dsp/EffectSwitch.h"
+
 #include <algorithm>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -47,16 +49,8 @@ void SimpleChorus::clear()
 
 void SimpleChorus::process(float* x, unsigned long frames, unsigned long channel, SimpleChorusParameters p)
 {
-    if (!on)
-    {
-        if (wasOn)
-        {
-            clear();
-            wasOn = false;
-        }
+    if (KrelixDSP::bypassWhileOff(on, wasOn, [this] { clear(); }))
         return;
-    }
-    wasOn = true;
     if (channel >= (unsigned long) std::min(channels, lfo->channels))
         return;
 

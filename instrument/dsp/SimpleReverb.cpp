@@ -1,5 +1,7 @@
 #include "instrument/dsp/SimpleReverb.h"
 
+#include "instrument/dsp/EffectSwitch.h"
+
 #include <algorithm>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -49,16 +51,8 @@ void SimpleReverb::process(float*, unsigned long, unsigned long, SimpleReverbPar
 
 void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, SimpleReverbParameters p)
 {
-    if (!on)
-    {
-        if (wasOn)
-        {
-            clear();
-            wasOn = false;
-        }
+    if (KrelixDSP::bypassWhileOff(on, wasOn, [this] { clear(); }))
         return;
-    }
-    wasOn = true;
 
     const unsigned long count = (unsigned long) std::clamp(channels, 0, 2);
     if (count == 0)
