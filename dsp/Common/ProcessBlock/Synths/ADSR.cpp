@@ -17,6 +17,30 @@ struct Stream
     size_t stride;
     float operator[](size_t i) const noexcept { return data[i * stride]; }
 };
+
+float silenced(float v) noexcept { return std::fabs(v) < ADSR::silenceThreshold ? 0.0f : v; }
+
+float clampedLevel(float x, float low, float high) noexcept { return silenced(std::min(std::max(x, low), high)); }
+
+// The one-pole step shrinks with the distance to the target until it rounds away and the level
+// would stall short of the target (up to several percent with long decays): from there it lands.
+float decayedLevel(float level, float target, float rate) noexcept
+{
+    if (level == target)
+        return level;
+    const float v = level + (target - level) * rate;
+    if (v == level)
+        return silenced(target);
+    return level > target ? clampedLevel(v, target, 1.0f) : clampedLevel(v, 0.0f, target);
+}
+
+// The quick fall of peak / 128 per sample. A peak too small to lower the level (0 above all) would
+// hold it for ever, so such a fall ends at once.
+float fallenLevel(float level, float peak) noexcept
+{
+    const float v = level - peak * (1.0f / 128.0f);
+    return v == level ? 0.0f : clampedLevel(v, 0.0f, 1.0f);
+}
 } // namespace
 
 ADSR::ADSR()
@@ -74,15 +98,7 @@ bool ADSR::holdsSteady(unsigned long frames, const float* gate, const float* pea
         // Held: one decay step from the level must land on the level itself.
         if (gate[0] == 0.0f)
             return false;
-        const float target = sustain[0] * peak[0];
-        float next = level;
-        if (level != target)
-        {
-            const float v = level + (target - level) * decayRate[0];
-            next = level > target ? std::min(std::max(v, target), 1.0f) : std::min(std::max(v, 0.0f), target);
-            next = std::fabs(next) < silenceThreshold ? 0.0f : next;
-        }
-        if (next != level)
+        if (decayedLevel(level, sustain[0] * peak[0], decayRate[0]) != level)
             return false;
     }
 
@@ -148,10 +164,7 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
     bool wasOn = gateWasOn;
     float releaseFrom = releaseStartLevel;
 
-    auto stepTo = [&lvl](float x, float low, float high) {
-        const float v = std::min(std::max(x, low), high);
-        lvl = std::fabs(v) < silenceThreshold ? 0.0f : v;
-    };
+    auto stepTo = [&lvl](float x, float low, float high) { lvl = clampedLevel(x, low, high); };
 
     for (unsigned long i = 0; i < frames; ++i)
     {
@@ -159,13 +172,7 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
         const float p = peak[i];
         out[i] = lvl; // every rule outputs the level before this sample's update
 
-        auto decayStep = [&] {
-            const float target = sustain[i] * p;
-            if (lvl > target)
-                stepTo(lvl + (target - lvl) * decayRate[i], target, 1.0f);
-            else if (lvl < target)
-                stepTo(lvl + (target - lvl) * decayRate[i], 0.0f, target);
-        };
+        auto decayStep = [&] { lvl = decayedLevel(lvl, sustain[i] * p, decayRate[i]); };
         auto attackStep = [&] {
             if (lvl == p)
             {
@@ -185,7 +192,7 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
             else if (lvl != 0.0f)
             {
                 st = Fade;
-                stepTo(lvl - p * (1.0f / 128.0f), 0.0f, 1.0f);
+                lvl = fallenLevel(lvl, p);
             }
             else
                 st = Attack; // the attack begins with the next sample
@@ -215,9 +222,9 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
                 case Fade:
                     if (lvl == 0.0f)
                         st = Attack;
-                    stepTo(lvl - p * (1.0f / 128.0f), 0.0f, 1.0f);
+                    lvl = fallenLevel(lvl, p);
                     break;
-                case FastRelease: stepTo(lvl - p * (1.0f / 128.0f), 0.0f, 1.0f); break;
+                case FastRelease: lvl = fallenLevel(lvl, p); break;
             }
         }
         wasOn = g != 0.0f;

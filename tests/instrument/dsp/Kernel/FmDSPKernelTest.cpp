@@ -18,12 +18,12 @@ TEST(FmDSPKernel, TheProbeNoteSoundsAtItsPitchAndLevelThenFallsToExactSilence)
     KernelRig rig;
     rig.noteOn(69);
     rig.render(66150);
-    // The decay approaches the sustain level from above; by 1 s it is within 2e-4 of it.
+    // The decay approaches the sustain level from above and by 1 s sits on it.
     const size_t settled = 44100;
     const float* l = rig.left().data() + settled;
     const size_t n = rig.size() - settled;
     EXPECT_NEAR(estimateFrequency(l, n, rig.sampleRate), 440.00003, 440.0 * 2e-6);
-    EXPECT_NEAR(peakOf(l, n), KernelRig::probeLevel, KernelRig::probeLevel * 4e-4);
+    EXPECT_NEAR(peakOf(l, n), KernelRig::probeLevel, KernelRig::probeLevel * 1e-6);
     EXPECT_EQ(rig.left(), rig.right()) << "a centred voice is the same on both channels";
 
     rig.noteOff(69);

@@ -93,9 +93,12 @@ TEST(ADSR, SegmentsLastTheirTimes)
         const float target = c.sustain * c.peak;
         const float afterOneTimeConstant = e.out[top + samplesFor(c.decay)];
         EXPECT_NEAR((afterOneTimeConstant - target) / (c.peak - target), std::exp(-1.0), 0.01);
-        // The one-pole step stops moving once it is below half a float step of the level.
-        const double decayRate = 1000.0 / (c.decay * sampleRate);
-        EXPECT_NEAR(e.out.back(), target, 1e-6 + 1e-7 / decayRate);
+        // Twenty time constants later the level sits on the sustain level; a sustain of 0 is
+        // approached geometrically until the silence threshold, so it is only e^-20 away.
+        if (target == 0.0f)
+            EXPECT_NEAR(e.out.back(), 0.0f, 1e-8f);
+        else
+            EXPECT_EQ(e.out.back(), target);
 
         // Linear release from wherever the level is to exactly 0 in release time.
         const size_t gateOff = e.run(samplesFor(c.release) * 2, 0.0f, c.peak);
@@ -201,6 +204,82 @@ TEST(ADSR, FastReleaseIgnoresTheFallingGate)
     // Only a new note leaves the fast release.
     const size_t again = e.run(10, 1.0f);
     EXPECT_EQ(e.out[again + 2], 1.0f);
+}
+
+// The one-pole step shrinks with the distance to the target until it rounds away, a little short
+// of it (0.85 stalled 1.4e-4 high with a 100 ms decay, about 0.03 high with 20 s). From that point
+// the level sits exactly on the target; before it the curve is the plain one-pole one.
+TEST(ADSR, DecayEndsExactlyOnTheSustainLevel)
+{
+    const struct { float decay, firstSustain, sustain; } cases[] = {
+        { 100.0f, 0.85f, 0.85f },
+        { 20000.0f, 0.85f, 0.85f },
+        { 5000.0f, 0.1f, 0.1f },
+        { 2000.0f, 0.3f, 0.9f }, // approaching from below after the sustain rose
+    };
+    for (size_t blockSize : { 512u, 4096u })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << "decay " << c.decay << " sustain " << c.sustain << " block "
+                                              << blockSize);
+            EnvelopeRun e(times(0.0f, c.decay, c.firstSustain, 100.0f));
+            // Twelve time constants: every case has stalled (or landed) by then.
+            const size_t settle = (size_t) (c.decay * sampleRate / 1000.0 * 12.0);
+            e.run(settle, 1.0f, 1.0f, 0.0f, blockSize);
+            size_t start = 2; // the first sample after the zero-time attack reached the peak
+            if (c.firstSustain != c.sustain)
+            {
+                e.parameters.sustain = ParameterInput::fromValue(c.sustain);
+                start = e.run(settle, 1.0f, 1.0f, 0.0f, blockSize) + 1;
+            }
+            e.run(4096, 1.0f, 1.0f, 0.0f, blockSize);
+            EXPECT_EQ(e.envelope.level, c.sustain);
+            EXPECT_EQ(e.out.back(), c.sustain);
+
+            // Each sample moves towards the target by the one-pole step until one that could no
+            // longer move the level lands on the target and stays there.
+            const float rate = (float) (1000.0 / (c.decay * sampleRate));
+            const size_t reached = e.find(start, [&](float v) { return v == c.sustain; });
+            ASSERT_LT(reached, e.out.size());
+            ASSERT_GT(reached, start + 1000);
+            for (size_t i = start; i < reached; ++i)
+                ASSERT_EQ(e.out[i], e.out[i - 1] + (c.sustain - e.out[i - 1]) * rate) << i;
+            const float before = e.out[reached - 1];
+            EXPECT_EQ(before + (c.sustain - before) * rate, before);
+            for (size_t i = reached; i < e.out.size(); ++i)
+                ASSERT_EQ(e.out[i], c.sustain) << i;
+        }
+}
+
+// With a peak of 0 the fall of peak / 128 per sample is no fall at all: the level would stay and a
+// voice waiting for its envelopes to reach 0 would compute for ever.
+TEST(ADSR, AFallWithAZeroPeakEndsAtOnce)
+{
+    enum Entry { FastReleaseOnRequest, FadeOnANewNote, FadeAlreadyRunning };
+    for (Entry entry : { FastReleaseOnRequest, FadeOnANewNote, FadeAlreadyRunning })
+    {
+        SCOPED_TRACE(::testing::Message() << "entry " << entry);
+        EnvelopeRun e(times(0.0f, 0.0f, 0.6f, 1000.0f));
+        e.envelope.resumeFromLevel = entry == FastReleaseOnRequest;
+        e.run(100, 1.0f);
+        size_t from = 0;
+        if (entry == FastReleaseOnRequest)
+        {
+            e.envelope.state = ADSR::FastRelease;
+            from = e.run(10, 1.0f, 0.0f);
+        }
+        else
+        {
+            e.run(1, 0.0f);
+            if (entry == FadeAlreadyRunning)
+                e.run(2, 1.0f); // fading at peak 1
+            from = e.run(10, 1.0f, 0.0f);
+        }
+        ASSERT_GT(e.out[from], 0.0f);
+        EXPECT_EQ(e.out[from + 1], 0.0f);
+        EXPECT_EQ(e.envelope.level, 0.0f);
+        EXPECT_EQ(e.envelope.state, entry == FastReleaseOnRequest ? ADSR::FastRelease : ADSR::Decay);
+    }
 }
 
 TEST(ADSR, SquaredOutput)
