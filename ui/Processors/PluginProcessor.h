@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "ui/Preset/PresetManager.h"
 #include "ui/Preset/PresetManagerDelegate.h"
 #include "ui/Processors/AppProperties.h"
@@ -34,8 +35,8 @@ class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    // One call of the kernel renders at most this many frames: every DSP buffer holds 4096.
-    static constexpr unsigned long maximumFramesPerCall = 4096;
+    // One call of the kernel renders at most this many frames: the size of every DSP buffer.
+    static constexpr unsigned long maximumFramesPerCall = SignalProcessing::maxFrames;
 
     // One sub-block of a host block: the frames start..end and the host's MIDI events handed to
     // the kernel before them, read in place from the host's buffer. Positions of events outside

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +75,7 @@ public:
 class ParameterRamper
 {
 public:
-    static constexpr size_t capacity = 4096;
+    static constexpr size_t capacity = SignalProcessing::maxFrames;
 
     ParameterRamper();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,7 +37,7 @@ struct ParameterBuffer
 class ParameterBufferList
 {
 public:
-    static constexpr size_t copyCapacity = 4096;
+    static constexpr size_t copyCapacity = SignalProcessing::maxFrames;
 
     ParameterBufferList() = default;
     virtual ~ParameterBufferList() = default;
