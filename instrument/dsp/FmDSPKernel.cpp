@@ -8,13 +8,13 @@
 #include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "instrument/dsp/FmParameterIds.h"
 #include "instrument/dsp/FmParameterList.h"
 
 using SP = SignalProcessing;
 
 namespace
 {
-constexpr size_t blockCapacity = 4096;
 constexpr size_t stampCapacity = 4096;
 constexpr size_t motionSteps = 16;
 // The voices' sum is scaled once more after the output volume, as a fixed headroom.
@@ -35,10 +35,19 @@ const std::vector<ParameterElement>& FmDSPKernel::modulatedParameters()
     // amounts, which the performance controllers can modulate too: without copies of their own
     // those routes would have nowhere to write.
     static const std::vector<ParameterElement> elements = [] {
-        const int64_t ids[] = { 7,   74,  75,  76,  31,  32,  33,  34,  36,  37,  38,  40,  42,  43,  44,  45,
-                                47,  48,  49,  51,  53,  54,  55,  56,  58,  59,  60,  62,  64,  65,  66,  67,
-                                69,  70,  71,  73,  81,  82,  88,  86,  87,  85,  91,  92,  96,  97,  99,  120,
-                                121, 123, 125, 127, 113, 111, 119, 117, 103, 101, 107, 109, 155, 157 };
+        const int64_t ids[] = {
+            VibratoAmount, Feedback, Algorithm, TimeRatio, Operator1Coarse, Operator1Fine, Operator1FixedFrequency,
+            Operator1Multiplier, Operator1Volume, Operator1AmpAttack, Operator1AmpDecay, Operator1AmpRelease,
+            Operator2Coarse, Operator2Fine, Operator2FixedFrequency, Operator2Multiplier, Operator2Volume,
+            Operator2AmpAttack, Operator2AmpDecay, Operator2AmpRelease, Operator3Coarse, Operator3Fine,
+            Operator3FixedFrequency, Operator3Multiplier, Operator3Volume, Operator3AmpAttack, Operator3AmpDecay,
+            Operator3AmpRelease, Operator4Coarse, Operator4Fine, Operator4FixedFrequency, Operator4Multiplier,
+            Operator4Volume, Operator4AmpAttack, Operator4AmpDecay, Operator4AmpRelease, Drive, WaveshaperBlend,
+            WaveshaperOffset, WaveshaperDepth, WaveshaperPeriod, WaveshaperStrength, FilterCutoff, FilterResonance,
+            FilterAttack, FilterDecay, FilterRelease, EnvelopeAttack, EnvelopeDecay, EnvelopeRelease,
+            EnvelopeAmount1, EnvelopeAmount2, Lfo2FreeRate, Lfo2SyncRate, Lfo2Amount2, Lfo2Amount1, Lfo1FreeRate,
+            Lfo1SyncRate, Lfo1Amount1, Lfo1Amount2, MotionSeqAmount1, MotionSeqAmount2
+        };
         std::vector<ParameterElement> list;
         for (int64_t id : ids)
             list.push_back({ id, true });
@@ -58,8 +67,8 @@ FmDSPKernel::FmDSPKernel()
       motionStage(std::make_unique<MotionSequencerStage>(motionSteps)),
       peakMeter(std::make_unique<PeakMeter>(true)),
       outputGain(std::make_unique<Gain>()),
-      motionBlock(new float[blockCapacity]()),
-      motionTriggerBlock(new float[blockCapacity]())
+      motionBlock(new float[SP::maxFrames]()),
+      motionTriggerBlock(new float[SP::maxFrames]())
 {
     newNoteStamps.reserve(stampCapacity);
 
@@ -75,8 +84,13 @@ FmDSPKernel::FmDSPKernel()
     effects.delay = std::make_unique<SimpleDelay>();
     effects.reverb = std::make_unique<SimpleReverb>();
 
-    arpStage->parameterMap = { { 23, 0 }, { 28, 1 }, { 26, 2 }, { 27, 3 }, { 29, 4 } };
-    motionStage->parameterMap = { { 128, 0 }, { 129, 1 }, { 135, 2 }, { 136, 3 }, { 130, 4 }, { 131, 5 } };
+    arpStage->parameterMap = { { ArpeggiatorSyncMode, 0 },
+                               { ArpeggiatorGate, 1 },
+                               { ArpeggiatorPlayMode, 2 },
+                               { ArpeggiatorOctaveRange, 3 },
+                               { ArpeggiatorRepeat, 4 } };
+    motionStage->parameterMap = { { MotionSeqState, 0 },        { MotionSeqMode, 1 },   { MotionSeqTrigForSteps, 2 },
+                                  { MotionSeqRandomness, 3 },   { MotionSeqLength, 4 }, { MotionSeqArpReset, 5 } };
 
     initParameters();
 }
@@ -122,7 +136,7 @@ void FmDSPKernel::addNoteStamp(int64_t stamp) noexcept
 void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
 {
     // Every block inside holds 4096 samples; the offset only places the call in the outputs.
-    SPRAX_REQUIRE(frames <= blockCapacity, "A rendering call covers at most 4096 samples.");
+    SPRAX_REQUIRE(frames <= SP::maxFrames, "A rendering call covers at most 4096 samples.");
     KrelixDSP::ScopedFlushDenormals flush;
 
     InstrumentDSPKernel::process(frames, offset, continuation);
@@ -135,7 +149,7 @@ void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
     effects.delay->tempo = (float) musicalContext.bpm;
 
     // The arpeggiator reads its rate blocks before this call's blocks are checked out.
-    arpStage->process(frames, offset, block(24), block(25), nullptr, nullptr);
+    arpStage->process(frames, offset, block(ArpeggiatorSyncRate), block(ArpeggiatorFreeRate), nullptr, nullptr);
 
     if (arpStage->enabled)
     {
@@ -150,8 +164,8 @@ void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
         voiceManager->setNotesState(&out);
     }
 
-    motionStage->process(motionBlock.get(), frames, offset, block(134), motionTriggerBlock.get());
-    setFeedbackValue(153, 0, (float) motionStage->sequencer.getStepPostion());
+    motionStage->process(motionBlock.get(), frames, offset, block(MotionSeqStepsPerBeat), motionTriggerBlock.get());
+    setFeedbackValue(MotionSeqCurrentStep, 0, (float) motionStage->sequencer.getStepPostion());
 
     for (size_t i = 0; i < FmPolySynth::voiceCount; ++i)
     {
@@ -165,8 +179,8 @@ void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
 
     getParameters()->checkOutBuffers(frames, parameterBuffers);
     voiceManager->preProcess(frames);
-    setFeedbackValue(105, 0, voiceManager->lfo1Meter);
-    setFeedbackValue(115, 0, voiceManager->lfo2Meter);
+    setFeedbackValue(Lfo1Meter, 0, voiceManager->lfo1Meter);
+    setFeedbackValue(Lfo2Meter, 0, voiceManager->lfo2Meter);
 
     float* outputs[BufferList::capacity] = {};
     size_t channels = 0;
@@ -215,13 +229,16 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
         if (out == nullptr)
             continue;
         effects.chorus->process(out, frames, c,
-                                SimpleChorusParameters { input(block(159)), input(block(160)), input(block(161)),
-                                                         input(block(162)), input(block(163)) });
-        effects.tremolo->process(out, frames, c, SimpleTremoloParameters { input(block(165)), input(block(166)) });
+                                SimpleChorusParameters { input(block(ChorusTime)), input(block(ChorusRate)),
+                                                         input(block(ChorusFeedback)), input(block(ChorusDepth)),
+                                                         input(block(ChorusMix)) });
+        effects.tremolo->process(out, frames, c,
+                                 SimpleTremoloParameters { input(block(TremoloRate)), input(block(TremoloAmount)) });
         effects.delay->process(out, frames, c,
-                               SimpleDelayParameters { input(block(175)), input(block(176)), input(block(174)),
-                                                       input(block(173)), input(block(170)), input(block(171)),
-                                                       input(block(172)) });
+                               SimpleDelayParameters { input(block(DelayFeedback)), input(block(DelayMix)),
+                                                       input(block(DelaySyncTime)), input(block(DelayFreeTime)),
+                                                       input(block(DelayLowPass)), input(block(DelayHighPass)),
+                                                       input(block(DelayStereo)) });
     }
 
     // The reverb mixes the channels, so it runs once over all of them; a missing channel would
@@ -231,18 +248,19 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
         allPresent = allPresent && outputs[c] != nullptr;
     if (allPresent)
         effects.reverb->processChannels(outputs, frames,
-                                        SimpleReverbParameters { input(block(178)), input(block(179)), input(block(180)),
-                                                                 input(block(181)), input(block(182)) });
+                                        SimpleReverbParameters { input(block(ReverbPreDelay)),
+                                                                 input(block(ReverbLowCut)), input(block(ReverbLength)),
+                                                                 input(block(ReverbColor)), input(block(ReverbMix)) });
 
     for (size_t c = 0; c < channels; ++c)
     {
         float* out = outputs[c];
         if (out == nullptr)
             continue;
-        outputGain->process(out, frames, block(0));
+        outputGain->process(out, frames, block(Volume));
         SP::mul_s(out, outputHeadroom, out, frames);
         peakMeter->process(out, frames, c, ProcessBlockParameters {});
-        setFeedbackValue(1, c, peakMeter->getPeak(c));
+        setFeedbackValue(Peak, c, peakMeter->getPeak(c));
     }
 }
 
@@ -263,20 +281,20 @@ void FmDSPKernel::updateParameter(int32_t id, float value)
             apply(synth.getVoice(i));
     };
 
-    if (id == 132) // "MotionSeqDispatch"
+    if (id == MotionSeqDispatch)
     {
         dispatch = on;
         updateDispatch();
         return;
     }
-    if (id == 22) // "ArpeggiatorState"
+    if (id == ArpeggiatorState)
     {
         arpStage->enabled = on;
         redispatch = true;
         updateNotesState();
         return;
     }
-    if (id == 2) // "PolyMode"
+    if (id == PolyMode)
     {
         const bool changed = synth.poly != on;
         synth.poly = on;
@@ -297,9 +315,9 @@ void FmDSPKernel::updateParameter(int32_t id, float value)
         updateDispatch();
         return;
     }
-    if (id >= 137 && id <= 152) // "MotionSeqStep01" to "MotionSeqStep16"
+    if (id >= MotionSeqStep01 && id <= MotionSeqStep16)
     {
-        motionStage->setStepValue((unsigned long) (id - 137), 2.0f * value - 1.0f);
+        motionStage->setStepValue((unsigned long) (id - MotionSeqStep01), 2.0f * value - 1.0f);
         return;
     }
 
@@ -329,52 +347,54 @@ void FmDSPKernel::updateParameter(int32_t id, float value)
 
     switch (id)
     {
-        case 3: synth.pitchBendRange = (float) rounded; break;
-        case 5:
+        case PitchBend: synth.pitchBendRange = (float) rounded; break;
+        case Retrigger:
             synth.retrigger = on;
             eachVoice([&](FmMonoSynth& v) {
                 v.retrigger = synth.retrigger && !synth.poly;
                 v.updateRetrigger();
             });
             break;
-        case 8: eachVoice([&](FmMonoSynth& v) { v.filterVelocity.amount = value; }); break;
-        case 9: eachVoice([&](FmMonoSynth& v) { v.envelopeVelocity.amount = value; }); break;
-        case 35: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(0, value); }); break;
-        case 46: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(1, value); }); break;
-        case 57: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(2, value); }); break;
-        case 68: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(3, value); }); break;
-        case 30: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(0).fixed = on; }); break;
-        case 41: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(1).fixed = on; }); break;
-        case 52: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(2).fixed = on; }); break;
-        case 63: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(3).fixed = on; }); break;
-        case 80: eachVoice([&](FmMonoSynth& v) { v.getDriveStage().on = on; }); break;
-        case 83: eachVoice([&](FmMonoSynth& v) { v.getDriveStage().setAlgorithm(value); }); break;
-        case 89: eachVoice([&](FmMonoSynth& v) { v.getFilterStage().setFilterState(on); }); break;
-        case 90: eachVoice([&](FmMonoSynth& v) { v.getFilterStage().setFilterType(rounded); }); break;
-        case 95: eachVoice([&](FmMonoSynth& v) { v.getFilterStage().setFilterOrder(rounded == 1 ? 2 : 1); }); break;
-        case 100:
-        case 110:
+        case VelocityFiltersLevel: eachVoice([&](FmMonoSynth& v) { v.filterVelocity.amount = value; }); break;
+        case VelocityModEnvLevel: eachVoice([&](FmMonoSynth& v) { v.envelopeVelocity.amount = value; }); break;
+        case Operator1Velocity: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(0, value); }); break;
+        case Operator2Velocity: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(1, value); }); break;
+        case Operator3Velocity: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(2, value); }); break;
+        case Operator4Velocity: eachVoice([&](FmMonoSynth& v) { v.setOperatorVelocityAmount(3, value); }); break;
+        case Operator1Mode: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(0).fixed = on; }); break;
+        case Operator2Mode: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(1).fixed = on; }); break;
+        case Operator3Mode: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(2).fixed = on; }); break;
+        case Operator4Mode: eachVoice([&](FmMonoSynth& v) { v.getGenerator().getOperator(3).fixed = on; }); break;
+        case WaveshaperState: eachVoice([&](FmMonoSynth& v) { v.getDriveStage().on = on; }); break;
+        case WaveshaperAlgorithm: eachVoice([&](FmMonoSynth& v) { v.getDriveStage().setAlgorithm(value); }); break;
+        case FilterState: eachVoice([&](FmMonoSynth& v) { v.getFilterStage().setFilterState(on); }); break;
+        case FilterType: eachVoice([&](FmMonoSynth& v) { v.getFilterStage().setFilterType(rounded); }); break;
+        case DoubleFilter:
+            eachVoice([&](FmMonoSynth& v) { v.getFilterStage().setFilterOrder(rounded == 1 ? 2 : 1); });
+            break;
+        case Lfo1SyncMode:
+        case Lfo2SyncMode:
         {
-            const size_t lfo = id == 100 ? 0 : 1;
+            const size_t lfo = id == Lfo1SyncMode ? 0 : 1;
             synth.lfoModes[lfo] = rounded;
             eachVoice([&](FmMonoSynth& v) { v.getLfo(lfo).mode = rounded; });
             break;
         }
-        case 104:
-        case 114:
+        case Lfo1Waveform:
+        case Lfo2Waveform:
         {
-            const size_t lfo = id == 104 ? 0 : 1;
+            const size_t lfo = id == Lfo1Waveform ? 0 : 1;
             const int32_t shape = (value >= 1.0f && value <= 5.0f) ? (int32_t) value : 0;
             eachVoice([&](FmMonoSynth& v) { v.getLfo(lfo).shape = shape; });
             break;
         }
-        case 158: effects.chorus->on = isEffectOn(value); break;
-        case 164: effects.tremolo->on = isEffectOn(value); break;
-        case 129: updateDispatch(); break;
-        case 167: effects.delay->on = isEffectOn(value); break;
-        case 168: effects.delay->pingPong = isEffectOn(value); break;
-        case 169: effects.delay->sync = isEffectOn(value); break;
-        case 177: effects.reverb->on = isEffectOn(value); break;
+        case ChorusState: effects.chorus->on = isEffectOn(value); break;
+        case TremoloState: effects.tremolo->on = isEffectOn(value); break;
+        case MotionSeqMode: updateDispatch(); break;
+        case DelayState: effects.delay->on = isEffectOn(value); break;
+        case DelayPingPong: effects.delay->pingPong = isEffectOn(value); break;
+        case DelaySyncMode: effects.delay->sync = isEffectOn(value); break;
+        case ReverbState: effects.reverb->on = isEffectOn(value); break;
         default: break;
     }
 }
@@ -461,41 +481,42 @@ float FmDSPKernel::getFineTunedRandomize(std::map<int32_t, float> drawn, int32_t
 {
     switch (id)
     {
-        case 28: return 50.0f + 50.0f * randomUnit();
-        case 30:
-        case 41:
-        case 52: return 0.0f;
-        case 31: return std::round(5.0f * randomUnit());
-        case 42:
-        case 53:
-        case 64:
+        case ArpeggiatorGate: return 50.0f + 50.0f * randomUnit();
+        case Operator1Mode:
+        case Operator2Mode:
+        case Operator3Mode: return 0.0f;
+        case Operator1Coarse: return std::round(5.0f * randomUnit());
+        case Operator2Coarse:
+        case Operator3Coarse:
+        case Operator4Coarse:
         {
             const float r = randomUnit();
             return std::round(15.0f * r * r * r);
         }
-        case 36: return 10.0f * randomUnit() - 10.0f;
-        case 37:
+        case Operator1Volume: return 10.0f * randomUnit() - 10.0f;
+        case Operator1AmpAttack:
         {
-            const float c = getParameter(22) == 1.0f ? getParameter(25) * 0.5f - 2.0f : 1998.0f;
+            const float c =
+                getParameter(ArpeggiatorState) == 1.0f ? getParameter(ArpeggiatorFreeRate) * 0.5f - 2.0f : 1998.0f;
             return 2.0f + randomUnit() * c;
         }
-        case 40:
-        case 51:
-        case 62:
-        case 73: return 2.0f + 2498.0f * randomUnit();
-        case 77: return randomUnit();
-        case 81: return 16.0f * randomUnit() - 6.0f;
-        case 83:
+        case Operator1AmpRelease:
+        case Operator2AmpRelease:
+        case Operator3AmpRelease:
+        case Operator4AmpRelease: return 2.0f + 2498.0f * randomUnit();
+        case Octave: return randomUnit();
+        case Drive: return 16.0f * randomUnit() - 6.0f;
+        case WaveshaperAlgorithm:
         {
             const float n = std::round(v);
             return n == 5.0f || n == 7.0f ? 3.0f : n;
         }
-        case 86: return std::pow(v, 5.0f);
-        case 88: return 0.0f;
-        case 90: return std::round(randomUnit());
-        case 91:
+        case WaveshaperDepth: return std::pow(v, 5.0f);
+        case WaveshaperOffset: return 0.0f;
+        case FilterType: return std::round(randomUnit());
+        case FilterCutoff:
         {
-            const int32_t type = KrelixDSP::roundToInt(getParameter(90));
+            const int32_t type = KrelixDSP::roundToInt(getParameter(FilterType));
             float lo = 400.0f, hi = 16000.0f;
             if (type == 1)
                 lo = 20.0f, hi = 300.0f;
@@ -503,15 +524,15 @@ float FmDSPKernel::getFineTunedRandomize(std::map<int32_t, float> drawn, int32_t
                 lo = 1500.0f, hi = 20000.0f;
             return v < lo ? lo : std::min(hi, v);
         }
-        case 92: return 13.0f * randomUnit() - 10.0f;
-        case 93: return 100.0f * randomUnit();
-        case 94: return 30.0f * randomUnit();
-        case 95: return 0.0f;
-        case 107:
-        case 109:
-        case 117:
-        case 119: return 100.0f * std::pow(randomUnit(), 6.0f);
-        case 136: return 100.0f * std::pow(randomUnit(), 10.0f);
+        case FilterResonance: return 13.0f * randomUnit() - 10.0f;
+        case FilterEnvelope: return 100.0f * randomUnit();
+        case FilterKeyboard: return 30.0f * randomUnit();
+        case DoubleFilter: return 0.0f;
+        case Lfo1Amount1:
+        case Lfo1Amount2:
+        case Lfo2Amount1:
+        case Lfo2Amount2: return 100.0f * std::pow(randomUnit(), 6.0f);
+        case MotionSeqRandomness: return 100.0f * std::pow(randomUnit(), 10.0f);
         default: return DSPKernel::getFineTunedRandomize(std::move(drawn), id, v);
     }
 }

@@ -3,12 +3,21 @@
 #include "dsp/Common/Assert.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
+#include "instrument/dsp/FmParameterIds.h"
 
 using SP = SignalProcessing;
 
 namespace
 {
 const float silence[SP::maxFrames] = {};
+// The operator's other ids lie at fixed distances from these.
+constexpr int32_t ampAttackIds[FmAlgorithm::operatorCount] = { Operator1AmpAttack, Operator2AmpAttack,
+                                                               Operator3AmpAttack, Operator4AmpAttack };
+} // namespace
+
+size_t FmGenerator::operatorParameterId(size_t op, OperatorParameter parameter) noexcept
+{
+    return (size_t) (ampAttackIds[op] + parameter);
 }
 
 FmGenerator::FmGenerator()
@@ -59,7 +68,7 @@ const float* FmGenerator::block(size_t id) noexcept
 const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept
 {
     float selection = 0.0f;
-    if (buffers == nullptr || !buffers->getFirstValue(voice, algorithmId, selection))
+    if (buffers == nullptr || !buffers->getFirstValue(voice, FmParameterId::Algorithm, selection))
         return (*algorithms)[0];
     // The value is a parameter block, which modulation may push anywhere: keep it in the table.
     return (*algorithms)[FmAlgorithm::indexFor(selection, algorithms->size())];
@@ -111,7 +120,7 @@ void FmGenerator::render(float* out, unsigned long frames)
         p.multiplier = block(operatorParameterId(op, Multiplier));
         p.modulation = modulation;
         p.volume = block(operatorParameterId(op, Volume));
-        p.feedback = feedback ? block(feedbackId) : nullptr;
+        p.feedback = feedback ? block(FmParameterId::Feedback) : nullptr;
         p.pitchFrequency = sharedPitch ? pitchFrequencyBlock.get() : nullptr;
         operators[op]->process(outputs[op].get(), frames, 0, p);
     }

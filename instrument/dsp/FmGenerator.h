@@ -18,8 +18,7 @@ class ParameterBufferList;
 class FmGenerator : private ProcessBlock
 {
 public:
-    // The "AmpAttack" id of each operator; the operator's other ids lie at fixed distances from it.
-    static constexpr int32_t referenceParameter[FmAlgorithm::operatorCount] = { 37, 48, 59, 70 };
+    // An operator's ids, as distances from its "AmpAttack" id.
     enum OperatorParameter : int32_t
     {
         Mode = -7,
@@ -34,12 +33,7 @@ public:
         AmpSustain = 2,
         AmpRelease = 3,
     };
-    static constexpr size_t operatorParameterId(size_t op, OperatorParameter parameter) noexcept
-    {
-        return (size_t) (referenceParameter[op] + parameter);
-    }
-    static constexpr size_t feedbackId = 74;  // "Feedback"
-    static constexpr size_t algorithmId = 75; // "Algorithm"
+    static size_t operatorParameterId(size_t op, OperatorParameter parameter) noexcept;
 
     FmGenerator();
     ~FmGenerator() override;

@@ -5,6 +5,7 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 #include "instrument/dsp/BaseDestinations.h"
+#include "instrument/dsp/FmParameterIds.h"
 #include "instrument/dsp/ModulationDestinations.h"
 #include "instrument/dsp/ParameterTemplates.h"
 
@@ -13,31 +14,6 @@ using KrelixDSP::ADSR;
 
 namespace
 {
-// The catalogue's ids of what the voice reads.
-enum VoiceParameter : size_t
-{
-    VibratoAmount = 7,
-    TimeRatio = 76,
-    Drive = 81,
-    WaveshaperBlend = 82,
-    WaveshaperStrength = 85,
-    WaveshaperDepth = 86,
-    WaveshaperPeriod = 87,
-    WaveshaperOffset = 88,
-    FilterCutoff = 91,
-    FilterResonance = 92,
-    FilterEnvelope = 93,
-    FilterKeyboard = 94,
-    FilterAttack = 96,
-    FilterDecay = 97,
-    FilterSustain = 98,
-    FilterRelease = 99,
-    EnvelopeAttack = 120,
-    EnvelopeDecay = 121,
-    EnvelopeSustain = 122,
-    EnvelopeRelease = 123,
-};
-
 // Per LFO: its sync rate, sync offset, free rate, and its first slot.
 struct LfoIds
 {
@@ -46,7 +22,8 @@ struct LfoIds
     size_t freeRate;
     size_t firstSlot;
 };
-constexpr LfoIds lfoIds[FmMonoSynth::lfoCount] = { { 101, 102, 103, 0 }, { 111, 112, 113, 2 } };
+constexpr LfoIds lfoIds[FmMonoSynth::lfoCount] = { { Lfo1SyncRate, Lfo1SyncOffset, Lfo1FreeRate, 0 },
+                                                   { Lfo2SyncRate, Lfo2SyncOffset, Lfo2FreeRate, 2 } };
 
 // The order the voice applies its first three sources in; the LFOs follow, run by the voice
 // manager. Highest rank first, so each source sees the rates and amounts it modulates.
@@ -61,25 +38,27 @@ const float silence[SP::maxFrames] = {};
 } // namespace
 
 const std::array<FmMonoSynth::Slot, FmMonoSynth::slotCount> FmMonoSynth::slots { {
-    { 106, 107, SourceLfo1, ModulatorLfo1 },             // "Lfo1Destination1"
-    { 108, 109, SourceLfo1, ModulatorLfo1 },             // "Lfo1Destination2"
-    { 116, 117, SourceLfo2, ModulatorLfo2 },             // "Lfo2Destination1"
-    { 118, 119, SourceLfo2, ModulatorLfo2 },             // "Lfo2Destination2"
-    { 124, 125, SourceEnvelope, ModulatorEnvelope },     // "EnvelopeDestination1"
-    { 126, 127, SourceEnvelope, ModulatorEnvelope },     // "EnvelopeDestination2"
-    { 154, 155, SourceMotion, ModulatorMotionSeq },      // "MotionSeqDestination1"
-    { 156, 157, SourceMotion, ModulatorMotionSeq },      // "MotionSeqDestination2"
-    { 10, 11, SourceModWheel, ModulatorPerformance },    // "ModWheelDestination1"
-    { 18, 19, SourceTimbre, ModulatorPerformance },      // "SlideDestination1"
-    { 14, 15, SourcePressure, ModulatorPerformance },    // "PressureDestination1"
-    { 12, 13, SourceModWheel, ModulatorPerformance },    // "ModWheelDestination2"
-    { 20, 21, SourceTimbre, ModulatorPerformance },      // "SlideDestination2"
-    { 16, 17, SourcePressure, ModulatorPerformance },    // "PressureDestination2"
+    { Lfo1Destination1, Lfo1Amount1, SourceLfo1, ModulatorLfo1 },
+    { Lfo1Destination2, Lfo1Amount2, SourceLfo1, ModulatorLfo1 },
+    { Lfo2Destination1, Lfo2Amount1, SourceLfo2, ModulatorLfo2 },
+    { Lfo2Destination2, Lfo2Amount2, SourceLfo2, ModulatorLfo2 },
+    { EnvelopeDestination1, EnvelopeAmount1, SourceEnvelope, ModulatorEnvelope },
+    { EnvelopeDestination2, EnvelopeAmount2, SourceEnvelope, ModulatorEnvelope },
+    { MotionSeqDestination1, MotionSeqAmount1, SourceMotion, ModulatorMotionSeq },
+    { MotionSeqDestination2, MotionSeqAmount2, SourceMotion, ModulatorMotionSeq },
+    { ModWheelDestination1, ModWheelAmount1, SourceModWheel, ModulatorPerformance },
+    { SlideDestination1, SlideAmount1, SourceTimbre, ModulatorPerformance },
+    { PressureDestination1, PressureAmount1, SourcePressure, ModulatorPerformance },
+    { ModWheelDestination2, ModWheelAmount2, SourceModWheel, ModulatorPerformance },
+    { SlideDestination2, SlideAmount2, SourceTimbre, ModulatorPerformance },
+    { PressureDestination2, PressureAmount2, SourcePressure, ModulatorPerformance },
 } };
 
 const std::array<int32_t, 18> FmMonoSynth::timeRatioIds {
     EnvelopeAttack, EnvelopeDecay, EnvelopeRelease, FilterAttack, FilterDecay, FilterRelease,
-    37, 38, 40, 48, 49, 51, 59, 60, 62, 70, 71, 73, // each operator's "AmpAttack", "AmpDecay", "AmpRelease"
+    Operator1AmpAttack, Operator1AmpDecay, Operator1AmpRelease, Operator2AmpAttack, Operator2AmpDecay,
+    Operator2AmpRelease, Operator3AmpAttack, Operator3AmpDecay, Operator3AmpRelease, Operator4AmpAttack,
+    Operator4AmpDecay, Operator4AmpRelease,
 };
 
 int32_t FmMonoSynth::slotForSelector(int32_t destinationId) noexcept

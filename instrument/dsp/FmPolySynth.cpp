@@ -5,18 +5,12 @@
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/ProcessBlock/Sync/NotesStateArpeggiatorOut.h"
+#include "instrument/dsp/FmParameterIds.h"
 
 using SP = SignalProcessing;
 
 namespace
 {
-constexpr size_t blockCapacity = 4096;
-constexpr size_t vibratoSpeedId = 6;
-constexpr size_t glideId = 4;
-constexpr size_t octaveId = 77;
-constexpr size_t tuneId = 78;
-constexpr size_t fineId = 79;
-
 // Stamps compare as unsigned: a voice that never sounded (stamp 0) is the oldest.
 bool olderStamp(int64_t a, int64_t b) noexcept { return (uint64_t) a < (uint64_t) b; }
 
@@ -33,10 +27,10 @@ const float* stepController(ParameterRamper& ramp, double sampleRate, double sec
 FmPolySynth::FmPolySynth(unsigned long, ParameterBufferList* buffers, ParameterList* parameters)
     : parameterBuffers(buffers),
       vibratoLfo(std::make_unique<Lfo>()),
-      vibratoBlock(new float[blockCapacity]()),
-      pitchOffsetBlock(new float[blockCapacity]()),
-      workBlock(new float[blockCapacity]()),
-      silence(new float[blockCapacity]())
+      vibratoBlock(new float[SP::maxFrames]()),
+      pitchOffsetBlock(new float[SP::maxFrames]()),
+      workBlock(new float[SP::maxFrames]()),
+      silence(new float[SP::maxFrames]())
 {
     for (size_t i = 0; i < voiceCount; ++i)
     {
@@ -79,7 +73,7 @@ void FmPolySynth::preProcess(unsigned long frames)
     ParameterBufferList& b = *parameterBuffers;
 
     Lfo::LfoParameters vibrato;
-    vibrato.rate = b.getBuffer(0, vibratoSpeedId);
+    vibrato.rate = b.getBuffer(0, VibratoSpeed);
     vibratoLfo->process(vibratoBlock.get(), frames, 0, vibrato, nullptr);
 
     modWheelBlock = stepController(modWheelRamp, sampleRate, 0.02, frames);
@@ -87,14 +81,14 @@ void FmPolySynth::preProcess(unsigned long frames)
 
     float* offset = pitchOffsetBlock.get();
     SP::mul_s(bend, pitchBendRange, offset, frames);
-    if (const float* octave = b.getBuffer(0, octaveId))
+    if (const float* octave = b.getBuffer(0, Octave))
         SP::mul_s_add(octave, 12.0f, offset, offset, frames);
-    if (const float* tune = b.getBuffer(0, tuneId))
+    if (const float* tune = b.getBuffer(0, Tune))
         SP::add(offset, tune, offset, frames);
-    if (const float* fine = b.getBuffer(0, fineId))
+    if (const float* fine = b.getBuffer(0, Fine))
         SP::add(offset, fine, offset, frames);
 
-    const float* glide = b.getBuffer(0, glideId);
+    const float* glide = b.getBuffer(0, Glide);
     for (size_t i = 0; i < voiceCount; ++i)
     {
         FmMonoSynth& voice = *voices[i];
