@@ -1,0 +1,396 @@
+#include "instrument/dsp/FmDSPKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KernelRig.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
+#include "instrument/dsp/FmParameterIds.h"
+
+// Long renders of the whole instrument through its public interface (all 11 algorithms, every
+// modulation source and slot, drive, filter, the effects, mono and poly play, stealing), reduced
+// to one hash each of the audio and of every display value the editor reads, call by call. Any
+// change to what a listener hears or the editor shows changes a hash.
+//
+// The hashes hold for one vector-maths set: the transcendental kernels round differently on each
+// (see SignalProcessing), so on a processor that runs another set the comparison is skipped. A
+// change that alters the sound on purpose records the new hashes in the table below; the failure
+// message prints them.
+
+namespace
+{
+constexpr const char* recordedSet = "avx2";
+
+class Hash
+{
+public:
+    // Sign-less zeros: -0 and 0 sound the same, and nothing a listener hears tells them apart.
+    void add(float v)
+    {
+        if (v == 0.0f)
+            v = 0.0f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i)
+        {
+            value ^= (bits >> (8 * i)) & 0xffu;
+            value *= 0x100000001b3ull;
+        }
+    }
+    uint64_t value = 0xcbf29ce484222325ull;
+};
+
+// One song: the patch, then events at given frames, rendered in calls of changing sizes as a host
+// cutting its blocks at note events would.
+class Song
+{
+public:
+    explicit Song(double rate) : rig(rate, 2, false) { std::srand(1234); }
+
+    void set(int32_t id, float value) { rig.set(id, value); }
+    void route(int32_t selector, const char* name, int32_t amountId, float amount)
+    {
+        const Parameter* p = rig.kernel.getParameters()->getDSPParameter(selector);
+        const auto& list = p->destinationGroup->destinations;
+        size_t index = list.size();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == name)
+                index = i;
+        ASSERT_LT(index, list.size()) << name;
+        set(selector, (float) index);
+        set(amountId, amount);
+    }
+    void at(double seconds, std::function<void()> event)
+    {
+        events.push_back({ (size_t) (seconds * rig.sampleRate), std::move(event) });
+    }
+    void noteAt(double seconds, uint8_t note, uint8_t velocity, double length, uint8_t channel = 0)
+    {
+        at(seconds, [=] { rig.noteOn(note, velocity, channel); });
+        at(seconds + length, [=] { rig.noteOff(note, channel); });
+    }
+
+    // Hashes of the audio and of the display values over `seconds`.
+    std::pair<uint64_t, uint64_t> play(double seconds, bool hostPlaying = false)
+    {
+        static constexpr size_t callSizes[] = { 128, 128, 64, 37, 128, 256, 1, 128, 100, 512, 7, 128 };
+        const size_t total = (size_t) (seconds * rig.sampleRate);
+        const ParameterList& parameters = *rig.kernel.getParameters();
+        TransportStateStruct& transport = rig.kernel.getTransport();
+        transport.isPlaying = hostPlaying;
+        // Events of one time keep the order they were added in.
+        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+        Hash audio, display;
+        size_t done = 0, call = 0, next = 0;
+        while (done < total)
+        {
+            size_t frames = std::min(callSizes[call++ % std::size(callSizes)], total - done);
+            for (; next < events.size() && events[next].frame <= done; ++next)
+                events[next].event();
+            if (next < events.size())
+                frames = std::min(frames, events[next].frame - done);
+            rig.kernel.process(frames, 0, 0);
+            for (size_t i = 0; i < frames; ++i)
+            {
+                audio.add(rig.scratch[0][i]);
+                audio.add(rig.scratch[1][i]);
+            }
+            for (int32_t id = 0; id < (int32_t) parameters.getIdCount(); ++id)
+            {
+                for (size_t k = 0; k < rig.kernel.getFeedbackValueCount(id); ++k)
+                    display.add(rig.kernel.getFeedbackValue(id, k));
+                display.add(rig.kernel.isModulated(id) ? 1.0f : 0.0f);
+            }
+            done += frames;
+            if (hostPlaying)
+                transport.ppqPosition += (double) frames * rig.kernel.getMusicalContext().bpm / 60.0 / rig.sampleRate;
+        }
+        return { audio.value, display.value };
+    }
+
+    KernelRig rig;
+
+private:
+    struct Event
+    {
+        size_t frame;
+        std::function<void()> event;
+    };
+    std::vector<Event> events;
+};
+
+// The operators in every routing: ratios and a fixed frequency, feedback, velocity, their own
+// envelopes, held, released and retaken notes, and moves of the volumes and feedback that ramp.
+void algorithmSong(Song& s, int algorithm)
+{
+    s.set(Algorithm, (float) algorithm);
+    s.set(Feedback, 60.0f);
+    s.set(Operator1Volume, 0.0f);
+    s.set(Operator2Volume, -6.0f);
+    s.set(Operator3Volume, -12.0f);
+    s.set(Operator4Volume, -9.0f);
+    s.set(Operator2Coarse, 3.0f);
+    s.set(Operator3Coarse, 4.0f);
+    s.set(Operator3Fine, 0.3f);
+    s.set(Operator4Mode, 1.0f);
+    s.set(Operator4FixedFrequency, 330.0f);
+    s.set(Operator4Multiplier, 2.0f);
+    s.set(Operator1Velocity, 60.0f);
+    s.set(Operator3Velocity, 100.0f);
+    s.set(Operator1AmpAttack, 12.0f);
+    s.set(Operator1AmpDecay, 250.0f);
+    s.set(Operator1AmpSustain, 0.6f);
+    s.set(Operator1AmpRelease, 120.0f);
+    s.set(Operator2AmpDecay, 40.0f);
+    s.set(Operator2AmpSustain, 0.0f);
+    s.set(Operator3AmpAttack, 30.0f);
+    s.set(Operator4AmpRelease, 60.0f);
+    s.noteAt(0.0, 48, 100, 0.5);
+    s.noteAt(0.0, 55, 70, 0.2);
+    s.noteAt(0.01, 64, 127, 0.6);
+    s.noteAt(0.3, 71, 40, 0.25);
+    s.noteAt(0.35, 55, 90, 0.3);
+    s.at(0.15, [&s] { s.set(Feedback, 20.0f); });
+    s.at(0.4, [&s] { s.set(Operator2Volume, -20.0f); });
+    s.at(0.45, [&s] { s.set(Operator2Coarse, 1.0f); });
+}
+
+// Every slot routed, every source moving: wheel, pressure and slide on MPE channels, per-note and
+// global bend, motion sequencer, modulation envelope, a free and a retriggered LFO with random
+// steps; glide, vibrato, time ratio, drive with a waveshaper curve, a double band-pass.
+void modulationSong(Song& s)
+{
+    s.set(Algorithm, 3.0f);
+    s.set(Feedback, 30.0f);
+    s.set(Operator2Volume, -8.0f);
+    s.set(Operator3Volume, -14.0f);
+    s.set(Operator4Volume, -10.0f);
+    s.set(Glide, 40.0f);
+    s.set(VibratoAmount, 10.0f);
+    s.set(TimeRatio, 30.0f);
+    s.set(VelocityFiltersLevel, 80.0f);
+    s.set(VelocityModEnvLevel, 50.0f);
+    s.set(WaveshaperState, 1.0f);
+    s.set(Drive, 9.0f);
+    s.set(WaveshaperAlgorithm, 4.0f);
+    s.set(WaveshaperDepth, 0.3f);
+    s.set(WaveshaperBlend, 70.0f);
+    s.set(FilterState, 1.0f);
+    s.set(FilterType, 2.0f);
+    s.set(DoubleFilter, 1.0f);
+    s.set(FilterCutoff, 2500.0f);
+    s.set(FilterResonance, 3.0f);
+    s.set(FilterEnvelope, 40.0f);
+    s.set(FilterKeyboard, 50.0f);
+    s.set(FilterDecay, 200.0f);
+    s.set(FilterSustain, 0.3f);
+    s.set(Lfo1FreeRate, 3.0f);
+    s.set(Lfo2SyncMode, 2.0f);
+    s.set(Lfo2Waveform, 5.0f);
+    s.set(Lfo2FreeRate, 7.0f);
+    s.set(MotionSeqState, 1.0f);
+    s.set(MotionSeqRandomness, 20.0f);
+    for (int32_t step = MotionSeqStep01; step <= MotionSeqStep16; ++step)
+        s.set(step, (float) ((step * 7) % 11) / 10.0f);
+    s.route(ModWheelDestination2, "Pan", ModWheelAmount2, 60.0f);
+    s.route(PressureDestination1, "Operator2Volume", PressureAmount1, 50.0f);
+    s.route(PressureDestination2, "FilterResonance", PressureAmount2, 30.0f);
+    s.route(SlideDestination1, "Operator1Fine", SlideAmount1, 40.0f);
+    s.route(SlideDestination2, "WaveshaperDepth", SlideAmount2, 40.0f);
+    s.route(MotionSeqDestination1, "Pitch", MotionSeqAmount1, 10.0f);
+    s.route(MotionSeqDestination2, "Operator2Coarse", MotionSeqAmount2, 30.0f);
+    s.route(EnvelopeDestination1, "FilterCutoff", EnvelopeAmount1, 50.0f);
+    s.route(EnvelopeDestination2, "Lfo1Amount1", EnvelopeAmount2, 40.0f);
+    s.route(Lfo1Destination1, "Operator3Volume", Lfo1Amount1, 30.0f);
+    s.route(Lfo1Destination2, "Lfo2FreeRate", Lfo1Amount2, 20.0f);
+    s.route(Lfo2Destination1, "Feedback", Lfo2Amount1, 40.0f);
+    s.route(Lfo2Destination2, "Volume", Lfo2Amount2, 30.0f);
+
+    Song* song = &s;
+    auto midi = [song](uint8_t status, uint8_t a, uint8_t b) { song->rig.midi(status, a, b); };
+    s.noteAt(0.0, 50, 100, 0.8, 1);
+    s.noteAt(0.05, 57, 80, 0.9, 2);
+    s.noteAt(0.3, 62, 110, 0.6, 0);
+    s.noteAt(0.6, 53, 60, 0.5, 3);
+    for (int k = 0; k < 20; ++k)
+    {
+        const double t = 0.02 + 0.06 * k;
+        s.at(t, [midi, k] { midi(0xb0, 1, (uint8_t) ((k * 13) % 128)); });       // wheel
+        s.at(t + 0.01, [midi, k] { midi(0xd1, (uint8_t) ((k * 29) % 128), 0); }); // pressure, channel 2
+        s.at(t + 0.02, [midi, k] { midi(0xb2, 74, (uint8_t) ((k * 17) % 128)); }); // slide, channel 3
+        s.at(t + 0.03, [midi, k] { midi(0xe2, 0, (uint8_t) (64 + (k % 5) * 8)); }); // per-note bend
+        s.at(t + 0.04, [midi, k] { midi(0xe0, 0, (uint8_t) (64 - (k % 3) * 20)); }); // global bend
+    }
+    s.at(0.7, [&s] { s.set(TimeRatio, -40.0f); });
+    s.at(0.9, [&s] { s.set(MotionSeqDispatch, 1.0f); });
+}
+
+// The host playing: both LFOs synced with phase offsets, the arpeggiator synced, the motion
+// sequencer stepping with the notes, the synced delay.
+void syncedSong(Song& s)
+{
+    s.rig.kernel.getMusicalContext().bpm = 132.0;
+    s.set(Algorithm, 7.0f);
+    s.set(Feedback, 45.0f);
+    s.set(Operator3Volume, -10.0f);
+    s.set(Lfo1SyncMode, 1.0f);
+    s.set(Lfo1Waveform, 1.0f);
+    s.set(Lfo1SyncOffset, 25.0f);
+    s.set(Lfo2SyncMode, 1.0f);
+    s.set(Lfo2Waveform, 4.0f);
+    s.route(Lfo1Destination1, "Pitch", Lfo1Amount1, 8.0f);
+    s.route(Lfo2Destination1, "Pan", Lfo2Amount1, 70.0f);
+    s.route(Lfo2Destination2, "Operator2Fine", Lfo2Amount2, 30.0f);
+    s.set(ArpeggiatorState, 1.0f);
+    s.set(ArpeggiatorSyncMode, 1.0f);
+    s.set(ArpeggiatorPlayMode, 3.0f);
+    s.set(ArpeggiatorOctaveRange, 1.0f);
+    s.set(ArpeggiatorGate, 70.0f);
+    s.set(MotionSeqState, 1.0f);
+    s.set(MotionSeqMode, 1.0f);
+    s.set(MotionSeqArpReset, 1.0f);
+    s.route(MotionSeqDestination1, "Operator2Volume", MotionSeqAmount1, 40.0f);
+    s.set(DelayState, 1.0f);
+    s.set(DelayMix, 40.0f);
+    s.noteAt(0.0, 48, 100, 1.2);
+    s.noteAt(0.0, 55, 100, 1.2);
+    s.noteAt(0.4, 60, 100, 0.8);
+}
+
+// All four effects, a short phrase and its tails, at 44.1 kHz.
+void effectsSong(Song& s)
+{
+    s.set(Algorithm, 5.0f);
+    s.set(Operator2Volume, -3.0f);
+    s.set(ChorusState, 1.0f);
+    s.set(ChorusFeedback, 30.0f);
+    s.set(TremoloState, 1.0f);
+    s.set(TremoloRate, 6.0f);
+    s.set(DelayState, 1.0f);
+    s.set(DelaySyncMode, 0.0f);
+    s.set(DelayFreeTime, 180.0f);
+    s.set(DelayFeedback, 50.0f);
+    s.set(ReverbState, 1.0f);
+    s.set(ReverbLength, 1.5f);
+    s.noteAt(0.0, 60, 100, 0.15);
+    s.noteAt(0.2, 64, 90, 0.15);
+    s.noteAt(0.4, 67, 80, 0.3);
+    s.at(0.6, [&s] { s.set(DelayFreeTime, 90.0f); });
+}
+
+// One voice: legato with glide, then retriggered, then the poly mode back on under held keys.
+void monoSong(Song& s)
+{
+    s.set(PolyMode, 0.0f);
+    s.set(Retrigger, 0.0f);
+    s.set(Glide, 60.0f);
+    s.set(Algorithm, 1.0f);
+    s.set(Feedback, 70.0f);
+    s.route(EnvelopeDestination1, "Pitch", EnvelopeAmount1, 20.0f);
+    s.noteAt(0.0, 48, 100, 0.3);
+    s.noteAt(0.2, 55, 100, 0.3);
+    s.noteAt(0.4, 52, 60, 0.4);
+    s.at(0.6, [&s] { s.set(Retrigger, 1.0f); });
+    s.noteAt(0.65, 59, 100, 0.2);
+    s.noteAt(0.7, 62, 100, 0.3);
+    s.at(0.8, [&s] { s.set(PolyMode, 1.0f); });
+}
+
+// More keys than voices: steals, fast releases, a full chord in one call, long releases.
+void stealingSong(Song& s)
+{
+    s.set(Algorithm, 9.0f);
+    s.set(Operator1AmpRelease, 900.0f);
+    s.set(Operator2AmpRelease, 900.0f);
+    s.set(Operator3AmpRelease, 900.0f);
+    for (int k = 0; k < 20; ++k)
+        s.noteAt(0.02 * k, (uint8_t) (40 + 2 * k), (uint8_t) (60 + k), 0.1 + 0.01 * k);
+    for (int k = 0; k < 14; ++k)
+        s.noteAt(0.7, (uint8_t) (45 + 3 * k), 100, 0.3);
+}
+
+struct Expected
+{
+    uint64_t audio;
+    uint64_t display;
+};
+
+void check(const std::string& name, Song& s, double seconds, Expected expected, bool hostPlaying = false)
+{
+    const auto [audio, display] = s.play(seconds, hostPlaying);
+    EXPECT_EQ(audio, expected.audio) << name << ": audio hash 0x" << std::hex << audio;
+    EXPECT_EQ(display, expected.display) << name << ": display hash 0x" << std::hex << display;
+}
+
+class LongRender : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::string(VectorKernels::active().name) != recordedSet)
+            GTEST_SKIP() << "the hashes are recorded for the " << recordedSet << " vector set, this processor runs "
+                         << VectorKernels::active().name;
+    }
+};
+
+TEST_F(LongRender, EveryAlgorithmSoundsAsRecorded)
+{
+    const Expected expected[11] = {
+        { 0xcf48e2843453c9e1, 0xa791388b6972d511 }, { 0x53e644805ad3d655, 0xb0d3fbb8e8beb5c3 },
+        { 0x4e5cb2cc6a966611, 0x19f88ba03fc0d940 }, { 0x04343f8417bddd85, 0xe7353f7479a02f4f },
+        { 0x1196c993ef11ac29, 0x2e308f63b1b74636 }, { 0x82ea751f0c11aabd, 0xaa85f1ba25f6ab28 },
+        { 0x561d897a16e956e5, 0x5638d39ac1079952 }, { 0x02ccfed330eff2d5, 0x52906677dee90e7a },
+        { 0x6397685b1fbfb6c5, 0xad1aa545322c8173 }, { 0x49e811eccb2fbfe5, 0x066920d7715a9d90 },
+        { 0x3c7f14fb7464bd55, 0x2a6b1e8acfa46f71 },
+    };
+    for (int algorithm = 0; algorithm < 11; ++algorithm)
+    {
+        Song s(48000.0);
+        algorithmSong(s, algorithm);
+        check("algorithm " + std::to_string(algorithm), s, 0.8, expected[algorithm]);
+    }
+}
+
+TEST_F(LongRender, EveryModulationSourceSoundsAsRecorded)
+{
+    Song s(48000.0);
+    modulationSong(s);
+    check("modulation", s, 1.3, { 0xeffd481d4e8dfeb4, 0xcebf17cfe9727dcf });
+}
+
+TEST_F(LongRender, TheSyncedSourcesSoundAsRecorded)
+{
+    Song s(48000.0);
+    syncedSong(s);
+    check("synced", s, 1.4, { 0x767fe50ecc1c0fc6, 0x976dba272599635e }, true);
+}
+
+TEST_F(LongRender, TheEffectsSoundAsRecorded)
+{
+    Song s(44100.0);
+    effectsSong(s);
+    check("effects", s, 1.5, { 0xe21fe6407224a135, 0x14b9c6aec56405cd });
+}
+
+TEST_F(LongRender, MonoAndPolyPlaySoundAsRecorded)
+{
+    Song s(48000.0);
+    monoSong(s);
+    check("mono", s, 1.2, { 0x0d298f9058d6618d, 0x75e0e97d5e5b10f4 });
+}
+
+TEST_F(LongRender, StolenVoicesSoundAsRecorded)
+{
+    Song s(48000.0);
+    stealingSong(s);
+    check("stealing", s, 1.6, { 0x4a6d21f592f2be19, 0x18e886951fec8aa8 });
+}
+} // namespace
