@@ -221,4 +221,54 @@ void BM_KernelNoteOnBurst(benchmark::State& state)
     });
 }
 BENCHMARK(BM_KernelNoteOnBurst);
+
+// The call that starts a 14-note chord on idle voices against a steady call of the same chord, in
+// the same patch (the drive on): starting notes should cost no more than playing them. Only the
+// measured call is timed; the voices are cleared and fall idle between the note-on calls.
+void BM_KernelChordCall(benchmark::State& state)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    const bool noteOn = state.range(0) != 0;
+    Instrument i;
+    i.set(80, 1.0f);
+    i.set(81, 12.0f);
+    i.run(128, 10);
+    if (!noteOn)
+    {
+        i.chord(voices);
+        i.run(128, 400);
+        measure(state, i, 128, voices);
+        return;
+    }
+    size_t call = 0;
+    double seconds = 0.0;
+    size_t allocated = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        i.kernel.requestClear();
+        i.run(128, 2);
+        i.chord(voices, (uint8_t) (40 + call++ % 12));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const AllocationCounter counter;
+        i.kernel.process(128, 0, 0);
+        allocated += counter.count();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(i.left.data());
+        state.PauseTiming();
+        for (size_t v = 0; v < 128; ++v)
+        {
+            const uint8_t off[3] = { 0x80, (uint8_t) v, 0 };
+            i.kernel.handleMIDIEvent(off, 3, ++i.clock, 0);
+        }
+        state.ResumeTiming();
+    }
+    // Timed around the call alone: pausing the benchmark's own clock costs more than it measures.
+    const double samples = (double) state.iterations() * 128.0;
+    state.counters["ns/voice-sample"] = seconds * 1e9 / (samples * (double) voices);
+    state.counters["core%"] = seconds / (samples / rate) * 100.0;
+    state.counters["allocs"] = (double) allocated;
+}
+BENCHMARK(BM_KernelChordCall)->ArgName("noteOn")->Arg(0)->Arg(1);
 } // namespace
