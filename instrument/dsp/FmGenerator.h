@@ -57,6 +57,13 @@ public:
     // operators' envelopes for the block must have been prepared.
     void render(float* out, unsigned long frames);
 
+    // The same in steps, so that the voice manager can run the feedback loops of all its voices
+    // side by side (FmOperator::renderFeedback): beginRender reads the block's algorithm and
+    // prepares the feedback operator's lane; finishRender keeps what the lane left and renders
+    // the other operators and the carriers' sum.
+    FmOperator::FeedbackLane beginRender(unsigned long frames);
+    void finishRender(const FmOperator::FeedbackLane& lane, float* out, unsigned long frames);
+
     FmOperator& getOperator(size_t op) noexcept { return *operators[op]; }
     const FmOperator& getOperator(size_t op) const noexcept { return *operators[op]; }
     const float* getOperatorOutput(size_t op) const noexcept { return outputs[op].get(); }
@@ -64,11 +71,15 @@ public:
 private:
     // The voice's block of that id, or a silent one while the buffer list has none.
     const float* block(size_t id) noexcept;
+    FmOperatorParameters operatorParameters(size_t op, const float* modulation) noexcept;
 
     ParameterBufferList* buffers = nullptr;
     size_t voice = 0;
     const float* pitch = nullptr;
     const std::vector<FmAlgorithm>* algorithms;
+    // The block's routing and whether an operator follows the pitch, from beginRender on.
+    const FmAlgorithm* algorithm = nullptr;
+    bool sharedPitch = false;
     std::array<std::unique_ptr<FmOperator>, FmAlgorithm::operatorCount> operators;
     std::array<std::unique_ptr<float[]>, FmAlgorithm::operatorCount> outputs;
     std::unique_ptr<float[]> modulationBlock;

@@ -424,6 +424,13 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
 
 void FmMonoSynth::preProcess(unsigned long frames)
 {
+    FmOperator::FeedbackLane lane = beginRender(frames);
+    FmOperator::renderFeedback(&lane, 1, frames);
+    finishRender(lane, frames);
+}
+
+FmOperator::FeedbackLane FmMonoSynth::beginRender(unsigned long frames)
+{
     const float* velocityBlock = velocity.block.get();
     shapeVelocity(velocityBlock, filterVelocity.amount, filterVelocity.block.get(), frames);
     for (VelocityShaping& shaping : operatorVelocity)
@@ -452,8 +459,13 @@ void FmMonoSynth::preProcess(unsigned long frames)
     filterStage->preProcessEnvelope(pitch, filterVelocity.block.get(), gateBlock, retriggerSignal, frames,
                                     filterEnvelope, nullptr);
 
+    return generator->beginRender(frames);
+}
+
+void FmMonoSynth::finishRender(const FmOperator::FeedbackLane& lane, unsigned long frames)
+{
     float* output = outputBlock.get();
-    generator->render(output, frames);
+    generator->finishRender(lane, output, frames);
 
     if (driveStage->on)
     {

@@ -25,7 +25,8 @@
 //
 // Per block, on the audio thread, the voice manager runs: checkIsComputing, preProcessNotesBuffer
 // (while computing), the pitch offset into the pitch block, VolumeAndPanStage::reset,
-// preProcessModulations, processLfo for LFO 1 then LFO 2, preProcess, and process per channel.
+// preProcessModulations, processLfo for LFO 1 then LFO 2, preProcess (or beginRender and
+// finishRender), and process per channel.
 // The voice writes modulation into its blocks of the parameters it modulates: those parameters
 // must have per-voice copies in the buffer list.
 class FmMonoSynth : public MonoSynth
@@ -96,6 +97,10 @@ public:
     void processLfo(size_t lfo, unsigned long frames, const float* shared);
     // Renders the block into the voice's output block.
     void preProcess(unsigned long frames);
+    // preProcess in two steps around the loop of the feedback operator, which the voice manager
+    // runs for all its voices at once (FmOperator::renderFeedback).
+    FmOperator::FeedbackLane beginRender(unsigned long frames);
+    void finishRender(const FmOperator::FeedbackLane& lane, unsigned long frames);
 
     // A selector value for a slot: rounded and kept inside the slot's list, whatever arrives.
     void setDestination(size_t slot, float value) noexcept;

@@ -105,6 +105,7 @@ void FmPolySynth::preProcess(unsigned long frames)
     }
 
     const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
+    size_t rendering = 0;
     for (size_t i = 0; i < voiceCount; ++i)
     {
         FmMonoSynth& voice = *voices[i];
@@ -123,8 +124,15 @@ void FmPolySynth::preProcess(unsigned long frames)
         }
         lfo1Meter = voice.getLfoBlock(0)[0];
         lfo2Meter = voice.getLfoBlock(1)[0];
-        voice.preProcess(frames);
+        renderingVoices[rendering] = i;
+        feedbackLanes[rendering++] = voice.beginRender(frames);
     }
+
+    // No voice's rendering reads what another's writes: the feedback loops of all of them run
+    // side by side, then each voice finishes.
+    FmOperator::renderFeedback(feedbackLanes.data(), rendering, frames);
+    for (size_t k = 0; k < rendering; ++k)
+        voices[renderingVoices[k]]->finishRender(feedbackLanes[k], frames);
 }
 
 void FmPolySynth::setNotesState(NotesState* notes, bool force)

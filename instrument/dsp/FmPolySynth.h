@@ -84,6 +84,9 @@ private:
     std::array<bool, voiceCount> fastReleasing {};
     std::array<int32_t, NotesState::defaultCapacity> voiceFor {}; // per held number, in one pass
     std::array<uint32_t, voiceCount> droppedNotes {};
+    // The voices rendering in this block, in order, and their feedback loops.
+    std::array<size_t, voiceCount> renderingVoices {};
+    std::array<FmOperator::FeedbackLane, voiceCount> feedbackLanes {};
     std::unique_ptr<Lfo> vibratoLfo;
     std::unique_ptr<float[]> vibratoBlock;
     std::unique_ptr<float[]> pitchOffsetBlock;

@@ -1,6 +1,8 @@
 #include "dsp/Common/ProcessBlock/Synths/Fm/FmOperator.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "dsp/Common/Math/CosPi.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -9,13 +11,92 @@ using SP = SignalProcessing;
 
 namespace
 {
+// A feedback loop per lane, eight or four lanes wide: on the baseline instruction set eight lanes
+// are two SSE registers worked side by side, four are one.
+template <size_t Width>
+struct Lanes
+{
+    typedef float Values __attribute__((vector_size(4 * Width)));
+    typedef uint32_t Bits __attribute__((vector_size(4 * Width)));
+};
+
+// KrelixDSP::scaledCosPi in every lane: the same operations in the same order, so each lane has
+// the bits of the scalar form.
+// Vectors go by reference: passed by value, their calling convention would depend on the
+// instruction set.
+template <typename V, typename B>
+inline void scaledCosPi(const V& x, const V& scale, V& result) noexcept
+{
+    using namespace KrelixDSP::CosPiDetail;
+    const V shifted = x + roundingShift;
+    const V r = x - (shifted - roundingShift);
+    const V s = (V) ((B) scale ^ ((B) shifted << 31));
+    const V r2 = r * r;
+    const V r4 = r2 * r2;
+    const V low = s + (s * c1) * r2;
+    const V middle = (s * c2) * r4 + ((s * c3) * r2) * r4;
+    const V high = ((s * c4) * r4) * r4;
+    result = (low + middle) + high;
+}
+
 // The phase less its nearest whole number of cycles, in [-1/2, 1/2], for |phase| < 2^22: adding
 // 1.5 x 2^23 rounds to a whole number. Two additions, where a truncation goes through the integer
 // unit and back.
-inline float offNearestCycle(float phase) noexcept
+template <typename V>
+inline void keepOffNearestCycle(V& phase) noexcept
 {
-    constexpr float roundingShift = 12582912.0f;
-    return phase - ((phase + roundingShift) - roundingShift);
+    constexpr float roundingShift = KrelixDSP::CosPiDetail::roundingShift;
+    phase = phase - ((phase + roundingShift) - roundingShift);
+}
+
+// Lanes past `used` repeat the first lane and are never written back.
+template <size_t Width>
+void renderLanes(FmOperator::FeedbackLane* lanes, size_t used, unsigned long frames) noexcept
+{
+    using V = typename Lanes<Width>::Values;
+    using B = typename Lanes<Width>::Bits;
+    const FmOperator::FeedbackLane* source[Width];
+    float start[4][Width];
+    for (size_t k = 0; k < Width; ++k)
+    {
+        source[k] = &lanes[k < used ? k : 0];
+        start[0][k] = source[k]->phase;
+        start[1][k] = source[k]->modulation;
+        start[2][k] = source[k]->offset;
+        start[3][k] = source[k]->secondsPerSample;
+    }
+    V phase, modulation, offset, secondsPerSample;
+    std::memcpy(&phase, start[0], sizeof phase);
+    std::memcpy(&modulation, start[1], sizeof modulation);
+    std::memcpy(&offset, start[2], sizeof offset);
+    std::memcpy(&secondsPerSample, start[3], sizeof secondsPerSample);
+
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        V amplitude {}, feedback {}, frequency {};
+        for (size_t k = 0; k < Width; ++k)
+        {
+            amplitude[k] = source[k]->out[i];
+            feedback[k] = source[k]->feedback[i];
+            frequency[k] = source[k]->frequency[i];
+        }
+        const V x = 2.0f * phase + offset + modulation; // the modulation last: only it waits
+        // The fed-back cosine first: of two ready operations the processor starts the older one,
+        // and only this cosine holds up the next sample.
+        scaledCosPi<V, B>(x, 2.0f * amplitude * feedback, modulation);
+        V y;
+        scaledCosPi<V, B>(x, amplitude, y);
+        for (size_t k = 0; k < used; ++k)
+            lanes[k].out[i] = y[k];
+        phase = phase + frequency * secondsPerSample;
+        keepOffNearestCycle(phase);
+    }
+
+    for (size_t k = 0; k < used; ++k)
+    {
+        lanes[k].phase = phase[k];
+        lanes[k].modulation = modulation[k];
+    }
 }
 } // namespace
 
@@ -93,28 +174,45 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
 void FmOperator::processFeedback(float* out, unsigned long frames, unsigned long channel,
                                  const FmOperatorParameters& p)
 {
-    const float* frequency = voice.renderFrequency(frames, voiceParameters(p));
+    FeedbackLane lane = prepareFeedback(out, frames, channel, p);
+    renderFeedback(&lane, 1, frames);
+    finishFeedback(lane, channel);
+}
+
+FmOperator::FeedbackLane FmOperator::prepareFeedback(float* out, unsigned long frames, unsigned long channel,
+                                                     const FmOperatorParameters& p)
+{
+    FeedbackLane lane;
+    lane.frequency = voice.renderFrequency(frames, voiceParameters(p));
     SP::copy(envelopeBlock.get(), out, frames);
     gain.process(out, frames, p.volume);
 
-    Phasor& phasor = voice.oscillator.phasor;
-    const float offset = 2.0f * phasor.constantOffset; // half cycles
-    const float secondsPerSample = (float) (1.0 / sampleRate);
-    const float* feedback = p.feedback;
-    float phase = phasor.getPhase(channel);
-    float modulation = 2.0f * lastOutput[channel]; // half cycles
+    const Phasor& phasor = voice.oscillator.phasor;
+    lane.out = out;
+    lane.feedback = p.feedback;
+    lane.secondsPerSample = (float) (1.0 / sampleRate);
+    lane.offset = 2.0f * phasor.constantOffset; // half cycles
+    lane.phase = phasor.getPhase(channel);
+    lane.modulation = 2.0f * lastOutput[channel]; // half cycles
+    return lane;
+}
 
-    for (unsigned long i = 0; i < frames; ++i)
+void FmOperator::renderFeedback(FeedbackLane* lanes, size_t count, unsigned long frames) noexcept
+{
+    // Eight chains side by side keep the processor busy; fewer take the narrower form, whose
+    // lanes cost half as much.
+    for (size_t first = 0; first < count; first += 8)
     {
-        const float x = 2.0f * phase + offset + modulation; // the modulation last: only it waits
-        const float amplitude = out[i];
-        // The fed-back cosine first: of two ready operations the processor starts the older one,
-        // and only this cosine holds up the next sample.
-        modulation = KrelixDSP::scaledCosPi(x, 2.0f * amplitude * feedback[i]);
-        out[i] = KrelixDSP::scaledCosPi(x, amplitude);
-        phase = offNearestCycle(phase + frequency[i] * secondsPerSample);
+        const size_t used = std::min<size_t>(8, count - first);
+        if (used > 4)
+            renderLanes<8>(lanes + first, used, frames);
+        else
+            renderLanes<4>(lanes + first, used, frames);
     }
+}
 
-    phasor.setPhase(channel, phase);
-    lastOutput[channel] = 0.5f * modulation;
+void FmOperator::finishFeedback(const FeedbackLane& lane, unsigned long channel) noexcept
+{
+    voice.oscillator.phasor.setPhase(channel, lane.phase);
+    lastOutput[channel] = 0.5f * lane.modulation;
 }

@@ -31,6 +31,21 @@ struct FmOperatorParameters
 class FmOperator : public MultiChannelProcessBlock<FmOperatorParameters>
 {
 public:
+    // The sample-by-sample loop of one feedback operator for one block, its inputs prepared. The
+    // loops of several operators (of several voices) run side by side in one pass: each is a
+    // chain of dependent operations that leaves the processor waiting, and chains side by side
+    // fill those waits.
+    struct FeedbackLane
+    {
+        float* out = nullptr;             // each sample's amplitude in, the operator's output out
+        const float* feedback = nullptr;  // cycles of phase per unit of own output
+        const float* frequency = nullptr; // Hz
+        float secondsPerSample = 0.0f;
+        float offset = 0.0f;              // half cycles, added to every sample's phase
+        float phase = 0.0f;               // cycles, at the block's first sample
+        float modulation = 0.0f;          // half cycles, the first sample's fed-back output
+    };
+
     FmOperator();
     ~FmOperator() override;
 
@@ -47,6 +62,15 @@ public:
     void preProcessEnvelopes(const float* gate, const float* retrigger, const float* velocity, unsigned long frames,
                              KrelixDSP::ADSR::ADSRParameters times);
     void process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters parameters) override;
+
+    // The feedback form in three steps, so that one pass renders the loops of many operators:
+    // prepareFeedback works out the frequencies and the amplitude (in out) of the block,
+    // renderFeedback runs the loops of `count` lanes, finishFeedback keeps the lane's phase and
+    // fed-back output for the next block. The lane's blocks belong to the operator until then.
+    FeedbackLane prepareFeedback(float* out, unsigned long frames, unsigned long channel,
+                                 const FmOperatorParameters& parameters);
+    static void renderFeedback(FeedbackLane* lanes, size_t count, unsigned long frames) noexcept;
+    void finishFeedback(const FeedbackLane& lane, unsigned long channel) noexcept;
 
     bool fixed = false; // fixed-frequency mode
     FmVoice voice;

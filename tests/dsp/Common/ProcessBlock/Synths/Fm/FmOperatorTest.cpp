@@ -257,6 +257,60 @@ TEST(FmOperator, FeedbackFormFollowsItsRecursion)
     EXPECT_TRUE(isCleanAudio(out.data(), out.size()));
 }
 
+// The voice manager runs the loops of all its feedback operators in one pass. Whatever the number
+// of lanes, each operator's samples, phase and fed-back output are those it has alone.
+TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
+{
+    constexpr size_t blockSize = 128, blocks = 12;
+    for (size_t count : { 1u, 3u, 4u, 5u, 8u, 9u, 14u })
+    {
+        std::vector<Note> notes;
+        for (size_t k = 0; k < count; ++k)
+        {
+            Note note(blockSize * blocks);
+            note.withFeedback = true;
+            note.envelope = times(1.0f + (float) k, 20.0f, 0.5f, 5.0f);
+            for (size_t i = 0; i < note.size(); ++i)
+            {
+                note.gate[i] = i < 1000 + 37 * k ? 1.0f : 0.0f;
+                note.pitch[i] = 40.0f + 3.0f * (float) k + 0.01f * (float) (i % 200);
+                note.volume[i] = -3.0f * (float) (k % 4);
+                note.feedback[i] = 0.02f * (float) k + 1e-5f * (float) i;
+            }
+            note.coarse.assign(note.size(), 1.0f + (float) (k % 3));
+            notes.push_back(note);
+        }
+
+        std::vector<std::vector<float>> alone;
+        for (const Note& note : notes)
+            alone.push_back(render(note, blockSize));
+
+        std::vector<FmOperator> operators(count);
+        std::vector<std::vector<float>> together(count, std::vector<float>(blockSize * blocks));
+        std::vector<FmOperator::FeedbackLane> lanes(count);
+        for (FmOperator& op : operators)
+            op.init(1, sampleRate);
+        for (size_t at = 0; at < blockSize * blocks; at += blockSize)
+        {
+            for (size_t k = 0; k < count; ++k)
+            {
+                const Note& note = notes[k];
+                operators[k].preProcessEnvelopes(note.gate.data() + at, note.retrigger.data() + at,
+                                                 note.velocity.data() + at, blockSize, note.envelope);
+                FmOperatorParameters p { note.pitch.data() + at,  note.coarse.data() + at, note.fine.data() + at,
+                                         nullptr,                 nullptr,                 nullptr,
+                                         note.volume.data() + at, note.feedback.data() + at };
+                lanes[k] = operators[k].prepareFeedback(together[k].data() + at, blockSize, 0, p);
+            }
+            FmOperator::renderFeedback(lanes.data(), count, blockSize);
+            for (size_t k = 0; k < count; ++k)
+                operators[k].finishFeedback(lanes[k], 0);
+        }
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_EQ(together[k], alone[k]) << "operator " << k << " of " << count;
+    }
+}
+
 TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
 {
     // A held volume takes one factor for the whole block, a moving one a factor per sample: up to
