@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 #include "instrument/dsp/BaseDestinations.h"
@@ -215,6 +216,12 @@ const float* FmMonoSynth::readBlock(size_t id) noexcept
     return block != nullptr ? block : silence;
 }
 
+ParameterInput FmMonoSynth::readInput(size_t id) noexcept
+{
+    const ParameterInput input = buffers != nullptr ? buffers->getReadInput(voiceIndex, id) : ParameterInput {};
+    return input.useBuffer ? input : ParameterInput::fromHeldBuffer(silence);
+}
+
 void FmMonoSynth::clear()
 {
     generator->clear();
@@ -226,6 +233,9 @@ void FmMonoSynth::clear()
     SP::clear(retriggerBlock.get(), SP::maxFrames);
     SP::clear(gate.block.get(), SP::maxFrames);
     SP::clear(velocity.block.get(), SP::maxFrames);
+    retriggerEnd = 0;
+    gate.heldFrames = 0;
+    velocity.heldFrames = 0;
     currentNote.velocity = 0;
     checkIsComputing();
 }
@@ -319,6 +329,23 @@ const float* FmMonoSynth::sourceBlock(Source source, unsigned long frames) noexc
     return silence;
 }
 
+ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept
+{
+    const ParameterInput v = velocityInput(frames);
+    float* block = shaping.block.get();
+    if (!v.held)
+    {
+        shapeVelocity(v.buffer, shaping.amount, block, frames);
+        shaping.heldFrames = 0;
+        return ParameterInput::fromBuffer(block);
+    }
+    // One sample through the same curve gives every sample's bits.
+    float shaped = 0.0f;
+    shapeVelocity(&v.value, shaping.amount, &shaped, 1);
+    KrelixDSP::fillHeld(block, shaping.heldFrames, shaped, frames);
+    return ParameterInput::fromHeldBuffer(block);
+}
+
 void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 {
     const Slot& s = slots[slot];
@@ -339,7 +366,7 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
                                           slot == unipolarSlot, 1.0f);
 }
 
-void FmMonoSynth::applyTimeRatio(unsigned long frames) noexcept
+void FmMonoSynth::applyTimeRatio() noexcept
 {
     const float ratio = firstValue(TimeRatio);
     for (size_t i = 0; i < timeRatioIds.size(); ++i)
@@ -349,8 +376,6 @@ void FmMonoSynth::applyTimeRatio(unsigned long frames) noexcept
         cache.present = buffers != nullptr && buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
         if (!cache.present)
             continue;
-        // Filled with one value below: refreshing the copy first would be wasted.
-        float* block = buffers->getBufferToOverwrite(voiceIndex, (size_t) timeRatioIds[i]);
         if (!(time == cache.time && ratio == cache.ratio))
         {
             float scaled = time;
@@ -367,7 +392,8 @@ void FmMonoSynth::applyTimeRatio(unsigned long frames) noexcept
             cache.ratio = ratio;
             cache.scaled = scaled;
         }
-        SP::fill(block, cache.scaled, frames);
+        // Most blocks fill in what the copy already holds.
+        buffers->fillCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
     }
 }
 
@@ -380,7 +406,7 @@ ADSR::ADSRParameters FmMonoSynth::envelopeTimes(Envelope envelope, size_t sustai
         return t.present ? ParameterInput::fromValue(t.scaled) : ParameterInput::fromBuffer(silence);
     };
     const size_t first = 3 * (size_t) envelope;
-    return { time(first), time(first + 1), ParameterInput::fromBuffer(readBlock(sustainId)), time(first + 2) };
+    return { time(first), time(first + 1), readInput(sustainId), time(first + 2) };
 }
 
 void FmMonoSynth::preProcessModulations(unsigned long frames)
@@ -390,11 +416,15 @@ void FmMonoSynth::preProcessModulations(unsigned long frames)
     for (size_t slot : motionSlots)
         applySlot(slot, frames);
 
-    applyTimeRatio(frames);
+    applyTimeRatio();
 
-    shapeVelocity(velocity.block.get(), envelopeVelocity.amount, envelopeVelocity.block.get(), frames);
-    modulationEnvelope->process(envelopeBlock.get(), frames, gate.block.get(), envelopeVelocity.block.get(),
-                                retriggerBlock.get(), envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain));
+    const ParameterInput level =
+        modulationEnvelope->render(envelopeBlock.get(), frames, gateInput(frames), shapedVelocity(envelopeVelocity, frames),
+                                   retriggerInput(), envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain));
+    if (level.useBuffer)
+        envelopeHeldFrames = 0;
+    else
+        KrelixDSP::fillHeld(envelopeBlock.get(), envelopeHeldFrames, level.value, frames);
     for (size_t slot : envelopeSlots)
         applySlot(slot, frames);
 }
@@ -431,33 +461,28 @@ void FmMonoSynth::preProcess(unsigned long frames)
 
 FmOperator::FeedbackLane FmMonoSynth::beginRender(unsigned long frames)
 {
-    const float* velocityBlock = velocity.block.get();
-    shapeVelocity(velocityBlock, filterVelocity.amount, filterVelocity.block.get(), frames);
-    for (VelocityShaping& shaping : operatorVelocity)
-        shapeVelocity(velocityBlock, shaping.amount, shaping.block.get(), frames);
-
     float* pitch = pitchBlock.get();
     if (vibratoBlock != nullptr)
         SP::mul_add(vibratoBlock, readBlock(VibratoAmount), pitch, pitch, frames);
     generator->setPitch(pitch);
 
-    const float* gateBlock = gate.block.get();
-    const float* retriggerSignal = retriggerBlock.get();
+    const ParameterInput gateSignal = gateInput(frames);
+    const ParameterInput retriggerSignal = retriggerInput();
     for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
     {
         const ADSR::ADSRParameters times =
             envelopeTimes((Envelope) (FirstOperatorTimes + op),
                           FmGenerator::operatorParameterId(op, FmGenerator::AmpSustain));
-        generator->getOperator(op).preProcessEnvelopes(gateBlock, retriggerSignal, operatorVelocity[op].block.get(),
-                                                      frames, times);
+        generator->getOperator(op).preProcessEnvelopes(gateSignal, retriggerSignal,
+                                                      shapedVelocity(operatorVelocity[op], frames), frames, times);
     }
 
     FilterEnvelopeParameters filterEnvelope;
     filterEnvelope.amount = readBlock(FilterEnvelope);
     filterEnvelope.keyTracking = readBlock(FilterKeyboard);
     filterEnvelope.adsr = envelopeTimes(FilterEnvelopeTimes, FilterSustain);
-    filterStage->preProcessEnvelope(pitch, filterVelocity.block.get(), gateBlock, retriggerSignal, frames,
-                                    filterEnvelope, nullptr);
+    filterStage->preProcessEnvelope(pitch, shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
+                                    frames, filterEnvelope, nullptr);
 
     return generator->beginRender(frames);
 }

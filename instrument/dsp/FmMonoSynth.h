@@ -67,6 +67,7 @@ public:
     {
         float amount = 0.0f;
         std::unique_ptr<float[]> block;
+        size_t heldFrames = 0; // leading samples known to hold block[0] (KrelixDSP::fillHeld)
     };
 
     FmMonoSynth();
@@ -139,11 +140,15 @@ private:
     float* parameterBlock(size_t id) noexcept;
     // The same, read-only, silent while the buffer list has none.
     const float* readBlock(size_t id) noexcept;
+    // readBlock as an input, marked held where the buffer list knows it holds one value.
+    ParameterInput readInput(size_t id) noexcept;
     // The same block's first sample, 0 for silence.
     float firstValue(size_t id) noexcept;
     const float* sourceBlock(Source source, unsigned long frames) noexcept;
+    // The velocity block shaped into shaping's block, marked held when the velocity is.
+    ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
     void applySlot(size_t slot, unsigned long frames);
-    void applyTimeRatio(unsigned long frames) noexcept;
+    void applyTimeRatio() noexcept;
     // The envelopes in the order of their times in timeRatioIds.
     enum Envelope : size_t
     {
@@ -169,6 +174,7 @@ private:
     const std::unique_ptr<VolumeAndPanStage> volumeAndPan;
     const std::unique_ptr<KrelixDSP::ADSR> modulationEnvelope;
     std::unique_ptr<float[]> envelopeBlock;
+    size_t envelopeHeldFrames = 0; // leading samples of envelopeBlock known to hold its first
     std::unique_ptr<float[]> outputBlock;
     std::unique_ptr<float[]> heldMotionBlock;
 

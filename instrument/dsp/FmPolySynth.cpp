@@ -96,7 +96,7 @@ void FmPolySynth::preProcess(unsigned long frames)
         voice.computing = voice.checkIsComputing();
         if (!voice.computing)
             fastReleasing[i] = false;
-        SP::clear(voice.getRetriggerBlock(), frames);
+        voice.clearRetrigger(frames);
         if (voice.computing)
         {
             voice.preProcessNotesBuffer(frames);

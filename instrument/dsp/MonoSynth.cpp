@@ -1,5 +1,9 @@
 #include "instrument/dsp/MonoSynth.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/ProcessBlock/Synths/MPEBuffers.h"
 
@@ -68,11 +72,38 @@ void MonoSynth::readExpression(uint32_t channel, unsigned long offset, unsigned 
     SP::copy(mpeBuffers->getPitchBendPosition(channel, count), noteBendBlock.get() + offset, count);
 }
 
+void MonoSynth::clearRetrigger(unsigned long frames) noexcept
+{
+    if (retriggerEnd == 0)
+        return;
+    SP::clear(retriggerBlock.get(), frames);
+    if (retriggerEnd <= frames)
+        retriggerEnd = 0;
+}
+
+ParameterInput MonoSynth::gateInput(unsigned long frames) const noexcept
+{
+    return gate.heldFrames >= frames ? ParameterInput::fromHeldBuffer(gate.block.get())
+                                     : ParameterInput::fromBuffer(gate.block.get());
+}
+
+ParameterInput MonoSynth::velocityInput(unsigned long frames) const noexcept
+{
+    return velocity.heldFrames >= frames ? ParameterInput::fromHeldBuffer(velocity.block.get())
+                                         : ParameterInput::fromBuffer(velocity.block.get());
+}
+
+ParameterInput MonoSynth::retriggerInput() const noexcept
+{
+    return retriggerEnd == 0 ? ParameterInput::fromHeldBuffer(retriggerBlock.get())
+                             : ParameterInput::fromBuffer(retriggerBlock.get());
+}
+
 void MonoSynth::preProcessNotesBuffer(unsigned long frames)
 {
     readExpression(mpeChannel, 0, frames);
-    SP::fill(gate.block.get(), gate.held, frames);
-    SP::fill(velocity.block.get(), velocity.held, frames);
+    KrelixDSP::fillHeld(gate.block.get(), gate.heldFrames, gate.held, frames);
+    KrelixDSP::fillHeld(velocity.block.get(), velocity.heldFrames, velocity.held, frames);
 
     if (events.empty())
     {
@@ -102,9 +133,16 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
         if (noteOn && event.order != soundingStamp)
         {
             retriggerBlock[at] = 1.0f;
+            retriggerEnd = std::max<size_t>(retriggerEnd, at + 1);
             soundingStamp = event.order;
         }
-        gate.held = noteOn ? 1.0f : 0.0f;
+        // A value like the one held leaves the block as it was.
+        const float nextGate = noteOn ? 1.0f : 0.0f;
+        if (std::memcmp(&nextGate, &gate.held, sizeof nextGate) != 0)
+            gate.heldFrames = 0;
+        if (std::memcmp(&v, &velocity.held, sizeof v) != 0)
+            velocity.heldFrames = 0;
+        gate.held = nextGate;
         velocity.held = v;
         SP::fill(gate.block.get() + at, gate.held, frames - at);
         SP::fill(velocity.block.get() + at, velocity.held, frames - at);

@@ -109,6 +109,8 @@ public:
     }
     // Ends any ramp at the requested value; the next block is refilled.
     void jumpToRequested() noexcept { rampToRequested(0); }
+    // Whether the block getAndStep handed out last holds the target in every sample.
+    bool isHeld() const noexcept { return remaining == 0 && constantFilled; }
 
     float getRequestedValue() const noexcept { return requestedValue.load(std::memory_order_relaxed); }
     float getTarget() const noexcept { return target; }
@@ -149,6 +151,8 @@ public:
     {
         return ramper ? ramper->getAndStep(frames, changed) : nullptr;
     }
+    // Whether the block checked out last holds one value throughout.
+    bool isHeld() const noexcept { return ramper && ramper->isHeld(); }
     void init() noexcept;
     float getDSPValue() noexcept;
     float setValue(float value, uint64_t frames) noexcept;
@@ -182,6 +186,7 @@ public:
 
     void prepare(uint64_t frames) noexcept { value.prepare(frames); }
     float* checkoutValue(size_t frames, bool& changed) noexcept { return value.checkout(frames, changed); }
+    bool isHeld() const noexcept { return value.isHeld(); }
     void init() noexcept { value.init(); }
     float getDSPValue() noexcept { return value.getDSPValue(); }
     float getUIValue() noexcept;

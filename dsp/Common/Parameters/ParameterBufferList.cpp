@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 void ParameterBufferList::reserveIds(size_t idCount)
 {
@@ -17,7 +18,7 @@ void ParameterBufferList::checkSize(size_t id)
         entries.resize(id + 1);
 }
 
-void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames)
+void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames, bool held)
 {
     assert(blockFrames <= copyCapacity);
     frames = blockFrames;
@@ -31,6 +32,7 @@ void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t
     if (id >= entries.size())
         return;
     ParameterBuffer& entry = entries[id];
+    entry.held = held && entry.source != nullptr;
     if (entry.modulated)
         ++entry.blockCount;
 }
@@ -44,6 +46,7 @@ float* ParameterBufferList::getBuffer(size_t voice, size_t id)
 
     const size_t slot = voice < entry.copyCount ? voice : 0;
     float* copy = entry.copies[slot].get();
+    entry.heldFrames[slot] = 0; // the caller may write into it
     if (entry.copiedBlock[slot] != entry.blockCount)
     {
         // Before the first write there is no block to copy: the copy reads as silence.
@@ -63,8 +66,10 @@ const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
     if (!entry.modulated)
         return entry.source;
     const size_t slot = voice < entry.copyCount ? voice : 0;
+    if (entry.copiedBlock[slot] == entry.blockCount)
+        return entry.copies[slot].get();
     // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
-    if (entry.copiedBlock[slot] == entry.blockCount || frames == 0)
+    if (frames == 0)
         return getBuffer(voice, id);
     return entry.source;
 }
@@ -105,7 +110,47 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
         return entry.source;
     const size_t slot = voice < entry.copyCount ? voice : 0;
     entry.copiedBlock[slot] = entry.blockCount;
+    entry.heldFrames[slot] = 0;
     return entry.copies[slot].get();
+}
+
+void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+    {
+        if (entry.source != nullptr)
+            SignalProcessing::fill(entry.source, value, frames);
+        return;
+    }
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    float* copy = entry.copies[slot].get();
+    uint32_t held = 0, wanted = 0;
+    std::memcpy(&held, copy, sizeof held);
+    std::memcpy(&wanted, &value, sizeof wanted);
+    if (entry.heldFrames[slot] < frames || held != wanted)
+    {
+        SignalProcessing::fill(copy, value, frames);
+        entry.heldFrames[slot] = frames;
+    }
+    entry.copiedBlock[slot] = entry.blockCount;
+    entry.heldBlock[slot] = entry.blockCount;
+}
+
+ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
+{
+    const float* block = getReadBuffer(voice, id);
+    if (block == nullptr || frames == 0)
+        return ParameterInput::fromBuffer(block);
+    const ParameterBuffer& entry = entries[id];
+    bool held = entry.held && block == entry.source;
+    if (entry.modulated && block != entry.source)
+    {
+        const size_t slot = voice < entry.copyCount ? voice : 0;
+        held = entry.heldBlock[slot] == entry.blockCount && entry.heldFrames[slot] >= frames;
+    }
+    return held ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
 }
 
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
@@ -121,6 +166,8 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
         for (size_t i = 0; i < entry.copyCount; ++i)
             entry.copies.emplace_back(new float[copyCapacity]());
         entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
+        entry.heldFrames.reset(new uint64_t[entry.copyCount]());
+        entry.heldBlock.reset(new uint64_t[entry.copyCount]());
         entry.blockCount = 1;
         entry.modulated = true;
     }

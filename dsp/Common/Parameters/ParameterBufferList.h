@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,11 +23,16 @@ struct ParameterBuffer
 {
     float* source = nullptr; // the ramp's block; null until written
     bool changed = false;    // some write reported a changed block; never cleared
+    bool held = false;       // the last write's block holds one value throughout
     bool modulated = false;
     std::vector<std::unique_ptr<float[]>> copies;
     // A copy holds the current block's values when its stamp equals the entry's block count, so a
     // write marks every copy stale by counting instead of clearing one flag per voice.
     std::unique_ptr<uint64_t[]> copiedBlock;
+    // Per copy: the number of leading samples that hold the copy's first value since fillCopy
+    // wrote them, 0 once the copy is handed out for writing; and whether that is so in this block.
+    std::unique_ptr<uint64_t[]> heldFrames;
+    std::unique_ptr<uint64_t[]> heldBlock;
     uint64_t blockCount = 1;
     uint64_t copyCount = 1;
 };
@@ -48,7 +54,8 @@ public:
     // Ensures an entry exists for id.
     void checkSize(size_t id);
 
-    void writeAt(size_t id, float* buffer, bool changed, size_t frames);
+    // held: every sample of the block has the bits of its first.
+    void writeAt(size_t id, float* buffer, bool changed, size_t frames, bool held = false);
     // A modulated entry's copy for that voice (voices beyond the copies read copy 0), refreshed from
     // the ramp on its first read in a block; an unmodulated entry's ramp block itself.
     float* getBuffer(size_t voice, size_t id);
@@ -64,6 +71,12 @@ public:
     // getBuffer for a caller that overwrites the first getFrames() samples before reading any:
     // a stale copy is marked fresh instead of refreshed.
     float* getBufferToOverwrite(size_t voice, size_t id);
+    // Fills the first getFrames() samples of what getBufferToOverwrite(voice, id) hands out with
+    // value; a copy that still holds value there since the last fill is left as it is.
+    void fillCopy(size_t voice, size_t id, float value);
+    // getReadBuffer as an input, marked held where the block is known to hold one value: a ramp at
+    // rest read through an untouched copy, or a copy fillCopy filled in this block.
+    ParameterInput getReadInput(size_t voice, size_t id);
 
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
     void setModulatedParameters(std::vector<ParameterElement> elements, size_t voiceCount);

@@ -97,6 +97,6 @@ void ParameterList::checkOutBuffers(size_t frames, ParameterBufferList& buffers)
     {
         bool changed = false;
         if (float* block = parameter->checkoutValue(frames, changed))
-            buffers.writeAt((size_t) parameter->id, block, changed, frames);
+            buffers.writeAt((size_t) parameter->id, block, changed, frames, parameter->isHeld());
     }
 }

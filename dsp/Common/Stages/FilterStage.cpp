@@ -58,11 +58,26 @@ void FilterStage::preProcessEnvelope(const float* pitch, const float* velocity, 
                                      const float* retrigger, unsigned long frames, FilterEnvelopeParameters p,
                                      const float* envelopeOverride)
 {
+    preProcessEnvelope(pitch, ParameterInput::fromBuffer(velocity), ParameterInput::fromBuffer(gate),
+                       ParameterInput::fromBuffer(retrigger), frames, p, envelopeOverride);
+}
+
+void FilterStage::preProcessEnvelope(const float* pitch, ParameterInput velocity, ParameterInput gate,
+                                     ParameterInput retrigger, unsigned long frames, FilterEnvelopeParameters p,
+                                     const float* envelopeOverride)
+{
     float* env = envelopeBlock.get();
     if (envelopeOverride != nullptr)
         SignalProcessing::copy(envelopeOverride, env, frames);
     else
-        envelope.process(env, frames, gate, velocity, retrigger, p.adsr);
+    {
+        const ParameterInput level = envelope.render(env, frames, gate, velocity, retrigger, p.adsr);
+        // Only process reads the offset, and only while the filter is on; the envelope runs on.
+        if (!enabled)
+            return;
+        if (!level.useBuffer)
+            SignalProcessing::fill(env, level.value, frames);
+    }
 
     SignalProcessing::mul(env, p.amount, env, frames);
     SignalProcessing::mul_s(env, 0.97f, env, frames);

@@ -49,6 +49,10 @@ public:
     void preProcessEnvelope(const float* pitch, const float* velocity, const float* gate, const float* retrigger,
                             unsigned long frames, FilterEnvelopeParameters parameters,
                             const float* envelopeOverride);
+    // The same with the envelope's inputs as inputs that may be marked held.
+    void preProcessEnvelope(const float* pitch, ParameterInput velocity, ParameterInput gate,
+                            ParameterInput retrigger, unsigned long frames, FilterEnvelopeParameters parameters,
+                            const float* envelopeOverride);
 
     // Filters one channel in place. The modulated cutoff (before smoothing) is copied into
     // parameters.cutoff when writeBack is set and on the last channel, for the display.

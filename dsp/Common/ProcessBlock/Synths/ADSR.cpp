@@ -18,6 +18,16 @@ struct Stream
     float operator[](size_t i) const noexcept { return data[i * stride]; }
 };
 
+// A held block is read at its first sample.
+Stream streamOf(const ParameterInput& input) noexcept
+{
+    if (!input.useBuffer)
+        return { &input.value, 0 };
+    return { input.buffer, input.held ? (size_t) 0 : (size_t) 1 };
+}
+
+bool holdsOneValue(const ParameterInput& input) noexcept { return !input.useBuffer || input.held; }
+
 float silenced(float v) noexcept { return std::fabs(v) < ADSR::silenceThreshold ? 0.0f : v; }
 
 float clampedLevel(float x, float low, float high) noexcept { return silenced(std::min(std::max(x, low), high)); }
@@ -81,8 +91,8 @@ const float* ADSR::fillRates(float* rates, const float* times, unsigned long fra
     return rates;
 }
 
-bool ADSR::holdsSteady(unsigned long frames, const float* gate, const float* peak, const float* retriggerSignal,
-                       const float* sustain, size_t sustainStride, const float* decayRate,
+bool ADSR::holdsSteady(unsigned long frames, const ParameterInput& gate, const ParameterInput& peak,
+                       const ParameterInput& retriggerSignal, const ParameterInput& sustain, const float* decayRate,
                        size_t decayRateStride) const noexcept
 {
     const bool holding = state == Decay && gateWasOn;
@@ -91,36 +101,57 @@ bool ADSR::holdsSteady(unsigned long frames, const float* gate, const float* pea
         return false;
 
     // The first sample decides most blocks before any pass over the inputs.
-    if (resting && gate[0] != 0.0f)
+    const float firstGate = gate.first();
+    if (resting && firstGate != 0.0f)
         return false;
     if (holding)
     {
         // Held: one decay step from the level must land on the level itself.
-        if (gate[0] == 0.0f)
+        if (firstGate == 0.0f)
             return false;
-        if (decayedLevel(level, sustain[0] * peak[0], decayRate[0]) != level)
+        if (decayedLevel(level, sustain.first() * peak.first(), decayRate[0]) != level)
             return false;
     }
 
     float low = 0.0f, high = 0.0f;
-    auto constant = [&](const float* block, size_t stride) {
-        if (stride == 0)
+    auto constant = [&](const ParameterInput& input) {
+        if (holdsOneValue(input))
+        {
+            low = high = input.first();
             return true;
-        SignalProcessing::minMax(block, &low, &high, frames);
+        }
+        SignalProcessing::minMax(input.buffer, &low, &high, frames);
         return low == high;
     };
-    if (retrigger && !(constant(retriggerSignal, 1) && low == 0.0f))
+    if (retrigger && !(constant(retriggerSignal) && low == 0.0f))
         return false;
-    SignalProcessing::minMax(gate, &low, &high, frames);
+    if (!constant(gate))
+    {
+        // The gate must never be 0 while held, and nowhere but 0 at rest.
+        if (resting)
+            return false;
+        return (low > 0.0f || high < 0.0f) && constant(peak) && constant(sustain) &&
+               (decayRateStride == 0 || constant(ParameterInput::fromBuffer(decayRate)));
+    }
     if (resting)
-        return low == 0.0f && high == 0.0f;
+        return low == 0.0f;
     // Held, the gate must never fall, and every input of the decay step must stay as it was.
-    return (low > 0.0f || high < 0.0f) && constant(peak, 1) && constant(sustain, sustainStride) &&
-           constant(decayRate, decayRateStride);
+    return (low > 0.0f || high < 0.0f) && constant(peak) && constant(sustain) &&
+           (decayRateStride == 0 || constant(ParameterInput::fromBuffer(decayRate)));
 }
 
 void ADSR::process(float* out, unsigned long frames, const float* gate, const float* peak,
                    const float* retriggerSignal, ADSRParameters parameters)
+{
+    const ParameterInput result =
+        render(out, frames, ParameterInput::fromBuffer(gate), ParameterInput::fromBuffer(peak),
+               ParameterInput::fromBuffer(retriggerSignal), parameters);
+    if (!result.useBuffer)
+        SignalProcessing::fill(out, result.value, frames);
+}
+
+ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gateInput, ParameterInput peakInput,
+                            ParameterInput retriggerInput, ADSRParameters parameters)
 {
     // A note in progress keeps the attack time it started with.
     if (state == Release || state == FastRelease)
@@ -145,17 +176,17 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
     else
         releaseConstant = rateForTime(parameters.release.value);
 
-    const Stream sustain = parameters.sustain.useBuffer ? Stream { parameters.sustain.buffer, 1 }
-                                                        : Stream { &parameters.sustain.value, 0 };
+    const Stream sustain = streamOf(parameters.sustain);
+    const Stream gate = streamOf(gateInput);
+    const Stream peak = streamOf(peakInput);
+    const float* retriggerSignal = retriggerInput.useBuffer ? retriggerInput.buffer : &retriggerInput.value;
+    const size_t retriggerStride = retriggerInput.useBuffer ? 1 : 0;
 
-    if (holdsSteady(frames, gate, peak, retriggerSignal, sustain.data, sustain.stride, decayRate.data,
+    if (holdsSteady(frames, gateInput, peakInput, retriggerInput, parameters.sustain, decayRate.data,
                     decayRate.stride))
     {
         // Every sample would repeat the level: a held note at its sustain, or an envelope at rest.
-        SignalProcessing::fill(out, level, frames);
-        if (squareOutput)
-            SignalProcessing::powTwo(out, frames);
-        return;
+        return ParameterInput::fromValue(squareOutput ? level * level : level);
     }
 
     // The state machine runs on locals; the members are written back once after the loop.
@@ -210,7 +241,7 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
         }
         else if (g == 1.0f && !wasOn)
             start();
-        else if (retrigger && retriggerSignal[i] != 0.0f)
+        else if (retrigger && retriggerSignal[i * retriggerStride] != 0.0f)
             start();
         else
         {
@@ -237,5 +268,6 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
 
     if (squareOutput)
         SignalProcessing::powTwo(out, frames);
+    return ParameterInput::fromBuffer(out);
 }
 } // namespace KrelixDSP

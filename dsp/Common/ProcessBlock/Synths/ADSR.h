@@ -42,6 +42,11 @@ public:
     // samples; retrigger is read only while the retrigger flag is set.
     void process(float* out, unsigned long frames, const float* gate, const float* peak,
                  const float* retriggerSignal, ADSRParameters parameters);
+    // The same with inputs that may be marked held (ParameterInput::held), which spares looking
+    // through them. A block in which every sample would have one value comes back as that value
+    // (fromValue) and out is left alone; otherwise the samples are in out (fromBuffer(out)).
+    ParameterInput render(float* out, unsigned long frames, ParameterInput gate, ParameterInput peak,
+                          ParameterInput retriggerSignal, ADSRParameters parameters);
 
     // Levels below this become exactly 0. Owners call an envelope finished only at level 0, and a
     // sustain of 0 otherwise decays geometrically into a level that never reaches it. -360 dB is
@@ -60,10 +65,10 @@ public:
 
 private:
     float rateForTime(float milliseconds) const noexcept;
-    // Whether every sample of the block would repeat the level unchanged. A block input with stride
-    // 0 is one constant value.
-    bool holdsSteady(unsigned long frames, const float* gate, const float* peak, const float* retriggerSignal,
-                     const float* sustain, size_t sustainStride, const float* decayRate,
+    // Whether every sample of the block would repeat the level unchanged. An input known to hold
+    // one value is read at its first sample only.
+    bool holdsSteady(unsigned long frames, const ParameterInput& gate, const ParameterInput& peak,
+                     const ParameterInput& retriggerSignal, const ParameterInput& sustain, const float* decayRate,
                      size_t decayRateStride) const noexcept;
     // Per-sample rates of a buffered time input; returns the block to read.
     const float* fillRates(float* rates, const float* times, unsigned long frames) const noexcept;

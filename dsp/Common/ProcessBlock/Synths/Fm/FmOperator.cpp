@@ -125,7 +125,14 @@ void FmOperator::clear()
 void FmOperator::preProcessEnvelopes(const float* gate, const float* retrigger, const float* velocity,
                                      unsigned long frames, KrelixDSP::ADSR::ADSRParameters times)
 {
-    envelope.process(envelopeBlock.get(), frames, gate, velocity, retrigger, times);
+    preProcessEnvelopes(ParameterInput::fromBuffer(gate), ParameterInput::fromBuffer(retrigger),
+                        ParameterInput::fromBuffer(velocity), frames, times);
+}
+
+void FmOperator::preProcessEnvelopes(ParameterInput gate, ParameterInput retrigger, ParameterInput velocity,
+                                     unsigned long frames, KrelixDSP::ADSR::ADSRParameters times)
+{
+    amplitudeEnvelope = envelope.render(envelopeBlock.get(), frames, gate, velocity, retrigger, times);
 }
 
 void FmOperator::process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters p)
@@ -160,7 +167,10 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
     FmVoiceParameters v = voiceParameters(p);
     v.modulation = p.modulation;
     voice.process(out, frames, channel, v);
-    SP::mul(out, envelopeBlock.get(), out, frames);
+    if (amplitudeEnvelope.useBuffer)
+        SP::mul(out, amplitudeEnvelope.buffer, out, frames);
+    else
+        SP::mul_s(out, amplitudeEnvelope.value, out, frames);
     gain.process(out, frames, p.volume);
 }
 
@@ -184,7 +194,10 @@ FmOperator::FeedbackLane FmOperator::prepareFeedback(float* out, unsigned long f
 {
     FeedbackLane lane;
     lane.frequency = voice.renderFrequency(frames, voiceParameters(p));
-    SP::copy(envelopeBlock.get(), out, frames);
+    if (amplitudeEnvelope.useBuffer)
+        SP::copy(amplitudeEnvelope.buffer, out, frames);
+    else
+        SP::fill(out, amplitudeEnvelope.value, frames);
     gain.process(out, frames, p.volume);
 
     const Phasor& phasor = voice.oscillator.phasor;

@@ -61,6 +61,9 @@ public:
     // Renders the amplitude envelope of the next process call; the velocity is its peak level.
     void preProcessEnvelopes(const float* gate, const float* retrigger, const float* velocity, unsigned long frames,
                              KrelixDSP::ADSR::ADSRParameters times);
+    // The same with inputs that may be marked held.
+    void preProcessEnvelopes(ParameterInput gate, ParameterInput retrigger, ParameterInput velocity,
+                             unsigned long frames, KrelixDSP::ADSR::ADSRParameters times);
     void process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters parameters) override;
 
     // The feedback form in three steps, so that one pass renders the loops of many operators:
@@ -83,6 +86,8 @@ private:
     void processFeedback(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
 
     std::unique_ptr<float[]> envelopeBlock;
+    // The envelope of the block: one value, or envelopeBlock.
+    ParameterInput amplitudeEnvelope;
     // Per channel: the last output sample times the feedback amount, the next sample's modulation.
     std::vector<float> lastOutput;
 };

@@ -369,6 +369,51 @@ TEST(ADSR, SettledBlocksGiveTheSamplesOfTheStateMachine)
         }
 }
 
+// Inputs marked held are read at their first sample, and a block in which every sample repeats
+// one level comes back as that value: rendered so, an envelope gives the samples of blocks.
+TEST(ADSR, HeldInputsAndOneValueBlocksGiveTheSamplesOfBlocks)
+{
+    const std::vector<float> sustain(4096, 0.6f);
+    struct Segment
+    {
+        size_t frames;
+        float gate, peak, retrigger;
+    };
+    const Segment song[] = { { 3000, 1.0f, 0.8f, 0.0f }, { 1, 1.0f, 0.8f, 1.0f }, { 4000, 1.0f, 0.8f, 0.0f },
+                             { 3000, 0.0f, 0.8f, 0.0f }, { 2000, 1.0f, 0.5f, 0.0f }, { 6000, 0.0f, 0.5f, 0.0f } };
+    for (bool retrigger : { false, true })
+        for (size_t blockSize : { 1, 64, 512 })
+        {
+            SCOPED_TRACE(blockSize);
+            ADSR blocks, held;
+            for (ADSR* e : { &blocks, &held })
+            {
+                e->init(1, sampleRate);
+                e->retrigger = retrigger;
+            }
+            ADSR::ADSRParameters parameters = times(3.0f, 20.0f, 0.6f, 40.0f);
+            parameters.sustain = ParameterInput::fromHeldBuffer(sustain.data());
+            size_t oneValueBlocks = 0;
+            for (const Segment& s : song)
+            {
+                std::vector<float> g(4096, s.gate), p(4096, s.peak), r(4096, s.retrigger), a(4096), b(4096);
+                for (size_t done = 0; done < s.frames; done += blockSize)
+                {
+                    const size_t n = std::min(blockSize, s.frames - done);
+                    blocks.process(a.data(), n, g.data(), p.data(), r.data(), parameters);
+                    const ParameterInput out =
+                        held.render(b.data(), n, ParameterInput::fromHeldBuffer(g.data()),
+                                    ParameterInput::fromHeldBuffer(p.data()), ParameterInput::fromHeldBuffer(r.data()),
+                                    parameters);
+                    oneValueBlocks += out.useBuffer ? 0 : 1;
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_EQ(out.useBuffer ? b[i] : out.value, a[i]) << i;
+                }
+            }
+            EXPECT_GT(oneValueBlocks, 0u);
+        }
+}
+
 // Without the snap to 0, a decay towards 0 stalls a hair above it, the release decrement then
 // vanishes and an owner waiting for level 0 keeps the voice computing for ever.
 TEST(ADSR, SustainZeroReleaseReachesExactlyZero)
