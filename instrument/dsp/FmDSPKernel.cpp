@@ -211,10 +211,8 @@ void FmDSPKernel::renderVoices(float* const* outputs, size_t channels, size_t fr
         for (size_t i = 0; i < FmPolySynth::voiceCount; ++i)
         {
             FmMonoSynth& voice = voiceManager->getVoice(i);
-            if (!voice.computing)
-                continue;
-            voice.process(work, frames, c);
-            SP::add(out, work, out, frames);
+            if (voice.computing)
+                voice.addTo(out, work, frames, c);
         }
         SP::mul_s(out, voiceManager->outputGain, out, frames);
     }

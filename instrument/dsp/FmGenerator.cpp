@@ -1,6 +1,9 @@
 #include "instrument/dsp/FmGenerator.h"
 
+#include <cstring>
+
 #include "dsp/Common/Assert.h"
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 #include "instrument/dsp/FmParameterIds.h"
@@ -65,6 +68,12 @@ const float* FmGenerator::block(size_t id) noexcept
     return b != nullptr ? b : silence;
 }
 
+ParameterInput FmGenerator::input(size_t id) noexcept
+{
+    const ParameterInput in = buffers != nullptr ? buffers->getReadInput(voice, id) : ParameterInput {};
+    return in.useBuffer ? in : ParameterInput::fromHeldBuffer(silence);
+}
+
 const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept
 {
     float selection = 0.0f;
@@ -85,12 +94,30 @@ FmOperatorParameters FmGenerator::operatorParameters(size_t op, const float* mod
 {
     FmOperatorParameters p;
     p.pitch = pitch != nullptr ? pitch : silence;
-    p.coarse = block(operatorParameterId(op, Coarse));
-    p.fine = block(operatorParameterId(op, Fine));
-    p.fixedFrequency = block(operatorParameterId(op, FixedFrequency));
-    p.multiplier = block(operatorParameterId(op, Multiplier));
+    p.pitchHeld = sharedPitchHeld;
+    const bool fixed = operators[op]->fixed;
+    if (fixed)
+    {
+        const ParameterInput fixedFrequency = input(operatorParameterId(op, FixedFrequency));
+        const ParameterInput multiplier = input(operatorParameterId(op, Multiplier));
+        p.fixedFrequency = fixedFrequency.buffer;
+        p.fixedFrequencyHeld = fixedFrequency.held;
+        p.multiplier = multiplier.buffer;
+        p.multiplierHeld = multiplier.held;
+    }
+    else
+    {
+        const ParameterInput coarse = input(operatorParameterId(op, Coarse));
+        const ParameterInput fine = input(operatorParameterId(op, Fine));
+        p.coarse = coarse.buffer;
+        p.coarseHeld = coarse.held;
+        p.fine = fine.buffer;
+        p.fineHeld = fine.held;
+    }
+    const ParameterInput volume = input(operatorParameterId(op, Volume));
+    p.volume = volume.buffer;
+    p.volumeHeld = volume.held;
     p.modulation = modulation;
-    p.volume = block(operatorParameterId(op, Volume));
     p.feedback = op == algorithm->feedbackOperator ? block(FmParameterId::Feedback) : nullptr;
     p.pitchFrequency = sharedPitch ? pitchFrequencyBlock.get() : nullptr;
     return p;
@@ -106,8 +133,25 @@ FmOperator::FeedbackLane FmGenerator::beginRender(unsigned long frames)
     sharedPitch = false;
     for (const auto& op : operators)
         sharedPitch = sharedPitch || !op->fixed;
-    if (sharedPitch)
-        FmVoice::pitchFrequency(pitch != nullptr ? pitch : silence, pitchFrequencyBlock.get(), frames);
+    const float* pitchBlock = pitch != nullptr ? pitch : silence;
+    sharedPitchHeld = pitchHeld || KrelixDSP::isConstantBlock(pitchBlock, frames);
+    if (sharedPitch && !sharedPitchHeld)
+    {
+        FmVoice::pitchFrequency(pitchBlock, pitchFrequencyBlock.get(), frames);
+        heldPitchFrames = 0;
+    }
+    else if (sharedPitch)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, pitchBlock, sizeof bits);
+        if (heldPitchFrames == 0 || bits != heldPitchBits)
+        {
+            heldPitchHz = FmVoice::heldPitchFrequency(pitchBlock[0]);
+            heldPitchBits = bits;
+            heldPitchFrames = 0;
+        }
+        KrelixDSP::fillHeld(pitchFrequencyBlock.get(), heldPitchFrames, heldPitchHz, frames);
+    }
 
     // The feedback operator has no modulator of its own, so its loop can run before the others.
     const size_t op = algorithm->feedbackOperator;

@@ -271,7 +271,31 @@ bool FmMonoSynth::checkIsComputing()
 void FmMonoSynth::process(float* out, unsigned long frames, unsigned long channel)
 {
     SP::copy(outputBlock.get(), out, frames);
-    volumeAndPan->process(out, frames, channel);
+    if (!neutralMix)
+        volumeAndPan->process(out, frames, channel);
+}
+
+void FmMonoSynth::resetVolumeAndPan(unsigned long frames)
+{
+    if (neutralFrames < frames)
+    {
+        volumeAndPan->reset(frames);
+        neutralFrames = frames;
+    }
+    // A neutral volume of 1 multiplies nothing away and a centred pan is skipped: the stage would
+    // hand the block back unchanged.
+    neutralMix = !volumeAndPan->isInDecibelMode();
+}
+
+void FmMonoSynth::addTo(float* out, float* work, unsigned long frames, unsigned long channel)
+{
+    const float* voice = outputBlock.get();
+    if (!neutralMix)
+    {
+        process(work, frames, channel);
+        voice = work;
+    }
+    SP::add(out, voice, out, frames);
 }
 
 void FmMonoSynth::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
@@ -362,8 +386,10 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     node.amount = buffers != nullptr ? buffers->getReadBuffer(voiceIndex, (size_t) s.amountId) : nullptr;
     if (node.amount == nullptr)
         return;
-    ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames), workBlock.get(), list,
-                                          slot == unipolarSlot, 1.0f);
+    const bool moved = ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames),
+                                                             workBlock.get(), list, slot == unipolarSlot, 1.0f);
+    if (moved && destination.directBuffer != nullptr && destination.directBuffer != pitchBlock.get())
+        forgetNeutralMix();
 }
 
 void FmMonoSynth::applyTimeRatio() noexcept

@@ -113,7 +113,19 @@ public:
     DriveStage& getDriveStage() noexcept { return *driveStage; }
     Lfo& getLfo(size_t lfo) noexcept { return *lfos[lfo]; }
     KrelixDSP::ADSR& getModulationEnvelope() noexcept { return *modulationEnvelope; }
-    VolumeAndPanStage& getVolumeAndPan() noexcept { return *volumeAndPan; }
+    // For writing into its blocks: the voice no longer counts on them being neutral.
+    VolumeAndPanStage& getVolumeAndPan() noexcept
+    {
+        forgetNeutralMix();
+        return *volumeAndPan;
+    }
+    // VolumeAndPanStage::reset for the coming block; blocks that no modulation moved since the
+    // last reset are left as they are.
+    void resetVolumeAndPan(unsigned long frames);
+    // process for one channel added into out; work is scratch for the voice. A voice that no
+    // modulation moved in volume or pan adds its output block as it is: the stage would leave it
+    // unchanged.
+    void addTo(float* out, float* work, unsigned long frames, unsigned long channel);
     const ModulationDestinationGroup& getDestinations(EModulator list) const noexcept
     {
         return *destinationLists[(size_t) list];
@@ -177,6 +189,15 @@ private:
     size_t envelopeHeldFrames = 0; // leading samples of envelopeBlock known to hold its first
     std::unique_ptr<float[]> outputBlock;
     std::unique_ptr<float[]> heldMotionBlock;
+    // Leading samples of the volume and pan blocks known to hold 1 and 0, and whether the stage
+    // is known to leave the block's output unchanged.
+    size_t neutralFrames = 0;
+    bool neutralMix = false;
+    void forgetNeutralMix() noexcept
+    {
+        neutralFrames = 0;
+        neutralMix = false;
+    }
 
     // The envelope-time shape that "TimeRatio" scales in, and the last result per time: the ratio
     // and the times rarely move, and each new value costs two powers.

@@ -1,6 +1,7 @@
 #include "dsp/Common/ProcessBlock/Mix/Gain.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
@@ -12,17 +13,26 @@ void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
 {
     if (gain.useBuffer)
     {
-        float low = 0.0f, high = 0.0f;
-        SignalProcessing::minMax(gain.buffer, &low, &high, frames);
+        float low = gain.value, high = gain.value;
+        if (!gain.held)
+            SignalProcessing::minMax(gain.buffer, &low, &high, frames);
         if (low == high)
         {
             // A steady level, the usual case: one exponential through the same routine gives the
             // bits a whole block of them would.
-            float factor = 0.0f;
-            SignalProcessing::mul_s(&low, 0.115129255f, &factor, 1);
-            SignalProcessing::exp(&factor, &factor, 1);
-            if (factor != 1.0f)
-                SignalProcessing::mul_s(buffer, factor, buffer, frames);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &low, sizeof bits);
+            if (!steadyKnown || bits != steadyDecibelBits)
+            {
+                steadyKnown = true;
+                float factor = 0.0f;
+                SignalProcessing::mul_s(&low, 0.115129255f, &factor, 1);
+                SignalProcessing::exp(&factor, &factor, 1);
+                steadyDecibelBits = bits;
+                steadyFactor = factor;
+            }
+            if (steadyFactor != 1.0f)
+                SignalProcessing::mul_s(buffer, steadyFactor, buffer, frames);
             return;
         }
         SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20

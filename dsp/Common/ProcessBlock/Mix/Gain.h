@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
@@ -23,4 +24,9 @@ public:
 
 private:
     std::unique_ptr<float[]> factors;
+    // The last steady level and its factor: the level rarely moves, and each new one costs an
+    // exponential.
+    bool steadyKnown = false;
+    uint32_t steadyDecibelBits = 0;
+    float steadyFactor = 1.0f;
 };

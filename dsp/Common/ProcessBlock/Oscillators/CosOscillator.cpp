@@ -17,8 +17,20 @@ void CosOscillator::process(float* out, unsigned long frames, unsigned long chan
     PhasorParameters phasorParameters;
     phasorParameters.frequency = p.frequency;
     phasor.process(out, frames, channel, phasorParameters);
-    if (p.phaseModulation.buffer != nullptr)
-        SP::add(out, p.phaseModulation.buffer, out, frames);
-    SP::mul_s(out, twoPi, out, frames);
-    SP::cos(out, out, frames);
+    shape(out, frames, p.phaseModulation.buffer);
+}
+
+void CosOscillator::processSteady(float* out, unsigned long frames, unsigned long channel, float frequency,
+                                  const float* phaseModulation)
+{
+    phasor.processSteady(out, frames, channel, frequency);
+    shape(out, frames, phaseModulation);
+}
+
+void CosOscillator::shape(float* phase, unsigned long frames, const float* phaseModulation)
+{
+    if (phaseModulation != nullptr)
+        SP::add(phase, phaseModulation, phase, frames);
+    SP::mul_s(phase, twoPi, phase, frames);
+    SP::cos(phase, phase, frames);
 }

@@ -32,6 +32,20 @@ void Phasor::process(float* out, unsigned long frames, unsigned long channel, Ph
     postProcessPhase(out, frames, channel, p);
 }
 
+void Phasor::processSteady(float* out, unsigned long frames, unsigned long channel, float frequency)
+{
+    if (frames == 0)
+        return;
+    // accumulate's path for a block of one value, then process's scaling.
+    float& phase = phases[channel];
+    const double start = (double) phase * sampleRate;
+    SP::ramp((float) start, frequency, incrementBlock.get(), frames);
+    const double next = (start + (double) frames * frequency) / sampleRate;
+    SP::mul_s(incrementBlock.get(), (float) (1.0 / sampleRate), out, frames);
+    phase = (float) (next - std::trunc(next));
+    postProcessPhase(out, frames, channel, PhasorParameters {});
+}
+
 double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger)
 {
     float* block = incrementBlock.get();

@@ -9,6 +9,9 @@ class Phasor : public PhasorBase<PhasorParameters>
 public:
     // Writes the phase of each sample in cycles into out (at most 4096 frames).
     void process(float* out, unsigned long frames, unsigned long channel, PhasorParameters parameters) override;
+    // What process writes for a frequency block that holds `frequency` in every sample, without
+    // offsets, shape or trigger, where the block itself is not at hand.
+    void processSteady(float* out, unsigned long frames, unsigned long channel, float frequency);
 
 private:
     // Fills incrementBlock with the unwrapped phase in cycles x sample rate from `start`,

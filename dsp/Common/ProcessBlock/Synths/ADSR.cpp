@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
@@ -66,6 +67,7 @@ void ADSR::init(int numChannels, double newSampleRate)
 {
     ProcessBlock::init(numChannels, newSampleRate);
     level = 0.0f;
+    attackCache.known = decayCache.known = releaseCache.known = false;
 }
 
 void ADSR::clear()
@@ -81,6 +83,17 @@ float ADSR::rateForTime(float milliseconds) const noexcept
     if (milliseconds == 0.0f)
         return 1.0f;
     return (float) (1000.0 / (std::max((double) milliseconds, 0.01) * sampleRate));
+}
+
+float ADSR::cachedRate(RateCache& cache, float milliseconds) const noexcept
+{
+    if (!cache.known || std::memcmp(&cache.milliseconds, &milliseconds, sizeof milliseconds) != 0)
+    {
+        cache.known = true;
+        cache.milliseconds = milliseconds;
+        cache.rate = rateForTime(milliseconds);
+    }
+    return cache.rate;
 }
 
 const float* ADSR::fillRates(float* rates, const float* times, unsigned long frames) const noexcept
@@ -162,19 +175,19 @@ ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gat
     if (perSampleAttack && parameters.attack.useBuffer)
         attackRate = { fillRates(attackRates.get(), parameters.attack.buffer, frames), 1 };
     else
-        attackConstant = rateForTime(latchedAttackTime);
+        attackConstant = cachedRate(attackCache, latchedAttackTime);
 
     Stream decayRate { &decayConstant, 0 };
     if (parameters.decay.useBuffer)
         decayRate = { fillRates(decayRates.get(), parameters.decay.buffer, frames), 1 };
     else
-        decayConstant = rateForTime(parameters.decay.value);
+        decayConstant = cachedRate(decayCache, parameters.decay.value);
 
     Stream releaseRate { &releaseConstant, 0 };
     if (parameters.release.useBuffer)
         releaseRate = { fillRates(releaseRates.get(), parameters.release.buffer, frames), 1 };
     else
-        releaseConstant = rateForTime(parameters.release.value);
+        releaseConstant = cachedRate(releaseCache, parameters.release.value);
 
     const Stream sustain = streamOf(parameters.sustain);
     const Stream gate = streamOf(gateInput);

@@ -64,7 +64,15 @@ public:
     float releaseStartLevel = 1.0f;
 
 private:
+    // The rate of a time, remembered: times rarely move, and each new one costs a division.
+    struct RateCache
+    {
+        bool known = false;
+        float milliseconds = 0.0f;
+        float rate = 0.0f;
+    };
     float rateForTime(float milliseconds) const noexcept;
+    float cachedRate(RateCache& cache, float milliseconds) const noexcept;
     // Whether every sample of the block would repeat the level unchanged. An input known to hold
     // one value is read at its first sample only.
     bool holdsSteady(unsigned long frames, const ParameterInput& gate, const ParameterInput& peak,
@@ -73,6 +81,7 @@ private:
     // Per-sample rates of a buffered time input; returns the block to read.
     const float* fillRates(float* rates, const float* times, unsigned long frames) const noexcept;
 
+    RateCache attackCache, decayCache, releaseCache;
     std::unique_ptr<float[]> attackRates;
     std::unique_ptr<float[]> decayRates;
     std::unique_ptr<float[]> releaseRates;

@@ -77,30 +77,30 @@ void ModulationDestinationGroup::addSym(const std::string& name, float minimum, 
     destinations.push_back(d);
 }
 
-void ModulationHelper::processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
+bool ModulationHelper::processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
                                            const ModulationDestinationGroup& group, bool unipolarSource, float depth)
 {
     // The index comes from a parameter value: one outside the group routes nowhere.
     if (frames == 0 || node.destinationIndex < 0 || (size_t) node.destinationIndex >= group.size())
-        return;
+        return false;
     const ModulationDestination& d = group[(size_t) node.destinationIndex];
 
     float* block = d.directBuffer;
     if (block == nullptr)
     {
         if (d.bufferList == nullptr || d.parameter == nullptr)
-            return;
+            return false;
         block = d.bufferList->getBuffer(d.voice, (size_t) d.parameter->id);
         if (block == nullptr)
-            return;
+            return false;
     }
 
     if (isSilent(node.amount, frames))
-        return;
+        return false;
     // A centred unipolar source is not silent at 0.
     const bool centred = unipolarSource && d.symmetric;
     if (!centred && isSilent(source, frames))
-        return;
+        return false;
 
     depth *= d.depthScale;
 
@@ -149,4 +149,5 @@ void ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
     }
 
     SignalProcessing::clip(block, d.minimum, d.maximum, block, frames);
+    return true;
 }

@@ -59,7 +59,8 @@ class ModulationHelper
 public:
     // Adds source x amount x depth into the chosen destination's block in that destination's
     // domain, then clips the block to the destination's range. A unipolar source into a symmetric
-    // destination is centred first. Audio thread; allocates nothing.
-    static void processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
+    // destination is centred first. Answers whether it wrote into the block. Audio thread;
+    // allocates nothing.
+    static bool processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
                                     const ModulationDestinationGroup& group, bool unipolarSource, float depth);
 };

@@ -143,20 +143,29 @@ void FmOperator::process(float* out, unsigned long frames, unsigned long channel
         processBlock(out, frames, channel, p);
 }
 
+namespace
+{
+ParameterInput inputOf(const float* block, bool held) noexcept
+{
+    return held && block != nullptr ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
+}
+} // namespace
+
 FmVoiceParameters FmOperator::voiceParameters(const FmOperatorParameters& p) const noexcept
 {
     FmVoiceParameters v;
     if (fixed)
     {
-        v.fixedFrequency = ParameterInput::fromBuffer(p.fixedFrequency);
-        v.multiplier = ParameterInput::fromBuffer(p.multiplier);
+        v.fixedFrequency = inputOf(p.fixedFrequency, p.fixedFrequencyHeld);
+        v.multiplier = inputOf(p.multiplier, p.multiplierHeld);
     }
     else
     {
-        v.pitch = ParameterInput::fromBuffer(p.pitch);
+        v.pitch = inputOf(p.pitch, p.pitchHeld && p.pitchFrequency == nullptr);
         v.pitchFrequency = p.pitchFrequency;
-        v.coarse = ParameterInput::fromBuffer(p.coarse);
-        v.fine = ParameterInput::fromBuffer(p.fine);
+        v.pitchFrequencyHeld = p.pitchHeld && p.pitchFrequency != nullptr;
+        v.coarse = inputOf(p.coarse, p.coarseHeld);
+        v.fine = inputOf(p.fine, p.fineHeld);
     }
     v.fixed = fixed;
     return v;
@@ -171,7 +180,7 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
         SP::mul(out, amplitudeEnvelope.buffer, out, frames);
     else
         SP::mul_s(out, amplitudeEnvelope.value, out, frames);
-    gain.process(out, frames, p.volume);
+    gain.process(out, frames, GainParameters { inputOf(p.volume, p.volumeHeld) });
 }
 
 // Each sample's phase depends on the sample before, so only the loop that carries the feedback
@@ -198,7 +207,7 @@ FmOperator::FeedbackLane FmOperator::prepareFeedback(float* out, unsigned long f
         SP::copy(amplitudeEnvelope.buffer, out, frames);
     else
         SP::fill(out, amplitudeEnvelope.value, frames);
-    gain.process(out, frames, p.volume);
+    gain.process(out, frames, GainParameters { inputOf(p.volume, p.volumeHeld) });
 
     const Phasor& phasor = voice.oscillator.phasor;
     lane.out = out;

@@ -22,6 +22,14 @@ struct FmOperatorParameters
     // The pitch in Hz (FmVoice::pitchFrequency), shared by operators on one pitch; used instead of
     // the pitch in both forms.
     const float* pitchFrequency = nullptr;
+    // Set where the block above is known to hold one value throughout (ParameterInput::held),
+    // which spares the operator looking; false claims nothing.
+    bool pitchHeld = false; // pitch, or pitchFrequency when given
+    bool coarseHeld = false;
+    bool fineHeld = false;
+    bool fixedFrequencyHeld = false;
+    bool multiplierHeld = false;
+    bool volumeHeld = false;
 };
 
 // One FM operator: volume x envelope x cos(2 pi (phase + modulation)), where the modulation is

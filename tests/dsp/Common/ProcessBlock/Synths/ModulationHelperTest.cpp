@@ -47,8 +47,11 @@ struct Rig
         ModulationNode node;
         node.destinationIndex = index;
         node.amount = amount.data();
-        ModulationHelper::processDestinations(node, frames, source.data(), scratch.data(), group, unipolar, depth);
+        wrote = ModulationHelper::processDestinations(node, frames, source.data(), scratch.data(), group, unipolar,
+                                                      depth);
     }
+
+    bool wrote = false;
 
     ModulationDestinationGroup group;
     std::vector<float> block, source, amount, scratch;
@@ -247,6 +250,9 @@ TEST(ModulationHelper, SilentBlocksLeaveTheDestinationAlone)
         const std::vector<float> out = rig.run(12345.5f, c.source, c.amount, c.unipolar, 1.0f);
         for (float v : out)
             ASSERT_EQ(v, 12345.5f);
+        EXPECT_FALSE(rig.wrote) << "the owner counts on an untouched block";
+        rig.run(12345.5f, 1.0f, 1.0f, c.unipolar, 1.0f);
+        EXPECT_TRUE(rig.wrote);
     }
 }
 

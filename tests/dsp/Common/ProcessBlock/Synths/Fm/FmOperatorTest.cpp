@@ -36,6 +36,7 @@ struct Note
 
     bool fixed = false;
     bool withFeedback = false;
+    bool markedHeld = false; // every input but the modulation and feedback said to hold one value
     const float* modulation = nullptr; // a whole-run block, for the block form
     const float* pitchFrequency = nullptr; // a whole-run block of the pitch in Hz, shared
     ADSR::ADSRParameters envelope = times(0.0f, 0.0f, 1.0f, 10.0f);
@@ -61,6 +62,8 @@ std::vector<float> render(FmOperator& op, const Note& note, size_t blockSize)
                                  note.volume.data() + at,
                                  note.withFeedback ? note.feedback.data() + at : nullptr,
                                  note.pitchFrequency != nullptr ? note.pitchFrequency + at : nullptr };
+        p.pitchHeld = p.coarseHeld = p.fineHeld = p.fixedFrequencyHeld = p.multiplierHeld = p.volumeHeld =
+            note.markedHeld;
         op.process(out.data() + at, n, 0, p);
     }
     return out;
@@ -329,6 +332,35 @@ TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
             for (size_t i = 0; i + 1 < note.size(); ++i)
                 ASSERT_EQ(held[i], moving[i]) << i;
             EXPECT_NE(held.back(), moving.back());
+        }
+}
+
+// Inputs said to hold one value are read at their first sample: the samples are those the blocks
+// give, in both modes and both forms.
+TEST(FmOperator, InputsMarkedHeldGiveTheSamplesOfTheirBlocks)
+{
+    for (bool fixed : { false, true })
+        for (bool feedbackForm : { false, true })
+        {
+            SCOPED_TRACE(::testing::Message() << (fixed ? "fixed" : "ratio")
+                                              << (feedbackForm ? ", feedback form" : ", block form"));
+            Note note(3000);
+            note.fixed = fixed;
+            note.withFeedback = feedbackForm;
+            note.feedback.assign(note.size(), 0.1f);
+            note.pitch.assign(note.size(), 61.5f);
+            note.coarse.assign(note.size(), 3.0f);
+            note.fine.assign(note.size(), 0.25f);
+            note.fixedFrequency.assign(note.size(), 321.0f);
+            note.multiplier.assign(note.size(), 0.5f);
+            note.volume.assign(note.size(), -7.0f);
+            std::vector<float> modulation(note.size());
+            for (size_t i = 0; i < note.size(); ++i)
+                modulation[i] = 0.2f * (float) std::sin(0.003 * (double) i);
+            note.modulation = feedbackForm ? nullptr : modulation.data();
+            const std::vector<float> blocks = render(note, 128);
+            note.markedHeld = true;
+            EXPECT_EQ(render(note, 128), blocks);
         }
 }
 
