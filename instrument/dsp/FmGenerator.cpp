@@ -118,7 +118,12 @@ FmOperatorParameters FmGenerator::operatorParameters(size_t op, const float* mod
     p.volume = volume.buffer;
     p.volumeHeld = volume.held;
     p.modulation = modulation;
-    p.feedback = op == algorithm->feedbackOperator ? block(FmParameterId::Feedback) : nullptr;
+    if (op == algorithm->feedbackOperator)
+    {
+        const ParameterInput feedback = input(FmParameterId::Feedback);
+        p.feedback = feedback.buffer;
+        p.feedbackHeld = feedback.held;
+    }
     p.pitchFrequency = sharedPitch ? pitchFrequencyBlock.get() : nullptr;
     return p;
 }

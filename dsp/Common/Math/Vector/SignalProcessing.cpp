@@ -105,6 +105,9 @@ void SignalProcessing::sub(const float* a, const float* b, float* out, size_t n)
 void SignalProcessing::mul(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * b[i]; }
 void SignalProcessing::mul_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s; }
 void SignalProcessing::add_mul(const float* a, const float* b, const float* c, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] + b[i]) * c[i]; }
+void SignalProcessing::add_mul_s(const float* a, const float* b, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] + b[i]) * s; }
+void SignalProcessing::mul_mul_s(const float* a, const float* b, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] * b[i]) * s; }
+void SignalProcessing::mul_s_mul_s(const float* a, float s, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] * s) * t; }
 void SignalProcessing::mul_add(const float* a, const float* b, const float* c, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * b[i] + c[i]; }
 void SignalProcessing::mul_s_add(const float* a, float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + b[i]; }
 void SignalProcessing::mul_s_add_s(const float* a, float s, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + t; }
@@ -168,6 +171,15 @@ void SignalProcessing::ramp(float start, float step, float* out, size_t n)
     // baseline. Blocks hold 4096 floats, far below 2^31.
     for (size_t i = 0; i < n; ++i)
         out[i] = start + (float) (int32_t) i * step;
+}
+
+void SignalProcessing::phaseRamp(float start, float step, float scale, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = (start + (float) (int32_t) i * step) * scale;
+        out[i] = x - truncate(x);
+    }
 }
 
 void SignalProcessing::tableRead(const float* indices, const float* table, size_t length, float* out, size_t n)

@@ -40,6 +40,9 @@ public:
     static void mul(const float* a, const float* b, float* out, size_t n);
     static void mul_s(const float* a, float s, float* out, size_t n);
     static void add_mul(const float* a, const float* b, const float* c, float* out, size_t n); // (a + b) * c
+    static void add_mul_s(const float* a, const float* b, float s, float* out, size_t n);      // (a + b) * s
+    static void mul_mul_s(const float* a, const float* b, float s, float* out, size_t n);      // (a * b) * s
+    static void mul_s_mul_s(const float* a, float s, float t, float* out, size_t n);           // (a * s) * t
     static void mul_add(const float* a, const float* b, const float* c, float* out, size_t n); // a * b + c
     static void mul_s_add(const float* a, float s, const float* b, float* out, size_t n);      // a * s + b
     static void mul_s_add_s(const float* a, float s, float t, float* out, size_t n);           // a * s + t
@@ -77,6 +80,8 @@ public:
     static void clear(float* buffer, size_t n);
     static void copy(const float* a, float* out, size_t n);
     static void ramp(float start, float step, float* out, size_t n);              // start + i * step
+    // A phase ramp in cycles: frac((start + i * step) * scale), frac as above.
+    static void phaseRamp(float start, float step, float scale, float* out, size_t n);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries
     // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);

@@ -11,38 +11,43 @@ Gain::~Gain() = default;
 
 void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
 {
-    if (gain.useBuffer)
+    if (gain.useBuffer && !gain.held)
     {
-        float low = gain.value, high = gain.value;
-        if (!gain.held)
-            SignalProcessing::minMax(gain.buffer, &low, &high, frames);
-        if (low == high)
+        float low = 0.0f, high = 0.0f;
+        SignalProcessing::minMax(gain.buffer, &low, &high, frames);
+        if (low != high)
         {
-            // A steady level, the usual case: one exponential through the same routine gives the
-            // bits a whole block of them would.
-            uint32_t bits = 0;
-            std::memcpy(&bits, &low, sizeof bits);
-            if (!steadyKnown || bits != steadyDecibelBits)
-            {
-                steadyKnown = true;
-                float factor = 0.0f;
-                SignalProcessing::mul_s(&low, 0.115129255f, &factor, 1);
-                SignalProcessing::exp(&factor, &factor, 1);
-                steadyDecibelBits = bits;
-                steadyFactor = factor;
-            }
-            if (steadyFactor != 1.0f)
-                SignalProcessing::mul_s(buffer, steadyFactor, buffer, frames);
+            SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20
+            SignalProcessing::exp(factors.get(), factors.get(), frames);
+            SignalProcessing::mul(buffer, factors.get(), buffer, frames);
             return;
         }
-        SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20
-        SignalProcessing::exp(factors.get(), factors.get(), frames);
-        SignalProcessing::mul(buffer, factors.get(), buffer, frames);
-        return;
+        gain.value = low;
+        gain.held = true;
     }
-    const float factor = (float) std::exp((double) gain.value * 0.11512925465);
+    const float factor = steadyFactorOf(gain);
     if (factor != 1.0f)
         SignalProcessing::mul_s(buffer, factor, buffer, frames);
+}
+
+float Gain::steadyFactorOf(const GainParameters& gain) noexcept
+{
+    if (!gain.useBuffer)
+        return (float) std::exp((double) gain.value * 0.11512925465);
+    // A steady block, the usual case: one exponential through the same routine gives the bits a
+    // whole block of them would.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &gain.value, sizeof bits);
+    if (!steadyKnown || bits != steadyDecibelBits)
+    {
+        float factor = 0.0f;
+        SignalProcessing::mul_s(&gain.value, 0.115129255f, &factor, 1);
+        SignalProcessing::exp(&factor, &factor, 1);
+        steadyKnown = true;
+        steadyDecibelBits = bits;
+        steadyFactor = factor;
+    }
+    return steadyFactor;
 }
 
 void Gain::process(float* buffer, unsigned long frames, const float* decibels)

@@ -21,6 +21,9 @@ public:
     void process(float* buffer, unsigned long frames, GainParameters gain) override;
     // A null block means 0 dB.
     void process(float* buffer, unsigned long frames, const float* decibels);
+    // The factor process applies for a gain that holds one value (a value, or a block marked
+    // held); process leaves the signal alone where it is 1.
+    float steadyFactorOf(const GainParameters& gain) noexcept;
 
 private:
     std::unique_ptr<float[]> factors;

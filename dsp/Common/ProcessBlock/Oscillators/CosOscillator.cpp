@@ -30,7 +30,8 @@ void CosOscillator::processSteady(float* out, unsigned long frames, unsigned lon
 void CosOscillator::shape(float* phase, unsigned long frames, const float* phaseModulation)
 {
     if (phaseModulation != nullptr)
-        SP::add(phase, phaseModulation, phase, frames);
-    SP::mul_s(phase, twoPi, phase, frames);
+        SP::add_mul_s(phase, phaseModulation, twoPi, phase, frames);
+    else
+        SP::mul_s(phase, twoPi, phase, frames);
     SP::cos(phase, phase, frames);
 }

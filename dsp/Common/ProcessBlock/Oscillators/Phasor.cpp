@@ -39,8 +39,15 @@ void Phasor::processSteady(float* out, unsigned long frames, unsigned long chann
     // accumulate's path for a block of one value, then process's scaling.
     float& phase = phases[channel];
     const double start = (double) phase * sampleRate;
-    SP::ramp((float) start, frequency, incrementBlock.get(), frames);
     const double next = (start + (double) frames * frequency) / sampleRate;
+    if (constantOffset == 0.0f)
+    {
+        // The ramp, its scaling and the wrap of postProcessPhase in one pass.
+        SP::phaseRamp((float) start, frequency, (float) (1.0 / sampleRate), out, frames);
+        phase = (float) (next - std::trunc(next));
+        return;
+    }
+    SP::ramp((float) start, frequency, incrementBlock.get(), frames);
     SP::mul_s(incrementBlock.get(), (float) (1.0 / sampleRate), out, frames);
     phase = (float) (next - std::trunc(next));
     postProcessPhase(out, frames, channel, PhasorParameters {});

@@ -76,6 +76,9 @@ const std::vector<ElementwiseCase>& elementwiseCases()
         { "mul", [](auto a, auto b, auto, auto o, auto n) { SP::mul(a, b, o, n); }, [](float a, float b, float, size_t) { return a * b; }, 0 },
         { "mul_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s(a, -1.5f, o, n); }, [](float a, float, float, size_t) { return a * -1.5f; }, 0 },
         { "add_mul", [](auto a, auto b, auto c, auto o, auto n) { SP::add_mul(a, b, c, o, n); }, [](float a, float b, float c, size_t) { return (a + b) * c; }, 0 },
+        { "add_mul_s", [](auto a, auto b, auto, auto o, auto n) { SP::add_mul_s(a, b, 0.3f, o, n); }, [](float a, float b, float, size_t) { return (a + b) * 0.3f; }, 0 },
+        { "mul_mul_s", [](auto a, auto b, auto, auto o, auto n) { SP::mul_mul_s(a, b, 0.3f, o, n); }, [](float a, float b, float, size_t) { return (a * b) * 0.3f; }, 0 },
+        { "mul_s_mul_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s_mul_s(a, 0.3f, -7.0f, o, n); }, [](float a, float, float, size_t) { return (a * 0.3f) * -7.0f; }, 0 },
         { "mul_add", [](auto a, auto b, auto c, auto o, auto n) { SP::mul_add(a, b, c, o, n); }, [](float a, float b, float c, size_t) { return a * b + c; }, 1 },
         { "mul_s_add", [](auto a, auto b, auto, auto o, auto n) { SP::mul_s_add(a, 0.3f, b, o, n); }, [](float a, float b, float, size_t) { return a * 0.3f + b; }, 1 },
         { "mul_s_add_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s_add_s(a, 0.3f, -2.0f, o, n); }, [](float a, float, float, size_t) { return a * 0.3f - 2.0f; }, 1 },
@@ -95,6 +98,8 @@ const std::vector<ElementwiseCase>& elementwiseCases()
         { "fill", [](auto, auto, auto, auto o, auto n) { SP::fill(o, 0.125f, n); }, [](float, float, float, size_t) { return 0.125f; }, 0 },
         { "clear", [](auto, auto, auto, auto o, auto n) { SP::clear(o, n); }, [](float, float, float, size_t) { return 0.0f; }, 0 },
         { "ramp", [](auto, auto, auto, auto o, auto n) { SP::ramp(0.25f, -0.001f, o, n); }, [](float, float, float, size_t i) { return 0.25f + (float) i * -0.001f; }, 1 },
+        { "phaseRamp", [](auto, auto, auto, auto o, auto n) { SP::phaseRamp(-2000.0f, 440.0f, 1.0f / 48000.0f, o, n); },
+          [](float, float, float, size_t i) { const float x = (-2000.0f + (float) i * 440.0f) * (1.0f / 48000.0f); return x - std::trunc(x); }, 0 },
     };
     return cases;
 }

@@ -49,13 +49,51 @@ inline void keepOffNearestCycle(V& phase) noexcept
     phase = phase - ((phase + roundingShift) - roundingShift);
 }
 
+// One input of the lanes: read sample by sample from each lane's block, or, when no lane has a
+// block, one vector for the whole pass. A lane with one value in a gathered input reads that
+// value at every sample through a zero index mask.
+template <size_t Width, typename V>
+struct LaneInput
+{
+    LaneInput(const FmOperator::FeedbackLane* const* lanes, ParameterInput FmOperator::FeedbackLane::*input) noexcept
+    {
+        float values[Width];
+        for (size_t k = 0; k < Width; ++k)
+        {
+            const ParameterInput& in = lanes[k]->*input;
+            gathered = gathered || in.useBuffer;
+            data[k] = in.useBuffer ? in.buffer : &in.value;
+            mask[k] = in.useBuffer ? ~(size_t) 0 : 0;
+            values[k] = in.value;
+        }
+        std::memcpy(&constant, values, sizeof constant);
+    }
+
+    void read(size_t i, V& v) const noexcept
+    {
+        if (!gathered)
+        {
+            v = constant;
+            return;
+        }
+        for (size_t k = 0; k < Width; ++k)
+            v[k] = data[k][i & mask[k]];
+    }
+
+    const float* data[Width];
+    size_t mask[Width];
+    bool gathered = false;
+    V constant;
+};
+
 // Lanes past `used` repeat the first lane and are never written back.
 template <size_t Width>
 void renderLanes(FmOperator::FeedbackLane* lanes, size_t used, unsigned long frames) noexcept
 {
     using V = typename Lanes<Width>::Values;
     using B = typename Lanes<Width>::Bits;
-    const FmOperator::FeedbackLane* source[Width];
+    using Lane = FmOperator::FeedbackLane;
+    const Lane* source[Width];
     float start[4][Width];
     for (size_t k = 0; k < Width; ++k)
     {
@@ -71,24 +109,39 @@ void renderLanes(FmOperator::FeedbackLane* lanes, size_t used, unsigned long fra
     std::memcpy(&offset, start[2], sizeof offset);
     std::memcpy(&secondsPerSample, start[3], sizeof secondsPerSample);
 
+    const LaneInput<Width, V> amplitudeInput(source, &Lane::amplitude);
+    const LaneInput<Width, V> feedbackInput(source, &Lane::feedback);
+    const LaneInput<Width, V> frequencyInput(source, &Lane::frequency);
+    // Inputs that hold for the pass are combined once, with the operations of the loop.
+    const bool feedbackScaleHeld = !amplitudeInput.gathered && !feedbackInput.gathered;
+    const V heldFeedbackScale = 2.0f * amplitudeInput.constant * feedbackInput.constant;
+    const V heldIncrement = frequencyInput.constant * secondsPerSample;
+
     for (unsigned long i = 0; i < frames; ++i)
     {
-        V amplitude {}, feedback {}, frequency {};
-        for (size_t k = 0; k < Width; ++k)
+        V amplitude, feedbackScale = heldFeedbackScale, increment = heldIncrement;
+        amplitudeInput.read(i, amplitude);
+        if (!feedbackScaleHeld)
         {
-            amplitude[k] = source[k]->out[i];
-            feedback[k] = source[k]->feedback[i];
-            frequency[k] = source[k]->frequency[i];
+            V feedback;
+            feedbackInput.read(i, feedback);
+            feedbackScale = 2.0f * amplitude * feedback;
+        }
+        if (frequencyInput.gathered)
+        {
+            V frequency;
+            frequencyInput.read(i, frequency);
+            increment = frequency * secondsPerSample;
         }
         const V x = 2.0f * phase + offset + modulation; // the modulation last: only it waits
         // The fed-back cosine first: of two ready operations the processor starts the older one,
         // and only this cosine holds up the next sample.
-        scaledCosPi<V, B>(x, 2.0f * amplitude * feedback, modulation);
+        scaledCosPi<V, B>(x, feedbackScale, modulation);
         V y;
         scaledCosPi<V, B>(x, amplitude, y);
         for (size_t k = 0; k < used; ++k)
             lanes[k].out[i] = y[k];
-        phase = phase + frequency * secondsPerSample;
+        phase = phase + increment;
         keepOffNearestCycle(phase);
     }
 
@@ -176,11 +229,29 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
     FmVoiceParameters v = voiceParameters(p);
     v.modulation = p.modulation;
     voice.process(out, frames, channel, v);
+    const GainParameters volume { inputOf(p.volume, p.volumeHeld) };
+    if (volume.useBuffer && !volume.held)
+    {
+        if (amplitudeEnvelope.useBuffer)
+            SP::mul(out, amplitudeEnvelope.buffer, out, frames);
+        else
+            SP::mul_s(out, amplitudeEnvelope.value, out, frames);
+        gain.process(out, frames, volume);
+        return;
+    }
+    // The envelope and a steady volume in one pass, each multiplication as in two.
+    const float factor = gain.steadyFactorOf(volume);
     if (amplitudeEnvelope.useBuffer)
-        SP::mul(out, amplitudeEnvelope.buffer, out, frames);
+    {
+        if (factor != 1.0f)
+            SP::mul_mul_s(out, amplitudeEnvelope.buffer, factor, out, frames);
+        else
+            SP::mul(out, amplitudeEnvelope.buffer, out, frames);
+    }
+    else if (factor != 1.0f)
+        SP::mul_s_mul_s(out, amplitudeEnvelope.value, factor, out, frames);
     else
         SP::mul_s(out, amplitudeEnvelope.value, out, frames);
-    gain.process(out, frames, GainParameters { inputOf(p.volume, p.volumeHeld) });
 }
 
 // Each sample's phase depends on the sample before, so only the loop that carries the feedback
@@ -202,16 +273,30 @@ FmOperator::FeedbackLane FmOperator::prepareFeedback(float* out, unsigned long f
                                                      const FmOperatorParameters& p)
 {
     FeedbackLane lane;
-    lane.frequency = voice.renderFrequency(frames, voiceParameters(p));
-    if (amplitudeEnvelope.useBuffer)
-        SP::copy(amplitudeEnvelope.buffer, out, frames);
+    const FmVoiceParameters v = voiceParameters(p);
+    lane.frequency = FmVoice::isFrequencyHeld(v) ? ParameterInput::fromValue(FmVoice::heldFrequency(v))
+                                                 : ParameterInput::fromBuffer(voice.renderFrequency(frames, v));
+    const GainParameters volume { inputOf(p.volume, p.volumeHeld) };
+    if (!amplitudeEnvelope.useBuffer && (!volume.useBuffer || volume.held))
+    {
+        // The amplitude of every sample, as the block below would hold it.
+        const float factor = gain.steadyFactorOf(volume);
+        lane.amplitude = ParameterInput::fromValue(factor != 1.0f ? amplitudeEnvelope.value * factor
+                                                                  : amplitudeEnvelope.value);
+    }
     else
-        SP::fill(out, amplitudeEnvelope.value, frames);
-    gain.process(out, frames, GainParameters { inputOf(p.volume, p.volumeHeld) });
+    {
+        if (amplitudeEnvelope.useBuffer)
+            SP::copy(amplitudeEnvelope.buffer, out, frames);
+        else
+            SP::fill(out, amplitudeEnvelope.value, frames);
+        gain.process(out, frames, volume);
+        lane.amplitude = ParameterInput::fromBuffer(out);
+    }
+    lane.feedback = p.feedbackHeld ? ParameterInput::fromValue(p.feedback[0]) : ParameterInput::fromBuffer(p.feedback);
 
     const Phasor& phasor = voice.oscillator.phasor;
     lane.out = out;
-    lane.feedback = p.feedback;
     lane.secondsPerSample = (float) (1.0 / sampleRate);
     lane.offset = 2.0f * phasor.constantOffset; // half cycles
     lane.phase = phasor.getPhase(channel);

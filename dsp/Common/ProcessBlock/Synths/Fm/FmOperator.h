@@ -30,6 +30,7 @@ struct FmOperatorParameters
     bool fixedFrequencyHeld = false;
     bool multiplierHeld = false;
     bool volumeHeld = false;
+    bool feedbackHeld = false;
 };
 
 // One FM operator: volume x envelope x cos(2 pi (phase + modulation)), where the modulation is
@@ -45,9 +46,10 @@ public:
     // fill those waits.
     struct FeedbackLane
     {
-        float* out = nullptr;             // each sample's amplitude in, the operator's output out
-        const float* feedback = nullptr;  // cycles of phase per unit of own output
-        const float* frequency = nullptr; // Hz
+        float* out = nullptr;      // the operator's output; may be where the amplitude block is
+        ParameterInput amplitude;  // of each sample: a block, or one value for the whole block
+        ParameterInput feedback;   // cycles of phase per unit of own output
+        ParameterInput frequency;  // Hz
         float secondsPerSample = 0.0f;
         float offset = 0.0f;              // half cycles, added to every sample's phase
         float phase = 0.0f;               // cycles, at the block's first sample
