@@ -63,7 +63,7 @@ std::vector<float> render(FmOperator& op, const Note& note, size_t blockSize)
                                  note.withFeedback ? note.feedback.data() + at : nullptr,
                                  note.pitchFrequency != nullptr ? note.pitchFrequency + at : nullptr };
         p.pitchHeld = p.coarseHeld = p.fineHeld = p.fixedFrequencyHeld = p.multiplierHeld = p.volumeHeld =
-            note.markedHeld;
+            p.feedbackHeld = note.markedHeld;
         op.process(out.data() + at, n, 0, p);
     }
     return out;
@@ -273,12 +273,16 @@ TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
             Note note(blockSize * blocks);
             note.withFeedback = true;
             note.envelope = times(1.0f + (float) k, 20.0f, 0.5f, 5.0f);
+            // Every other lane holds its inputs, and says so: lanes read sample by sample and
+            // lanes of one value share a pass.
+            const bool held = k % 2 == 1;
+            note.markedHeld = held;
             for (size_t i = 0; i < note.size(); ++i)
             {
                 note.gate[i] = i < 1000 + 37 * k ? 1.0f : 0.0f;
-                note.pitch[i] = 40.0f + 3.0f * (float) k + 0.01f * (float) (i % 200);
+                note.pitch[i] = 40.0f + 3.0f * (float) k + (held ? 0.0f : 0.01f * (float) (i % 200));
                 note.volume[i] = -3.0f * (float) (k % 4);
-                note.feedback[i] = 0.02f * (float) k + 1e-5f * (float) i;
+                note.feedback[i] = 0.02f * (float) k + (held ? 0.0f : 1e-5f * (float) i);
             }
             note.coarse.assign(note.size(), 1.0f + (float) (k % 3));
             notes.push_back(note);
@@ -303,6 +307,7 @@ TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
                 FmOperatorParameters p { note.pitch.data() + at,  note.coarse.data() + at, note.fine.data() + at,
                                          nullptr,                 nullptr,                 nullptr,
                                          note.volume.data() + at, note.feedback.data() + at };
+                p.pitchHeld = p.coarseHeld = p.fineHeld = p.volumeHeld = p.feedbackHeld = note.markedHeld;
                 lanes[k] = operators[k].prepareFeedback(together[k].data() + at, blockSize, 0, p);
             }
             FmOperator::renderFeedback(lanes.data(), count, blockSize);
