@@ -85,6 +85,7 @@ FmMonoSynth::FmMonoSynth()
     {
         lfos[i] = std::make_unique<Lfo>();
         lfoBlocks[i].reset(new float[SP::maxFrames]());
+        lfoOutputs[i] = lfoBlocks[i].get();
     }
     for (VelocityShaping& shaping : operatorVelocity)
         shaping.block.reset(new float[SP::maxFrames]());
@@ -336,8 +337,8 @@ const float* FmMonoSynth::sourceBlock(Source source, unsigned long frames) noexc
 {
     switch (source)
     {
-        case SourceLfo1: return lfoBlocks[0].get();
-        case SourceLfo2: return lfoBlocks[1].get();
+        case SourceLfo1: return lfoOutputs[0];
+        case SourceLfo2: return lfoOutputs[1];
         case SourceEnvelope: return envelopeBlock.get();
         case SourceMotion:
             if (dispatch)
@@ -461,6 +462,7 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
         return;
     const LfoIds& ids = lfoIds[lfo];
     float* block = lfoBlocks[lfo].get();
+    lfoOutputs[lfo] = block;
     if (shared == nullptr || shared == block)
     {
         Lfo& source = *lfos[lfo];
@@ -472,7 +474,8 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
     }
     else
     {
-        SP::copy(shared, block, frames);
+        // Read where it lies: nothing writes it before this block ends.
+        lfoOutputs[lfo] = shared;
     }
     applySlot(ids.firstSlot, frames);
     applySlot(ids.firstSlot + 1, frames);

@@ -94,7 +94,8 @@ public:
     // envelope, in that order, each into its slots.
     void preProcessModulations(unsigned long frames);
     // One LFO into its block, then its two slots. With shared null the voice renders its own LFO;
-    // otherwise the block is a copy of shared (voice 0's, when the LFOs follow voice 0).
+    // otherwise its LFO block is shared itself (voice 0's, when the LFOs follow voice 0), which
+    // must hold until the block ends.
     void processLfo(size_t lfo, unsigned long frames, const float* shared);
     // Renders the block into the voice's output block.
     void preProcess(unsigned long frames);
@@ -130,7 +131,7 @@ public:
     {
         return *destinationLists[(size_t) list];
     }
-    const float* getLfoBlock(size_t lfo) const noexcept { return lfoBlocks[lfo].get(); }
+    const float* getLfoBlock(size_t lfo) const noexcept { return lfoOutputs[lfo]; }
     const float* getEnvelopeBlock() const noexcept { return envelopeBlock.get(); }
     const float* getOutputBlock() const noexcept { return outputBlock.get(); }
     bool isBound() const noexcept { return bound; }
@@ -173,6 +174,8 @@ private:
 
     std::array<std::unique_ptr<Lfo>, lfoCount> lfos;
     std::array<std::unique_ptr<float[]>, lfoCount> lfoBlocks;
+    // The LFO blocks of the block: the voice's own, or the shared one it follows, read in place.
+    std::array<const float*, lfoCount> lfoOutputs {};
     std::array<ModulationNode, slotCount> nodes;
     ParameterList* parameterList = nullptr;
     const std::unique_ptr<FilterStage> filterStage;

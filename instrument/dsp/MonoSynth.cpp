@@ -56,20 +56,51 @@ void MonoSynth::shapeVelocity(const float* v, float amountPercent, float* out, u
     SP::mul_s(out, 0.007874016f, out, frames);
 }
 
+namespace
+{
+// From the start of the block, a source of one value refills only what changed.
+void readInto(float* block, size_t& heldFrames, const float* source, bool held, unsigned long offset,
+              unsigned long count) noexcept
+{
+    if (offset == 0 && held)
+    {
+        KrelixDSP::fillHeld(block, heldFrames, source[0], count);
+        return;
+    }
+    SP::copy(source, block + offset, count);
+    heldFrames = 0;
+}
+
+void clearFrom(float* block, size_t& heldFrames, unsigned long offset, unsigned long count) noexcept
+{
+    if (offset == 0)
+    {
+        KrelixDSP::fillHeld(block, heldFrames, 0.0f, count);
+        return;
+    }
+    SP::clear(block + offset, count);
+    heldFrames = 0;
+}
+} // namespace
+
 void MonoSynth::readExpression(uint32_t channel, unsigned long offset, unsigned long count)
 {
     if (count == 0)
         return;
     if (mpeBuffers == nullptr)
     {
-        SP::clear(pressureBlock.get() + offset, count);
-        SP::clear(timbreBlock.get() + offset, count);
-        SP::clear(noteBendBlock.get() + offset, count);
+        clearFrom(pressureBlock.get(), pressureHeldFrames, offset, count);
+        clearFrom(timbreBlock.get(), timbreHeldFrames, offset, count);
+        clearFrom(noteBendBlock.get(), noteBendHeldFrames, offset, count);
         return;
     }
-    SP::copy(mpeBuffers->getPressure(channel, count), pressureBlock.get() + offset, count);
-    SP::copy(mpeBuffers->getTimbre(channel, count), timbreBlock.get() + offset, count);
-    SP::copy(mpeBuffers->getPitchBendPosition(channel, count), noteBendBlock.get() + offset, count);
+    MPEBuffers& mpe = *mpeBuffers;
+    const float* pressure = mpe.getPressure(channel, count);
+    readInto(pressureBlock.get(), pressureHeldFrames, pressure, mpe.lastReadHeld(), offset, count);
+    const float* timbre = mpe.getTimbre(channel, count);
+    readInto(timbreBlock.get(), timbreHeldFrames, timbre, mpe.lastReadHeld(), offset, count);
+    const float* bend = mpe.getPitchBendPosition(channel, count);
+    readInto(noteBendBlock.get(), noteBendHeldFrames, bend, mpe.lastReadHeld(), offset, count);
 }
 
 void MonoSynth::clearRetrigger(unsigned long frames) noexcept
@@ -180,8 +211,6 @@ void MonoSynth::computePitchBuffer(unsigned long frames, unsigned long offset)
 
     bool changed = false;
     const float* ramp = pitchRamp.getAndStep(frames, changed);
-    float* pitch = pitchBlock.get() + offset;
-    SP::copy(ramp, pitch, frames);
     currentPitch = ramp[frames - 1];
-    SP::add(pitch, noteBendBlock.get() + offset, pitch, frames);
+    SP::add(ramp, noteBendBlock.get() + offset, pitchBlock.get() + offset, frames);
 }

@@ -118,6 +118,8 @@ private:
     std::unique_ptr<float[]> noteBendBlock;
     std::unique_ptr<float[]> pressureBlock;
     std::unique_ptr<float[]> timbreBlock;
+    // Leading samples of each expression block known to hold its first (KrelixDSP::fillHeld).
+    size_t noteBendHeldFrames = 0, pressureHeldFrames = 0, timbreHeldFrames = 0;
     float lastVelocity = 0.0f;
     float currentPitch = 60.0f;
     // Starts at pitch 0, and clearing leaves it: a first note with glide rises from there.

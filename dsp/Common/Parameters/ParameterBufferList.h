@@ -72,7 +72,8 @@ public:
     // a stale copy is marked fresh instead of refreshed.
     float* getBufferToOverwrite(size_t voice, size_t id);
     // Fills the first getFrames() samples of what getBufferToOverwrite(voice, id) hands out with
-    // value; a copy that still holds value there since the last fill is left as it is.
+    // value; a copy that still holds value there since the last fill is left as it is, and so is
+    // a stale copy whose ramp holds value throughout (it reads the ramp).
     void fillCopy(size_t voice, size_t id, float value);
     // getReadBuffer as an input, marked held where the block is known to hold one value: a ramp at
     // rest read through an untouched copy, or a copy fillCopy filled in this block.

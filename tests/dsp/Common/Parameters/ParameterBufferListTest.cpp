@@ -245,4 +245,11 @@ TEST_F(ParameterBufferListTest, AReadInputIsHeldOnlyWhileItsBlockHoldsOneValue)
     list.fillCopy(3, perVoiceId, -2.0f);
     EXPECT_TRUE(isHeld(3, perVoiceId));
     EXPECT_EQ(list.getBuffer(3, perVoiceId)[127], -2.0f);
+
+    // The value a ramp at rest holds throughout: the copy may go on reading the ramp.
+    list.writeAt(perVoiceId, ramp.data(), true, 128, true);
+    list.fillCopy(3, perVoiceId, 0.5f);
+    EXPECT_TRUE(isHeld(3, perVoiceId));
+    EXPECT_EQ(list.getReadBuffer(3, perVoiceId)[127], 0.5f);
+    EXPECT_EQ(list.getBuffer(3, perVoiceId)[127], 0.5f);
 }
