@@ -53,6 +53,38 @@ void Phasor::processSteady(float* out, unsigned long frames, unsigned long chann
     postProcessPhase(out, frames, channel, PhasorParameters {});
 }
 
+void Phasor::advance(unsigned long frames, unsigned long channel, ParameterInput frequency)
+{
+    if (frames == 0)
+        return;
+    if (!frequency.useBuffer)
+    {
+        // process's ramp at its last sample, then one step on.
+        float& phase = phases[channel];
+        const float increment = (float) (frequency.value / sampleRate);
+        const float next = increment + (phase + (float) (int32_t) (frames - 1) * increment);
+        phase = next - std::trunc(next);
+        return;
+    }
+    if (frequency.held)
+    {
+        advanceSteady(frames, channel, frequency.value);
+        return;
+    }
+    float& phase = phases[channel];
+    const double next = accumulate(frequency.buffer, frames, (double) phase * sampleRate, nullptr) / sampleRate;
+    phase = (float) (next - std::trunc(next));
+}
+
+void Phasor::advanceSteady(unsigned long frames, unsigned long channel, float frequency)
+{
+    if (frames == 0)
+        return;
+    float& phase = phases[channel];
+    const double next = ((double) phase * sampleRate + (double) frames * frequency) / sampleRate;
+    phase = (float) (next - std::trunc(next));
+}
+
 double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger)
 {
     float* block = incrementBlock.get();

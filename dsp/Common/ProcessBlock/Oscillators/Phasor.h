@@ -12,6 +12,10 @@ public:
     // What process writes for a frequency block that holds `frequency` in every sample, without
     // offsets, shape or trigger, where the block itself is not at hand.
     void processSteady(float* out, unsigned long frames, unsigned long channel, float frequency);
+    // The phase process would leave for the next block, without the block's samples: for an
+    // oscillator that nobody hears in this block. No trigger restarts the phase.
+    void advance(unsigned long frames, unsigned long channel, ParameterInput frequency);
+    void advanceSteady(unsigned long frames, unsigned long channel, float frequency);
 
 private:
     // Fills incrementBlock with the unwrapped phase in cycles x sample rate from `start`,

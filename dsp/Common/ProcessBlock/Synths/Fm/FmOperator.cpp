@@ -1,6 +1,7 @@
 #include "dsp/Common/ProcessBlock/Synths/Fm/FmOperator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -88,7 +89,7 @@ struct LaneInput
 
 // Lanes past `used` repeat the first lane and are never written back.
 template <size_t Width>
-void renderLanes(FmOperator::FeedbackLane* lanes, size_t used, unsigned long frames) noexcept
+void renderLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned long frames) noexcept
 {
     using V = typename Lanes<Width>::Values;
     using B = typename Lanes<Width>::Bits;
@@ -97,7 +98,7 @@ void renderLanes(FmOperator::FeedbackLane* lanes, size_t used, unsigned long fra
     float start[4][Width];
     for (size_t k = 0; k < Width; ++k)
     {
-        source[k] = &lanes[k < used ? k : 0];
+        source[k] = lanes[k < used ? k : 0];
         start[0][k] = source[k]->phase;
         start[1][k] = source[k]->modulation;
         start[2][k] = source[k]->offset;
@@ -140,15 +141,73 @@ void renderLanes(FmOperator::FeedbackLane* lanes, size_t used, unsigned long fra
         V y;
         scaledCosPi<V, B>(x, amplitude, y);
         for (size_t k = 0; k < used; ++k)
-            lanes[k].out[i] = y[k];
+            lanes[k]->out[i] = y[k];
         phase = phase + increment;
         keepOffNearestCycle(phase);
     }
 
     for (size_t k = 0; k < used; ++k)
     {
-        lanes[k].phase = phase[k];
-        lanes[k].modulation = modulation[k];
+        lanes[k]->phase = phase[k];
+        lanes[k]->modulation = modulation[k];
+    }
+}
+
+// Lanes of amplitude 0: every sample and every fed-back value is a zero, and only the phase runs
+// on, sample by sample as in renderLanes.
+template <size_t Width>
+void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned long frames) noexcept
+{
+    using V = typename Lanes<Width>::Values;
+    using Lane = FmOperator::FeedbackLane;
+    const Lane* source[Width];
+    float start[2][Width];
+    for (size_t k = 0; k < Width; ++k)
+    {
+        source[k] = lanes[k < used ? k : 0];
+        start[0][k] = source[k]->phase;
+        start[1][k] = source[k]->secondsPerSample;
+    }
+    V phase, secondsPerSample;
+    std::memcpy(&phase, start[0], sizeof phase);
+    std::memcpy(&secondsPerSample, start[1], sizeof secondsPerSample);
+
+    const LaneInput<Width, V> frequencyInput(source, &Lane::frequency);
+    const V heldIncrement = frequencyInput.constant * secondsPerSample;
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        V increment = heldIncrement;
+        if (frequencyInput.gathered)
+        {
+            V frequency;
+            frequencyInput.read(i, frequency);
+            increment = frequency * secondsPerSample;
+        }
+        phase = phase + increment;
+        keepOffNearestCycle(phase);
+    }
+
+    for (size_t k = 0; k < used; ++k)
+    {
+        lanes[k]->phase = phase[k];
+        lanes[k]->modulation = 0.0f;
+        SP::clear(lanes[k]->out, frames);
+    }
+}
+
+template <void (*Eight)(FmOperator::FeedbackLane* const*, size_t, unsigned long),
+          void (*Four)(FmOperator::FeedbackLane* const*, size_t, unsigned long)>
+void inGroups(FmOperator::FeedbackLane* const* lanes, size_t count, unsigned long frames) noexcept
+{
+    // Eight chains side by side keep the processor busy; fewer take the narrower form, whose
+    // lanes cost half as much.
+    for (size_t first = 0; first < count; first += 8)
+    {
+        const size_t used = std::min<size_t>(8, count - first);
+        if (used > 4)
+            Eight(lanes + first, used, frames);
+        else
+            Four(lanes + first, used, frames);
     }
 }
 } // namespace
@@ -228,8 +287,17 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
 {
     FmVoiceParameters v = voiceParameters(p);
     v.modulation = p.modulation;
-    voice.process(out, frames, channel, v);
     const GainParameters volume { inputOf(p.volume, p.volumeHeld) };
+    if (!amplitudeEnvelope.useBuffer && amplitudeEnvelope.value == 0.0f && (!volume.useBuffer || volume.held)
+        && std::isfinite(gain.steadyFactorOf(volume)))
+    {
+        // Silent throughout: cosine times 0 is a zero (of the cosine's sign, which no listener
+        // hears), so the cosines are not worked out; the phase runs on as it would.
+        voice.advance(frames, channel, v);
+        SP::clear(out, frames);
+        return;
+    }
+    voice.process(out, frames, channel, v);
     if (volume.useBuffer && !volume.held)
     {
         if (amplitudeEnvelope.useBuffer)
@@ -306,15 +374,23 @@ FmOperator::FeedbackLane FmOperator::prepareFeedback(float* out, unsigned long f
 
 void FmOperator::renderFeedback(FeedbackLane* lanes, size_t count, unsigned long frames) noexcept
 {
-    // Eight chains side by side keep the processor busy; fewer take the narrower form, whose
-    // lanes cost half as much.
-    for (size_t first = 0; first < count; first += 8)
+    // A lane of amplitude 0 outputs zeros whatever its phase: it only needs the phase run on.
+    constexpr size_t chunk = 32;
+    for (size_t first = 0; first < count; first += chunk)
     {
-        const size_t used = std::min<size_t>(8, count - first);
-        if (used > 4)
-            renderLanes<8>(lanes + first, used, frames);
-        else
-            renderLanes<4>(lanes + first, used, frames);
+        FeedbackLane* sounding[chunk];
+        FeedbackLane* silent[chunk];
+        size_t soundingCount = 0, silentCount = 0;
+        for (size_t k = first; k < std::min(count, first + chunk); ++k)
+        {
+            const ParameterInput& amplitude = lanes[k].amplitude;
+            if (!amplitude.useBuffer && amplitude.value == 0.0f)
+                silent[silentCount++] = &lanes[k];
+            else
+                sounding[soundingCount++] = &lanes[k];
+        }
+        inGroups<renderLanes<8>, renderLanes<4>>(sounding, soundingCount, frames);
+        inGroups<advanceLanes<8>, advanceLanes<4>>(silent, silentCount, frames);
     }
 }
 

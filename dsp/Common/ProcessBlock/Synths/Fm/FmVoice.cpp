@@ -30,6 +30,14 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
     oscillator.process(out, frames, channel, oscillatorParameters);
 }
 
+void FmVoice::advance(unsigned long frames, unsigned long channel, const FmVoiceParameters& p)
+{
+    if (isFrequencyHeld(p))
+        oscillator.phasor.advanceSteady(frames, channel, heldFrequency(p));
+    else
+        oscillator.phasor.advance(frames, channel, ParameterInput::fromBuffer(renderFrequency(frames, p)));
+}
+
 const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
 {
     float* frequency = frequencyBlock.get();

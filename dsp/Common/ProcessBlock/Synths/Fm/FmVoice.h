@@ -31,6 +31,9 @@ public:
     void init(int numChannels, double newSampleRate) override;
     void clear() override;
     void process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters parameters) override;
+    // The phase process would leave for the next block, without rendering: for an oscillator
+    // whose samples all become zeros.
+    void advance(unsigned long frames, unsigned long channel, const FmVoiceParameters& parameters);
 
     // The frequency in Hz of each of the next `frames` samples, as process renders them (the
     // modulation plays no part). The block stays valid until the next call of either.

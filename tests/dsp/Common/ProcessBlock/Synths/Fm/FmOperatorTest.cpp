@@ -369,6 +369,40 @@ TEST(FmOperator, InputsMarkedHeldGiveTheSamplesOfTheirBlocks)
         }
 }
 
+// Blocks of amplitude 0 are all zeros: their cosines are not worked out, but the phase runs on as
+// if they were, so the note that follows starts where it would have. Up to the sign of a zero, the
+// samples are those of an operator that renders every block.
+TEST(FmOperator, SilentBlocksRunThePhaseOnAsIfRendered)
+{
+    for (bool fixed : { false, true })
+        for (bool feedbackForm : { false, true })
+            for (bool gliding : { false, true })
+            {
+                SCOPED_TRACE(::testing::Message() << (fixed ? "fixed" : "ratio") << (feedbackForm ? ", feedback" : "")
+                                                  << (gliding ? ", gliding" : ""));
+                Note note(4096);
+                note.fixed = fixed;
+                note.withFeedback = feedbackForm;
+                note.feedback.assign(note.size(), 0.1f);
+                note.coarse.assign(note.size(), 1.5f);
+                note.fixedFrequency.assign(note.size(), 777.0f);
+                for (size_t i = 0; i < note.size(); ++i)
+                {
+                    note.gate[i] = i >= 1000 ? 1.0f : 0.0f; // silent until then
+                    note.pitch[i] = gliding ? 50.0f + 0.003f * (float) i : 57.0f;
+                }
+                note.markedHeld = !gliding;
+                const std::vector<float> skipping = render(note, 128);
+                // A volume not said to be held keeps the operator on its rendering path.
+                note.markedHeld = false;
+                note.volume[4095] = 1.0f;
+                const std::vector<float> rendering = render(note, 128);
+                for (size_t i = 0; i + 128 < note.size(); ++i)
+                    ASSERT_EQ(skipping[i], rendering[i]) << i; // 0 equals -0
+                EXPECT_NE(skipping[2000], 0.0f);
+            }
+}
+
 TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
 {
     // Operators on one pitch share its block in Hz, worked out block by block as a voice does; the
