@@ -3,8 +3,9 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
+
+void ParameterBufferList::grow(size_t id) { entries.resize(id + 1); }
 
 void ParameterBufferList::reserveIds(size_t idCount)
 {
@@ -12,30 +13,7 @@ void ParameterBufferList::reserveIds(size_t idCount)
         checkSize(idCount - 1);
 }
 
-void ParameterBufferList::checkSize(size_t id)
-{
-    if (entries.size() <= id)
-        entries.resize(id + 1);
-}
 
-void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames, bool held)
-{
-    assert(blockFrames <= copyCapacity);
-    frames = blockFrames;
-    if (changed)
-    {
-        checkSize(id);
-        entries[id].source = buffer;
-        entries[id].changed = true;
-    }
-    // An entry never written with a change has nothing for the copies to refresh from.
-    if (id >= entries.size())
-        return;
-    ParameterBuffer& entry = entries[id];
-    entry.held = held && entry.source != nullptr;
-    if (entry.modulated)
-        ++entry.blockCount;
-}
 
 float* ParameterBufferList::getBuffer(size_t voice, size_t id)
 {
@@ -59,48 +37,7 @@ float* ParameterBufferList::getBuffer(size_t voice, size_t id)
     return copy;
 }
 
-const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
-{
-    checkSize(id);
-    ParameterBuffer& entry = entries[id];
-    if (!entry.modulated)
-        return entry.source;
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    if (entry.copiedBlock[slot] == entry.blockCount)
-        return entry.copies[slot].get();
-    // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
-    if (frames == 0)
-        return getBuffer(voice, id);
-    return entry.source;
-}
 
-bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& value)
-{
-    checkSize(id);
-    ParameterBuffer& entry = entries[id];
-    const float* block = entry.source;
-    if (entry.modulated && frames == 0)
-    {
-        value = getBuffer(voice, id)[0]; // an empty refresh leaves the copy as it was
-        return true;
-    }
-    if (entry.modulated)
-    {
-        const size_t slot = voice < entry.copyCount ? voice : 0;
-        if (entry.copiedBlock[slot] == entry.blockCount)
-            block = entry.copies[slot].get();
-        else if (block == nullptr)
-        {
-            // A refresh would clear the copy.
-            value = 0.0f;
-            return true;
-        }
-    }
-    if (block == nullptr)
-        return false;
-    value = block[0];
-    return true;
-}
 
 float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
 {
@@ -148,20 +85,6 @@ void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
     entry.heldBlock[slot] = entry.blockCount;
 }
 
-ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
-{
-    const float* block = getReadBuffer(voice, id);
-    if (block == nullptr || frames == 0)
-        return ParameterInput::fromBuffer(block);
-    const ParameterBuffer& entry = entries[id];
-    bool held = entry.held && block == entry.source;
-    if (entry.modulated && block != entry.source)
-    {
-        const size_t slot = voice < entry.copyCount ? voice : 0;
-        held = entry.heldBlock[slot] == entry.blockCount && entry.heldFrames[slot] >= frames;
-    }
-    return held ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
-}
 
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
 {

@@ -3,6 +3,7 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,11 @@ public:
     // no later write or read grows the list on the audio thread.
     void reserveIds(size_t idCount);
     // Ensures an entry exists for id.
-    void checkSize(size_t id);
+    void checkSize(size_t id)
+    {
+        if (entries.size() <= id)
+            grow(id);
+    }
 
     // held: every sample of the block has the bits of its first.
     void writeAt(size_t id, float* buffer, bool changed, size_t frames, bool held = false);
@@ -92,8 +97,88 @@ public:
     bool hasChanged(size_t id) const noexcept { return id < entries.size() && entries[id].changed; }
 
 private:
+    void grow(size_t id);
+
     std::vector<ParameterBuffer> entries;
     uint64_t voiceCount = 0;
     uint64_t lastPlayedVoice = 0;
     uint64_t frames = 0;
 };
+
+// The accessors every voice calls many times a block, kept where the compiler can inline them.
+inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames, bool held)
+{
+    assert(blockFrames <= copyCapacity);
+    frames = blockFrames;
+    if (changed)
+    {
+        checkSize(id);
+        entries[id].source = buffer;
+        entries[id].changed = true;
+    }
+    // An entry never written with a change has nothing for the copies to refresh from.
+    if (id >= entries.size())
+        return;
+    ParameterBuffer& entry = entries[id];
+    entry.held = held && entry.source != nullptr;
+    if (entry.modulated)
+        ++entry.blockCount;
+}
+
+inline const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+        return entry.source;
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    if (entry.copiedBlock[slot] == entry.blockCount)
+        return entry.copies[slot].get();
+    // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
+    if (frames == 0)
+        return getBuffer(voice, id);
+    return entry.source;
+}
+
+inline bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& value)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    const float* block = entry.source;
+    if (entry.modulated && frames == 0)
+    {
+        value = getBuffer(voice, id)[0]; // an empty refresh leaves the copy as it was
+        return true;
+    }
+    if (entry.modulated)
+    {
+        const size_t slot = voice < entry.copyCount ? voice : 0;
+        if (entry.copiedBlock[slot] == entry.blockCount)
+            block = entry.copies[slot].get();
+        else if (block == nullptr)
+        {
+            // A refresh would clear the copy.
+            value = 0.0f;
+            return true;
+        }
+    }
+    if (block == nullptr)
+        return false;
+    value = block[0];
+    return true;
+}
+
+inline ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
+{
+    const float* block = getReadBuffer(voice, id);
+    if (block == nullptr || frames == 0)
+        return ParameterInput::fromBuffer(block);
+    const ParameterBuffer& entry = entries[id];
+    bool held = entry.held && block == entry.source;
+    if (entry.modulated && block != entry.source)
+    {
+        const size_t slot = voice < entry.copyCount ? voice : 0;
+        held = entry.heldBlock[slot] == entry.blockCount && entry.heldFrames[slot] >= frames;
+    }
+    return held ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
+}
