@@ -255,7 +255,7 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
         float* out = outputs[c];
         if (out == nullptr)
             continue;
-        outputGain->process(out, frames, block(Volume));
+        outputGain->process(out, frames, GainParameters { parameterBuffers.getReadInput(0, Volume) });
         SP::mul_s(out, outputHeadroom, out, frames);
         peakMeter->process(out, frames, c, ProcessBlockParameters {});
         setFeedbackValue(Peak, c, peakMeter->getPeak(c));

@@ -354,6 +354,19 @@ const float* FmMonoSynth::sourceBlock(Source source, unsigned long frames) noexc
     return silence;
 }
 
+bool FmMonoSynth::isSourceHeld(Source source, unsigned long frames) const noexcept
+{
+    switch (source)
+    {
+        case SourceEnvelope: return envelopeHeldFrames >= frames;
+        case SourceMotion: return dispatch || motionBlock == nullptr;
+        case SourceModWheel: return modWheelHeld || modWheelBlock == nullptr;
+        case SourceTimbre: return isTimbreHeld(frames);
+        case SourcePressure: return isPressureHeld(frames);
+        default: return false;
+    }
+}
+
 ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept
 {
     const ParameterInput v = velocityInput(frames);
@@ -384,11 +397,15 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     // while the ramp rests, every later block reads again: modulation added there would pile up.
     if (destination.parameter != nullptr && !destination.active)
         return;
-    node.amount = buffers != nullptr ? buffers->getReadBuffer(voiceIndex, (size_t) s.amountId) : nullptr;
+    const ParameterInput amount =
+        buffers != nullptr ? buffers->getReadInput(voiceIndex, (size_t) s.amountId) : ParameterInput {};
+    node.amount = amount.buffer;
+    node.amountHeld = amount.held;
     if (node.amount == nullptr)
         return;
-    const bool moved = ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames),
-                                                             workBlock.get(), list, slot == unipolarSlot, 1.0f);
+    const bool moved =
+        ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames), workBlock.get(), list,
+                                              slot == unipolarSlot, 1.0f, isSourceHeld(s.source, frames));
     if (moved && destination.directBuffer != nullptr && destination.directBuffer != pitchBlock.get())
         forgetNeutralMix();
 }

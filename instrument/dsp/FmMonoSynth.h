@@ -139,6 +139,7 @@ public:
     // Set by the voice manager every block; null is silence. Not owned.
     const float* vibratoBlock = nullptr;
     const float* modWheelBlock = nullptr;
+    bool modWheelHeld = false; // the mod wheel block holds one value throughout
     const float* motionBlock = nullptr;
     // The motion sequencer's value where the voice's note started, the source while dispatch is on.
     float heldMotionValue = 0.0f;
@@ -158,6 +159,8 @@ private:
     // The same block's first sample, 0 for silence.
     float firstValue(size_t id) noexcept;
     const float* sourceBlock(Source source, unsigned long frames) noexcept;
+    // Whether that source's block holds one value throughout this block.
+    bool isSourceHeld(Source source, unsigned long frames) const noexcept;
     // The velocity block shaped into shaping's block, marked held when the velocity is.
     ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
     void applySlot(size_t slot, unsigned long frames);

@@ -114,6 +114,7 @@ void FmPolySynth::preProcess(unsigned long frames)
         voice.vibratoBlock = vibratoBlock.get();
         voice.motionBlock = motion;
         voice.modWheelBlock = modWheelBlock;
+        voice.modWheelHeld = modWheelRamp.isHeld();
         voice.resetVolumeAndPan(frames);
         voice.preProcessModulations(frames);
         // Voice 0 always renders its LFOs; the others follow it unless each note restarts its own.

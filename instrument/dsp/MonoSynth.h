@@ -79,6 +79,9 @@ public:
     ParameterInput gateInput(unsigned long frames) const noexcept;
     ParameterInput velocityInput(unsigned long frames) const noexcept;
     ParameterInput retriggerInput() const noexcept;
+    // The same for the expression of the note's channel.
+    bool isPressureHeld(unsigned long frames) const noexcept { return pressureHeldFrames >= frames; }
+    bool isTimbreHeld(unsigned long frames) const noexcept { return timbreHeldFrames >= frames; }
     const float* getGateBlock() const noexcept { return gate.block.get(); }
     const float* getVelocityBlock() const noexcept { return velocity.block.get(); }
     const float* getPressureBlock() const noexcept { return pressureBlock.get(); }

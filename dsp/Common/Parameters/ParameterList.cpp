@@ -63,13 +63,6 @@ void ParameterList::claimSlot(int32_t id, std::unique_ptr<ParameterBase> paramet
     idTable[(size_t) id] = std::move(parameter);
 }
 
-Parameter* ParameterList::getDSPParameter(int32_t id) const noexcept
-{
-    if (id < 0 || (size_t) id >= idTable.size())
-        return nullptr;
-    return dspById[(size_t) id];
-}
-
 ParameterBase* ParameterList::getParameterById(int32_t id) const noexcept
 {
     if (id < 0 || (size_t) id >= idTable.size())

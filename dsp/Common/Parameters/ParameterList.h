@@ -38,7 +38,12 @@ public:
     Parameter* addDSPParameter(std::unique_ptr<Parameter> parameter);
 
     // Null for an empty slot, a display-only entry or an id outside the table.
-    Parameter* getDSPParameter(int32_t id) const noexcept;
+    Parameter* getDSPParameter(int32_t id) const noexcept
+    {
+        if (id < 0 || (size_t) id >= dspById.size())
+            return nullptr;
+        return dspById[(size_t) id];
+    }
     // Any entry, display-only ones included; null for an empty slot or an id outside the table.
     ParameterBase* getParameterById(int32_t id) const noexcept;
     // The first parameter, from id 0 upward, whose name matches byte for byte.

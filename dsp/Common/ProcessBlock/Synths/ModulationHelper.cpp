@@ -10,11 +10,11 @@
 namespace
 {
 // Constantly zero for the whole block: nothing to add.
-bool isSilent(const float* block, size_t frames)
+bool isSilent(const float* block, size_t frames, bool held)
 {
     // The first sample decides most blocks without a pass over the rest.
-    if (block[0] != 0.0f)
-        return false;
+    if (block[0] != 0.0f || held)
+        return block[0] == 0.0f;
     float low = 0.0f, high = 0.0f;
     SignalProcessing::minMax(block, &low, &high, frames);
     return low == high;
@@ -78,7 +78,8 @@ void ModulationDestinationGroup::addSym(const std::string& name, float minimum, 
 }
 
 bool ModulationHelper::processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
-                                           const ModulationDestinationGroup& group, bool unipolarSource, float depth)
+                                           const ModulationDestinationGroup& group, bool unipolarSource, float depth,
+                                           bool sourceHeld)
 {
     // The index comes from a parameter value: one outside the group routes nowhere.
     if (frames == 0 || node.destinationIndex < 0 || (size_t) node.destinationIndex >= group.size())
@@ -95,11 +96,11 @@ bool ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
             return false;
     }
 
-    if (isSilent(node.amount, frames))
+    if (isSilent(node.amount, frames, node.amountHeld))
         return false;
     // A centred unipolar source is not silent at 0.
     const bool centred = unipolarSource && d.symmetric;
-    if (!centred && isSilent(source, frames))
+    if (!centred && isSilent(source, frames, sourceHeld))
         return false;
 
     depth *= d.depthScale;

@@ -52,6 +52,7 @@ struct ModulationNode
     int32_t destinationIndex = 0;    // the selector's current value
     const float* amount = nullptr;   // the block of the amount parameter
     bool active = true;
+    bool amountHeld = false;         // the amount block holds one value throughout
 };
 
 class ModulationHelper
@@ -61,6 +62,8 @@ public:
     // domain, then clips the block to the destination's range. A unipolar source into a symmetric
     // destination is centred first. Answers whether it wrote into the block. Audio thread;
     // allocates nothing.
+    // sourceHeld: the source block holds one value throughout, which spares looking through it.
     static bool processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
-                                    const ModulationDestinationGroup& group, bool unipolarSource, float depth);
+                                    const ModulationDestinationGroup& group, bool unipolarSource, float depth,
+                                    bool sourceHeld = false);
 };

@@ -183,6 +183,34 @@ TEST(ModulationHelper, AmountIsAppliedSampleBySample)
     EXPECT_EQ(rig.block[frames], 1.0f); // nothing beyond the block
 }
 
+// A source or amount said to hold one value is judged silent or not by its first sample; whatever
+// the verdict, the block ends as it does when the whole source and amount are looked through.
+TEST(ModulationHelper, HeldSourcesAndAmountsAreJudgedByTheirFirstSample)
+{
+    for (float source : { 0.0f, -0.0f, 0.25f })
+        for (float amount : { 0.0f, 50.0f })
+            for (bool unipolar : { false, true })
+            {
+                SCOPED_TRACE(::testing::Message() << source << " x " << amount << (unipolar ? ", unipolar" : ""));
+                Rig looked, held;
+                symmetric(looked.group);
+                symmetric(held.group);
+                looked.apply(0.3f, source, amount, unipolar, 1.0f);
+                std::fill(held.block.begin(), held.block.end(), 0.3f);
+                std::fill(held.source.begin(), held.source.end(), source);
+                std::fill(held.amount.begin(), held.amount.end(), amount);
+                held.group[0].directBuffer = held.block.data();
+                ModulationNode node;
+                node.amount = held.amount.data();
+                node.amountHeld = true;
+                const bool wrote = ModulationHelper::processDestinations(node, frames, held.source.data(),
+                                                                         held.scratch.data(), held.group, unipolar,
+                                                                         1.0f, true);
+                EXPECT_EQ(wrote, looked.wrote);
+                EXPECT_EQ(held.block, looked.block);
+            }
+}
+
 // A block that rests is converted through one sample; its samples must match, bit for bit, those
 // of a block that moves only in its last sample and goes through every sample.
 TEST(ModulationHelper, ARestingBlockConvertsAsAMovingOneDoes)
