@@ -283,3 +283,36 @@ void SignalProcessing::biquad(const float* in, const float* c, float* out, size_
     s->y1 = y1;
     s->y2 = y2;
 }
+
+void SignalProcessing::biquadPair(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s,
+                                  AccelerateBiquadState* t)
+{
+    // Each section's recursion waits only on its own previous output: the two chains overlap, and
+    // the pair takes about the time of one section.
+    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    float u1 = t->x1, u2 = t->x2, z1 = t->y1, z2 = t->y2;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = in[i];
+        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        const float z = (b0 * y + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
+        u2 = u1;
+        u1 = y;
+        z2 = z1;
+        z1 = z;
+        out[i] = z;
+    }
+    s->x1 = x1;
+    s->x2 = x2;
+    s->y1 = y1;
+    s->y2 = y2;
+    t->x1 = u1;
+    t->x2 = u2;
+    t->y1 = z1;
+    t->y2 = z2;
+}

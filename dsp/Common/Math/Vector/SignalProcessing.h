@@ -104,6 +104,10 @@ public:
     static AccelerateBiquadState* biquad_createState();
     static void biquad_destroyState(AccelerateBiquadState* state);
     static void biquad(const float* in, const float* coefficients, float* out, size_t n, AccelerateBiquadState* state);
+    // Two sections with the same coefficients in series, in one pass: the samples of two biquad
+    // calls, the second on the first's output.
+    static void biquadPair(const float* in, const float* coefficients, float* out, size_t n,
+                           AccelerateBiquadState* first, AccelerateBiquadState* second);
 
     // The largest block any DSP call handles; every scratch buffer holds this many floats.
     static constexpr size_t maxFrames = 4096;

@@ -96,7 +96,16 @@ void BiquadFilter::processFilter(float* buffer, unsigned long frames, unsigned l
         vectorCoefficients[3] = coefficients.a1;
         vectorCoefficients[4] = coefficients.a2;
     }
-    for (int s = 0; s < order; ++s)
+    int s = 0;
+    for (; s + 1 < order; s += 2)
+    {
+        AccelerateBiquadState* first = states[channel + (unsigned long) channels * (unsigned long) s];
+        AccelerateBiquadState* second = states[channel + (unsigned long) channels * (unsigned long) (s + 1)];
+        SignalProcessing::biquadPair(buffer, vectorCoefficients, buffer, frames, first, second);
+        first->clearBadStateValue();
+        second->clearBadStateValue();
+    }
+    for (; s < order; ++s)
     {
         AccelerateBiquadState* state = states[channel + (unsigned long) channels * (unsigned long) s];
         SignalProcessing::biquad(buffer, vectorCoefficients, buffer, frames, state);

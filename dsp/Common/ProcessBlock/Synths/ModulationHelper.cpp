@@ -120,7 +120,12 @@ bool ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
     spreadFirst(block, into, frames);
     const bool listed = d.listIndex && d.parameter != nullptr && d.parameter->isList();
     if (listed)
-        d.parameter->valueToIndex(block, frames);
+    {
+        // A search through the list per sample: a block that rests searches once.
+        const size_t indexed = distinctFrames(block, frames);
+        d.parameter->valueToIndex(block, indexed);
+        spreadFirst(block, indexed, frames);
+    }
 
     if (centred)
     {

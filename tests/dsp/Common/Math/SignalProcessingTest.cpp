@@ -418,6 +418,32 @@ TEST(SignalProcessing, BiquadContinuesAcrossCallsBitForBit)
     }
 }
 
+// Two sections in one pass give the samples and the histories of two passes.
+TEST(SignalProcessing, ABiquadPairIsTwoBiquadsInSeries)
+{
+    const float coefficients[5] = { 0.00391613f, 0.00783225f, 0.00391613f, -1.8153197f, 0.83098421f };
+    std::vector<float> input = makeInput(11);
+    for (float& x : input)
+        x = std::fmod(x, 1.0f);
+    AccelerateBiquadState a, b, c, d;
+    std::vector<float> twice(input), once(input);
+    size_t at = 0;
+    for (size_t n : { 1, 7, 64, 500, 3524 })
+    {
+        SignalProcessing::biquad(twice.data() + at, coefficients, twice.data() + at, n, &a);
+        SignalProcessing::biquad(twice.data() + at, coefficients, twice.data() + at, n, &b);
+        SignalProcessing::biquadPair(once.data() + at, coefficients, once.data() + at, n, &c, &d);
+        at += n;
+    }
+    for (size_t i = 0; i < 4096; ++i)
+        ASSERT_TRUE(sameFloat(once[i], twice[i])) << i;
+    for (auto [p, q] : { std::pair { &a, &c }, { &b, &d } })
+    {
+        EXPECT_TRUE(sameFloat(p->x1, q->x1) && sameFloat(p->x2, q->x2));
+        EXPECT_TRUE(sameFloat(p->y1, q->y1) && sameFloat(p->y2, q->y2));
+    }
+}
+
 TEST(SignalProcessing, BiquadStateStartsAndClearsToSilence)
 {
     const float coefficients[5] = { 1.0f, 0, 0, -0.5f, 0 };

@@ -227,6 +227,8 @@ TEST(ModulationHelper, ARestingBlockConvertsAsAMovingOneDoes)
         { "Hz", hertz, 440.0f, false },
         { "pitch", pitch, 69.0f, true },
         { "curve", curved, 25.0f, false },
+        { "list, moving source", listed, 2.0f, true },
+        { "list between entries", listed, 3.0f, false },
     };
     for (const auto& c : cases)
     {
