@@ -403,9 +403,27 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     node.amountHeld = amount.held;
     if (node.amount == nullptr)
         return;
-    const bool moved =
-        ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames), workBlock.get(), list,
-                                              slot == unipolarSlot, 1.0f, isSourceHeld(s.source, frames));
+    const float* source = sourceBlock(s.source, frames);
+
+    // A parameter block no slot of this voice has moved yet, moved by the same source and amount
+    // as in a voice before: the same block comes out.
+    SharedModulations::Key key;
+    const bool shareable = sharedModulations != nullptr && destination.directBuffer == nullptr && frames > 0
+                           && buffers->isCopyStale(voiceIndex, (size_t) destination.parameter->id);
+    if (shareable)
+    {
+        const size_t id = (size_t) destination.parameter->id;
+        key = { slot, node.destinationIndex, source, node.amount, buffers->getReadBuffer(voiceIndex, id) };
+        if (const float* result = sharedModulations->find(key))
+        {
+            SP::copy(result, buffers->getBufferToOverwrite(voiceIndex, id), frames);
+            return;
+        }
+    }
+    const bool moved = ModulationHelper::processDestinations(node, frames, source, workBlock.get(), list,
+                                                             slot == unipolarSlot, 1.0f, isSourceHeld(s.source, frames));
+    if (shareable)
+        sharedModulations->store(key, buffers->getReadBuffer(voiceIndex, (size_t) destination.parameter->id), frames);
     if (moved && destination.directBuffer != nullptr && destination.directBuffer != pitchBlock.get())
         forgetNeutralMix();
 }

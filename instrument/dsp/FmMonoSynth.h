@@ -17,6 +17,7 @@
 #include "instrument/dsp/EModulator.h"
 #include "instrument/dsp/FmGenerator.h"
 #include "instrument/dsp/MonoSynth.h"
+#include "instrument/dsp/SharedModulations.h"
 
 // One voice of the instrument: its note through four FM operators in the current algorithm, the
 // drive stage and the filter stage, then volume and pan per output channel. It owns the modulation
@@ -143,6 +144,8 @@ public:
     const float* motionBlock = nullptr;
     // The motion sequencer's value where the voice's note started, the source while dispatch is on.
     float heldMotionValue = 0.0f;
+    // The slots' results this block shares with the other voices; null shares nothing. Not owned.
+    SharedModulations* sharedModulations = nullptr;
     bool dispatch = false;
 
     VelocityShaping filterVelocity;   // "VelocityFiltersLevel"

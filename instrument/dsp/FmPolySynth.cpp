@@ -106,11 +106,13 @@ void FmPolySynth::preProcess(unsigned long frames)
 
     const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
     size_t rendering = 0;
+    sharedModulations.forget();
     for (size_t i = 0; i < voiceCount; ++i)
     {
         FmMonoSynth& voice = *voices[i];
         if (i > 0 && !voice.computing)
             continue;
+        voice.sharedModulations = &sharedModulations;
         voice.vibratoBlock = vibratoBlock.get();
         voice.motionBlock = motion;
         voice.modWheelBlock = modWheelBlock;

@@ -93,4 +93,5 @@ private:
     std::unique_ptr<float[]> workBlock;
     std::unique_ptr<float[]> silence;
     const float* modWheelBlock = nullptr;
+    SharedModulations sharedModulations;
 };

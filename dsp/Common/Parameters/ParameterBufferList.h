@@ -83,6 +83,15 @@ public:
     // getReadBuffer as an input, marked held where the block is known to hold one value: a ramp at
     // rest read through an untouched copy, or a copy fillCopy filled in this block.
     ParameterInput getReadInput(size_t voice, size_t id);
+    // A modulated entry whose copy for that voice nothing has written in this block: it reads as
+    // the ramp's block.
+    bool isCopyStale(size_t voice, size_t id) const noexcept
+    {
+        if (id >= entries.size() || !entries[id].modulated)
+            return false;
+        const ParameterBuffer& entry = entries[id];
+        return entry.copiedBlock[voice < entry.copyCount ? voice : 0] != entry.blockCount;
+    }
 
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
     void setModulatedParameters(std::vector<ParameterElement> elements, size_t voiceCount);

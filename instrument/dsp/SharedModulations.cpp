@@ -1,0 +1,33 @@
+#include "instrument/dsp/SharedModulations.h"
+
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
+
+SharedModulations::SharedModulations()
+{
+    for (Entry& entry : entries)
+        entry.block.reset(new float[SignalProcessing::maxFrames]());
+}
+
+void SharedModulations::forget() noexcept
+{
+    for (Entry& entry : entries)
+        entry.used = false;
+}
+
+const float* SharedModulations::find(const Key& key) const noexcept
+{
+    if (key.slot >= slotCapacity)
+        return nullptr;
+    const Entry& entry = entries[key.slot];
+    return entry.used && entry.key == key ? entry.block.get() : nullptr;
+}
+
+void SharedModulations::store(const Key& key, const float* block, size_t frames) noexcept
+{
+    if (key.slot >= slotCapacity || entries[key.slot].used)
+        return;
+    Entry& entry = entries[key.slot];
+    entry.used = true;
+    entry.key = key;
+    SignalProcessing::copy(block, entry.block.get(), frames);
+}
