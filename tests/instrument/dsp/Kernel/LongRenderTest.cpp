@@ -317,6 +317,39 @@ void stealingSong(Song& s)
         s.noteAt(0.7, (uint8_t) (45 + 3 * k), 100, 0.3);
 }
 
+// The drive and the filter in every form: each waveshaper curve and filter type in turn under a
+// chord, the default curve first, with the cutoff, blend and drive moved by LFOs and the envelope.
+void driveSong(Song& s)
+{
+    s.set(Algorithm, 6.0f);
+    s.set(Operator2Volume, -4.0f);
+    s.set(WaveshaperState, 1.0f);
+    s.set(Drive, 6.0f);
+    s.set(FilterState, 1.0f);
+    s.set(FilterCutoff, 1800.0f);
+    s.set(FilterResonance, 6.0f);
+    s.set(FilterEnvelope, -30.0f);
+    s.set(Lfo1FreeRate, 2.0f);
+    s.set(Lfo2FreeRate, 5.0f);
+    s.set(Lfo2Waveform, 1.0f);
+    s.route(Lfo1Destination1, "FilterCutoff", Lfo1Amount1, 40.0f);
+    s.route(Lfo2Destination1, "WaveshaperBlend", Lfo2Amount1, 50.0f);
+    s.route(EnvelopeDestination1, "Drive", EnvelopeAmount1, 30.0f);
+    s.route(EnvelopeDestination2, "WaveshaperOffset", EnvelopeAmount2, 20.0f);
+    for (int k = 0; k < 9; ++k)
+    {
+        const double t = 0.15 * k;
+        s.at(t, [&s, k] { s.set(WaveshaperAlgorithm, (float) ((k + 2) % 9)); });
+        s.at(t, [&s, k] { s.set(FilterType, (float) (k % 4)); });
+        s.at(t, [&s, k] { s.set(DoubleFilter, (float) (k % 2)); });
+        s.noteAt(t, (uint8_t) (43 + k), 100, 0.12);
+        s.noteAt(t, (uint8_t) (50 + k), 80, 0.12);
+        s.noteAt(t + 0.02, (uint8_t) (55 + k), 60, 0.1);
+    }
+    s.at(0.7, [&s] { s.set(WaveshaperStrength, 0.6f); });
+    s.at(0.9, [&s] { s.set(WaveshaperDepth, 0.5f); });
+}
+
 struct Expected
 {
     uint64_t audio;
@@ -392,5 +425,11 @@ TEST_F(LongRender, StolenVoicesSoundAsRecorded)
     Song s(48000.0);
     stealingSong(s);
     check("stealing", s, 1.6, { 0x4a6d21f592f2be19, 0x18e886951fec8aa8 });
+}
+TEST_F(LongRender, TheDriveAndTheFilterSoundAsRecorded)
+{
+    Song s(48000.0);
+    driveSong(s);
+    check("drive", s, 1.5, { 0xf874af7e440630b1, 0x3e6285501219543c });
 }
 } // namespace
