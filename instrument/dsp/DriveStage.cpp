@@ -37,11 +37,17 @@ bool DriveStage::setAlgorithm(float value) noexcept
 void DriveStage::process(float* out, unsigned long frames, const float* drive, WaveshaperParameters shape,
                          const float* blend)
 {
+    process(out, frames, ParameterInput::fromBuffer(drive), shape, ParameterInput::fromBuffer(blend));
+}
+
+void DriveStage::process(float* out, unsigned long frames, ParameterInput drive, WaveshaperParameters shape,
+                         ParameterInput blend)
+{
     if (!on)
         return;
     float* driven = driveBlock.get();
     SP::copy(out, driven, frames);
-    gain->process(driven, frames, drive);
+    gain->process(driven, frames, GainParameters { drive });
     if (!prepared)
     {
         waveshaper->prepare(shape);

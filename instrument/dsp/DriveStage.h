@@ -28,6 +28,9 @@ public:
     // Replaces frames samples of out with the blend of out (dry) and its driven copy (wet). Does
     // nothing while the stage is off. drive: decibels; blend: percent wet.
     void process(float* out, unsigned long frames, const float* drive, WaveshaperParameters shape, const float* blend);
+    // The same with inputs that may be marked held (ParameterInput::held).
+    void process(float* out, unsigned long frames, ParameterInput drive, WaveshaperParameters shape,
+                 ParameterInput blend);
 
     bool on = false;
     // Once the waveshaper has settled on the current shape; a voice that falls idle clears it, so

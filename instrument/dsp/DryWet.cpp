@@ -20,10 +20,17 @@ DryWet::~DryWet() = default;
 
 void DryWet::process(const float* dry, const float* wet, float* out, unsigned long frames, const float* mixPercent)
 {
+    process(dry, wet, out, frames, ParameterInput::fromBuffer(mixPercent));
+}
+
+void DryWet::process(const float* dry, const float* wet, float* out, unsigned long frames, ParameterInput mix)
+{
     if (frames == 0)
         return;
-    float low, high;
-    SP::minMax(mixPercent, &low, &high, frames);
+    const float* mixPercent = mix.buffer;
+    float low = mix.value, high = mix.value;
+    if (!mix.held)
+        SP::minMax(mixPercent, &low, &high, frames);
     if (low == high)
     {
         // A steady mix, the usual case, needs its two gains once.

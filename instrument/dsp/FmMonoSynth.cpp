@@ -559,11 +559,11 @@ void FmMonoSynth::finishRender(const FmOperator::FeedbackLane& lane, unsigned lo
     if (driveStage->on)
     {
         WaveshaperParameters shape;
-        shape.strength = ParameterInput::fromBuffer(readBlock(WaveshaperStrength));
-        shape.sineAmount = ParameterInput::fromBuffer(readBlock(WaveshaperDepth));
+        shape.strength = readInput(WaveshaperStrength);
+        shape.sineAmount = readInput(WaveshaperDepth);
         shape.sineFrequency = ParameterInput::fromBuffer(readBlock(WaveshaperPeriod));
         shape.offset = ParameterInput::fromBuffer(readBlock(WaveshaperOffset));
-        driveStage->process(output, frames, readBlock(Drive), shape, readBlock(WaveshaperBlend));
+        driveStage->process(output, frames, readInput(Drive), shape, readInput(WaveshaperBlend));
     }
 
     if (float* cutoff = parameterBlock(FilterCutoff))

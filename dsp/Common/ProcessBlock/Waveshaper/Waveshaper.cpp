@@ -103,6 +103,18 @@ void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
         SP::div_s(x, std::tanh(k), x, n);
         return;
     }
+    if (strength.held)
+    {
+        // The block's steps on its one value: one tanh of the strength instead of a block of them.
+        float k = 0.0f;
+        SP::mul_s_add_s(&strength.value, 10.0f, 0.5f, &k, 1);
+        float limit = k;
+        SP::tanh(&limit, &limit, 1);
+        SP::mul_s(x, k, x, n);
+        SP::tanh(x, x, n);
+        SP::div_s(x, limit, x, n);
+        return;
+    }
     float* k = work[0].get();
     SP::mul_s_add_s(strength.buffer, 10.0f, 0.5f, k, n);
     SP::mul(x, k, x, n);
@@ -329,7 +341,7 @@ void Waveshaper::processKneedLimiter(float* x, unsigned long n, ParameterInput s
 bool Waveshaper::isSilent(const ParameterInput& amount, unsigned long frames)
 {
     // Read as processAddSin reads it: the block whenever there is one.
-    if (amount.buffer == nullptr)
+    if (amount.buffer == nullptr || amount.held)
         return amount.value == 0.0f;
     float low = 0.0f, high = 0.0f;
     SP::minMax(amount.buffer, &low, &high, frames);
