@@ -350,6 +350,48 @@ void driveSong(Song& s)
     s.at(0.9, [&s] { s.set(WaveshaperDepth, 0.5f); });
 }
 
+// The patches the kernel benchmark times: fourteen sustained voices at full level with feedback,
+// and the same with the drive, the double filter, both LFOs synced, every slot routed, the time
+// ratio, the motion sequencer and all four effects.
+void benchmarkSong(Song& s, bool full)
+{
+    for (int32_t volume : { Operator1Volume, Operator2Volume, Operator3Volume, Operator4Volume })
+        s.set(volume, 0.0f);
+    s.set(Feedback, 50.0f);
+    s.set(Algorithm, full ? 5.0f : 8.0f);
+    for (uint8_t k = 0; k < 14; ++k)
+        s.noteAt(0.0, (uint8_t) (48 + 3 * k), 100, 10.0);
+    if (!full)
+        return;
+    s.rig.kernel.getMusicalContext().bpm = 128.0;
+    s.set(WaveshaperState, 1.0f);
+    s.set(Drive, 12.0f);
+    s.set(FilterState, 1.0f);
+    s.set(DoubleFilter, 1.0f);
+    s.set(FilterCutoff, 3000.0f);
+    s.set(Lfo1SyncMode, 1.0f);
+    s.set(Lfo2SyncMode, 1.0f);
+    s.set(TimeRatio, 20.0f);
+    s.set(MotionSeqState, 1.0f);
+    for (int32_t step = MotionSeqStep01; step <= MotionSeqStep16; ++step)
+        s.set(step, (float) (step % 4) / 3.0f);
+    s.route(Lfo1Destination1, "FilterCutoff", Lfo1Amount1, 30.0f);
+    s.route(Lfo1Destination2, "Pitch", Lfo1Amount2, 5.0f);
+    s.route(Lfo2Destination1, "Pan", Lfo2Amount1, 50.0f);
+    s.route(Lfo2Destination2, "Operator2Coarse", Lfo2Amount2, 20.0f);
+    s.route(EnvelopeDestination2, "Operator2Volume", EnvelopeAmount2, -30.0f);
+    s.route(MotionSeqDestination1, "Pitch", MotionSeqAmount1, 10.0f);
+    s.route(MotionSeqDestination2, "FilterResonance", MotionSeqAmount2, 20.0f);
+    s.route(ModWheelDestination1, "VibratoAmount", ModWheelAmount1, 50.0f);
+    s.route(ModWheelDestination2, "Feedback", ModWheelAmount2, 30.0f);
+    s.route(PressureDestination1, "Operator3Volume", PressureAmount1, 50.0f);
+    s.route(PressureDestination2, "WaveshaperBlend", PressureAmount2, 50.0f);
+    s.route(SlideDestination1, "Operator4Volume", SlideAmount1, 50.0f);
+    s.route(SlideDestination2, "Operator1Fine", SlideAmount2, 50.0f);
+    for (int32_t id : { ChorusState, TremoloState, DelayState, ReverbState })
+        s.set(id, 1.0f);
+}
+
 struct Expected
 {
     uint64_t audio;
@@ -431,5 +473,17 @@ TEST_F(LongRender, TheDriveAndTheFilterSoundAsRecorded)
     Song s(48000.0);
     driveSong(s);
     check("drive", s, 1.5, { 0xf874af7e440630b1, 0x3e6285501219543c });
+}
+TEST_F(LongRender, TheBenchmarkPatchesSoundAsRecorded)
+{
+    for (bool full : { false, true })
+    {
+        Song s(48000.0);
+        benchmarkSong(s, full);
+        check(full ? "full voices" : "core voices", s, 1.5,
+              full ? Expected { 0x3a15562989bdd50d, 0x4c035fb6b1cc88d1 }
+                   : Expected { 0x657905add4cf16c9, 0xa442ce31b831d058 },
+              full);
+    }
 }
 } // namespace
