@@ -1,5 +1,6 @@
 #include "instrument/dsp/FmMonoSynth.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/Common/Math/ConstantBlock.h"
@@ -553,19 +554,83 @@ FmOperator::FeedbackLane FmMonoSynth::beginRender(unsigned long frames)
 
 void FmMonoSynth::finishRender(const FmOperator::FeedbackLane& lane, unsigned long frames)
 {
+    SignalProcessing::BiquadLane filter;
+    auto run = [&filter](unsigned long n) {
+        if (filter.first != nullptr)
+            SP::biquadLanes(&filter, 1, n);
+    };
+    drivePreparationLane(filter);
+    if (filter.first != nullptr)
+    {
+        run(Waveshaper::preparationFrames);
+        finishDrivePreparation();
+    }
+    renderUntilDriveFilter(lane, frames, filter);
+    run(frames);
+    renderUntilFilter(frames, filter);
+    run(frames);
+    const unsigned long step = beginFilterSections(frames);
+    for (unsigned long start = 0; step > 0 && start < frames; start += step)
+    {
+        filterSectionLane(start, filter);
+        run(std::min(step, frames - start));
+        finishFilterSection();
+    }
+}
+
+WaveshaperParameters FmMonoSynth::driveShape() noexcept
+{
+    WaveshaperParameters shape;
+    shape.strength = readInput(WaveshaperStrength);
+    shape.sineAmount = readInput(WaveshaperDepth);
+    shape.sineFrequency = ParameterInput::fromBuffer(readBlock(WaveshaperPeriod));
+    shape.offset = ParameterInput::fromBuffer(readBlock(WaveshaperOffset));
+    return shape;
+}
+
+void FmMonoSynth::drivePreparationLane(SignalProcessing::BiquadLane& lane)
+{
+    lane = {};
+    if (driveStage->on && !driveStage->prepared)
+        driveStage->preparationLane(driveShape(), lane);
+}
+
+void FmMonoSynth::finishDrivePreparation() noexcept { driveStage->finishPreparation(); }
+
+void FmMonoSynth::renderUntilDriveFilter(const FmOperator::FeedbackLane& lane, unsigned long frames,
+                                         SignalProcessing::BiquadLane& driveFilter)
+{
     float* output = outputBlock.get();
     generator->finishRender(lane, output, frames);
+    driving = driveStage->on && driveStage->begin(output, frames, readInput(Drive), driveShape(), driveFilter);
+    driveFiltered = driveFilter.first != nullptr;
+}
 
-    if (driveStage->on)
-    {
-        WaveshaperParameters shape;
-        shape.strength = readInput(WaveshaperStrength);
-        shape.sineAmount = readInput(WaveshaperDepth);
-        shape.sineFrequency = ParameterInput::fromBuffer(readBlock(WaveshaperPeriod));
-        shape.offset = ParameterInput::fromBuffer(readBlock(WaveshaperOffset));
-        driveStage->process(output, frames, readInput(Drive), shape, readInput(WaveshaperBlend));
-    }
+void FmMonoSynth::renderUntilFilter(unsigned long frames, SignalProcessing::BiquadLane& smoothing)
+{
+    float* output = outputBlock.get();
+    if (driving)
+        driveStage->finish(output, frames, readInput(WaveshaperBlend), driveFiltered);
+    smoothing = {};
+    float* cutoff = parameterBlock(FilterCutoff);
+    filtering = cutoff != nullptr
+                && filterStage->begin(output, frames, 0, { cutoff, readBlock(FilterResonance), false }, smoothing);
+}
 
-    if (float* cutoff = parameterBlock(FilterCutoff))
-        filterStage->process(output, frames, 0, { cutoff, readBlock(FilterResonance), false });
+unsigned long FmMonoSynth::beginFilterSections(unsigned long frames)
+{
+    return filtering ? filterStage->beginSections(frames) : 0;
+}
+
+void FmMonoSynth::filterSectionLane(unsigned long start, SignalProcessing::BiquadLane& lane)
+{
+    lane = {};
+    if (filtering && !filterStage->sectionLane(start, lane))
+        lane = {};
+}
+
+void FmMonoSynth::finishFilterSection() noexcept
+{
+    if (filtering)
+        filterStage->finishSection();
 }

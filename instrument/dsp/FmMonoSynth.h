@@ -105,6 +105,23 @@ public:
     FmOperator::FeedbackLane beginRender(unsigned long frames);
     void finishRender(const FmOperator::FeedbackLane& lane, unsigned long frames);
 
+    // finishRender in steps, so that the voice manager runs the biquad filters of all its voices
+    // side by side as well (SignalProcessing::biquadLanes). A step that hands out a lane sets its
+    // first section where there is a filter to run; the lane runs before the next step. The
+    // waveshaper's preparation, when the drive has not prepared it, runs first:
+    // drivePreparationLane (over Waveshaper::preparationFrames samples), finishDrivePreparation.
+    // Then renderUntilDriveFilter, renderUntilFilter (the cutoff's smoothing), beginFilterSections
+    // (the length of the filter's parts, 0 while it is off) and, part by part from the block's
+    // start, filterSectionLane and finishFilterSection.
+    void drivePreparationLane(SignalProcessing::BiquadLane& lane);
+    void finishDrivePreparation() noexcept;
+    void renderUntilDriveFilter(const FmOperator::FeedbackLane& lane, unsigned long frames,
+                                SignalProcessing::BiquadLane& driveFilter);
+    void renderUntilFilter(unsigned long frames, SignalProcessing::BiquadLane& smoothing);
+    unsigned long beginFilterSections(unsigned long frames);
+    void filterSectionLane(unsigned long start, SignalProcessing::BiquadLane& lane);
+    void finishFilterSection() noexcept;
+
     // A selector value for a slot: rounded and kept inside the slot's list, whatever arrives.
     void setDestination(size_t slot, float value) noexcept;
     int32_t getDestination(size_t slot) const noexcept { return slot < slotCount ? nodes[slot].destinationIndex : 0; }
@@ -168,6 +185,7 @@ private:
     ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
     void applySlot(size_t slot, unsigned long frames);
     void applyTimeRatio() noexcept;
+    WaveshaperParameters driveShape() noexcept;
     // The envelopes in the order of their times in timeRatioIds.
     enum Envelope : size_t
     {
@@ -202,6 +220,10 @@ private:
     // is known to leave the block's output unchanged.
     size_t neutralFrames = 0;
     bool neutralMix = false;
+    // Between the steps of finishRender.
+    bool driving = false;
+    bool driveFiltered = false;
+    bool filtering = false;
     void forgetNeutralMix() noexcept
     {
         neutralFrames = 0;

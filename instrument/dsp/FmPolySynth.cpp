@@ -132,10 +132,72 @@ void FmPolySynth::preProcess(unsigned long frames)
     }
 
     // No voice's rendering reads what another's writes: the feedback loops of all of them run
-    // side by side, then each voice finishes.
+    // side by side, then each voice finishes, its filters beside the others' as well.
     FmOperator::renderFeedback(feedbackLanes.data(), rendering, frames);
+    finishVoices(rendering, frames);
+}
+
+void FmPolySynth::finishVoices(size_t rendering, unsigned long frames)
+{
+    // Runs the lanes the voices handed out; the ones without a filter to run are left out.
+    auto runLanes = [this, rendering](size_t n) {
+        size_t count = 0;
+        for (size_t k = 0; k < rendering; ++k)
+            if (filterLanes[k].first != nullptr)
+                runnableLanes[count++] = filterLanes[k];
+        SP::biquadLanes(runnableLanes.data(), count, n);
+    };
+    auto voice = [this](size_t k) -> FmMonoSynth& { return *voices[renderingVoices[k]]; };
+
     for (size_t k = 0; k < rendering; ++k)
-        voices[renderingVoices[k]]->finishRender(feedbackLanes[k], frames);
+        voice(k).drivePreparationLane(filterLanes[k]);
+    runLanes(Waveshaper::preparationFrames);
+    for (size_t k = 0; k < rendering; ++k)
+        if (filterLanes[k].first != nullptr)
+            voice(k).finishDrivePreparation();
+
+    for (size_t k = 0; k < rendering; ++k)
+        voice(k).renderUntilDriveFilter(feedbackLanes[k], frames, filterLanes[k]);
+    runLanes(frames);
+    for (size_t k = 0; k < rendering; ++k)
+        voice(k).renderUntilFilter(frames, filterLanes[k]);
+    runLanes(frames);
+
+    // Every voice's filter is designed over parts of one length; voices of another length (none,
+    // while the filters keep their one design interval) take their parts alone.
+    unsigned long step = 0;
+    for (size_t k = 0; k < rendering; ++k)
+    {
+        sectionSteps[k] = voice(k).beginFilterSections(frames);
+        if (step == 0)
+            step = sectionSteps[k];
+    }
+    for (unsigned long start = 0; step > 0 && start < frames; start += step)
+    {
+        for (size_t k = 0; k < rendering; ++k)
+        {
+            filterLanes[k] = {};
+            if (sectionSteps[k] == step)
+                voice(k).filterSectionLane(start, filterLanes[k]);
+        }
+        runLanes(std::min(step, frames - start));
+        for (size_t k = 0; k < rendering; ++k)
+            if (sectionSteps[k] == step)
+                voice(k).finishFilterSection();
+    }
+    for (size_t k = 0; k < rendering; ++k)
+    {
+        const unsigned long own = sectionSteps[k];
+        if (own == 0 || own == step)
+            continue;
+        for (unsigned long start = 0; start < frames; start += own)
+        {
+            voice(k).filterSectionLane(start, filterLanes[k]);
+            if (filterLanes[k].first != nullptr)
+                SP::biquadLanes(&filterLanes[k], 1, std::min(own, frames - start));
+            voice(k).finishFilterSection();
+        }
+    }
 }
 
 void FmPolySynth::setNotesState(NotesState* notes, bool force)

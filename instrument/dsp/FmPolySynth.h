@@ -69,6 +69,8 @@ public:
     std::array<int32_t, FmMonoSynth::lfoCount> lfoModes {};
 
 private:
+    // The voices' rendering after their feedback loops, their biquad filters side by side.
+    void finishVoices(size_t rendering, unsigned long frames);
     void dispatchPoly(NotesState& notes, const class NotesStateArpeggiatorOut* arpOutput);
     void dispatchMono(NotesState& notes);
     void assign(size_t voice, const NotesState& notes, uint32_t number);
@@ -87,6 +89,9 @@ private:
     // The voices rendering in this block, in order, and their feedback loops.
     std::array<size_t, voiceCount> renderingVoices {};
     std::array<FmOperator::FeedbackLane, voiceCount> feedbackLanes {};
+    std::array<SignalProcessing::BiquadLane, voiceCount> filterLanes {};
+    std::array<SignalProcessing::BiquadLane, voiceCount> runnableLanes {};
+    std::array<unsigned long, voiceCount> sectionSteps {};
     std::unique_ptr<Lfo> vibratoLfo;
     std::unique_ptr<float[]> vibratoBlock;
     std::unique_ptr<float[]> pitchOffsetBlock;

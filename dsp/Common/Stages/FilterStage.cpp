@@ -1,5 +1,7 @@
 #include "dsp/Common/Stages/FilterStage.h"
 
+#include <algorithm>
+
 #include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
@@ -89,25 +91,55 @@ void FilterStage::preProcessEnvelope(const float* pitch, ParameterInput velocity
 
 void FilterStage::process(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters p)
 {
-    if (!enabled)
+    SignalProcessing::BiquadLane lane;
+    if (!begin(buffer, frames, channel, p, lane))
         return;
+    SignalProcessing::biquadLanes(&lane, 1, frames);
+    const unsigned long step = beginSections(frames);
+    for (unsigned long start = 0; start < frames; start += step)
+        if (sectionLane(start, lane))
+        {
+            SignalProcessing::biquadLanes(&lane, 1, std::min(step, frames - start));
+            finishSection();
+        }
+}
+
+bool FilterStage::begin(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters p,
+                        SignalProcessing::BiquadLane& smoothing)
+{
+    if (!enabled)
+        return false;
 
     float* cutoff = cutoffBlock.get();
     SignalProcessing::add(p.cutoff, envelopeBlock.get(), cutoff, frames);
     if (p.writeBack || channel + 1 == channels)
         SignalProcessing::copy(cutoff, p.cutoff, frames);
 
+    pending = buffer;
+    pendingResonance = p.resonance;
+    pendingChannel = channel;
     // A low-pass on the pitch signal itself takes the zipper out of stepped cutoff changes.
-    smoother.process(cutoff, frames, channel,
-                     { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
-                       ParameterInput::fromValue(0.0f) });
+    smoother.laneOf(cutoff, cutoff, channel, 100.0f, -3.0f, 0.0f, smoothing);
+    return true;
+}
 
+unsigned long FilterStage::beginSections(unsigned long frames)
+{
+    smoother.finishLane(pendingChannel);
+    float* cutoff = cutoffBlock.get();
     SignalProcessing::clip(cutoff, lowestCutoff, highestCutoff, cutoff, frames);
     SignalProcessing::mul_s(cutoff, 0.0577622652f, cutoff, frames);
     SignalProcessing::exp(cutoff, cutoff, frames);
     SignalProcessing::mul_s(cutoff, 8.17579937f, cutoff, frames);
-
-    filter.process(buffer, frames, channel,
-                   { ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(p.resonance),
-                     ParameterInput::fromValue(0.0f) });
+    return filter.partLength({ ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(pendingResonance),
+                               ParameterInput::fromValue(0.0f) },
+                             frames);
 }
+
+bool FilterStage::sectionLane(unsigned long start, SignalProcessing::BiquadLane& lane)
+{
+    const float resonance = pendingResonance != nullptr ? pendingResonance[start] : 0.0f;
+    return filter.laneOf(pending + start, pending + start, pendingChannel, cutoffBlock[start], resonance, 0.0f, lane);
+}
+
+void FilterStage::finishSection() noexcept { filter.finishLane(pendingChannel); }

@@ -58,6 +58,18 @@ public:
     // parameters.cutoff when writeBack is set and on the last channel, for the display.
     void process(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters parameters);
 
+    // process in steps, so that the filters of many voices run side by side
+    // (SignalProcessing::biquadLanes). begin answers whether the stage is on and gives the lane
+    // of the cutoff's smoothing; once it has run, beginSections turns the cutoff into Hz and
+    // answers the length of the parts the filter is designed for once each; then for each part
+    // from the block's start, sectionLane (false where no section runs) and, after the lane,
+    // finishSection. The buffer and parameters stay those given to begin.
+    bool begin(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters parameters,
+               SignalProcessing::BiquadLane& smoothing);
+    unsigned long beginSections(unsigned long frames);
+    bool sectionLane(unsigned long start, SignalProcessing::BiquadLane& lane);
+    void finishSection() noexcept;
+
     const BiquadFilter& getFilter() const noexcept { return filter; }
     bool isEnabled() const noexcept { return enabled; }
 
@@ -72,5 +84,9 @@ private:
     std::unique_ptr<float[]> envelopeBlock;
     double sampleRate = 0.0;
     unsigned long channels = 0;
+    // The block between begin and the last part.
+    float* pending = nullptr;
+    const float* pendingResonance = nullptr;
+    unsigned long pendingChannel = 0;
     float highestCutoff = 0.0f; // semitones, 97 % of half the sample rate
 };

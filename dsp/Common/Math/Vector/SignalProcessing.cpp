@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Math/Vector/VectorKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -282,6 +283,113 @@ void SignalProcessing::biquad(const float* in, const float* c, float* out, size_
     s->x2 = x2;
     s->y1 = y1;
     s->y2 = y2;
+}
+
+namespace
+{
+// Eight filters: two SSE registers on the baseline instruction set. The arithmetic of each lane is
+// that of biquad, operation for operation.
+typedef float Float8 __attribute__((vector_size(32)));
+constexpr size_t biquadWidth = 8;
+
+template <bool Pair>
+void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, size_t n)
+{
+    // Lanes past `used` repeat the first lane and are never written back.
+    const SignalProcessing::BiquadLane* lane[biquadWidth];
+    float values[16][biquadWidth];
+    for (size_t k = 0; k < biquadWidth; ++k)
+    {
+        lane[k] = group[k < used ? k : 0];
+        const float* c = lane[k]->coefficients;
+        const AccelerateBiquadState* s = lane[k]->first;
+        const AccelerateBiquadState* t = Pair ? lane[k]->second : lane[k]->first;
+        const float row[13] = { c[0], c[1], c[2], c[3], c[4], s->x1, s->x2, s->y1, s->y2, t->x1, t->x2, t->y1, t->y2 };
+        for (size_t r = 0; r < 13; ++r)
+            values[r][k] = row[r];
+    }
+    Float8 v[13];
+    for (size_t r = 0; r < 13; ++r)
+        std::memcpy(&v[r], values[r], sizeof v[r]);
+    const Float8 b0 = v[0], b1 = v[1], b2 = v[2], a1 = v[3], a2 = v[4];
+    Float8 x1 = v[5], x2 = v[6], y1 = v[7], y2 = v[8], u1 = v[9], u2 = v[10], z1 = v[11], z2 = v[12];
+
+    const float* in[biquadWidth];
+    size_t mask[biquadWidth];
+    for (size_t k = 0; k < biquadWidth; ++k)
+    {
+        in[k] = lane[k]->in;
+        mask[k] = lane[k]->inHeld ? 0 : ~(size_t) 0;
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        Float8 x;
+        for (size_t k = 0; k < biquadWidth; ++k)
+            x[k] = in[k][i & mask[k]];
+        const Float8 y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        Float8 result = y;
+        if (Pair)
+        {
+            const Float8 z = (b0 * y + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
+            u2 = u1;
+            u1 = y;
+            z2 = z1;
+            z1 = z;
+            result = z;
+        }
+        for (size_t k = 0; k < used; ++k)
+            if (lane[k]->out != nullptr)
+                lane[k]->out[i] = result[k];
+    }
+
+    for (size_t k = 0; k < used; ++k)
+    {
+        AccelerateBiquadState* s = lane[k]->first;
+        s->x1 = x1[k];
+        s->x2 = x2[k];
+        s->y1 = y1[k];
+        s->y2 = y2[k];
+        if (Pair)
+        {
+            AccelerateBiquadState* t = lane[k]->second;
+            t->x1 = u1[k];
+            t->x2 = u2[k];
+            t->y1 = z1[k];
+            t->y2 = z2[k];
+        }
+    }
+}
+} // namespace
+
+void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count, size_t n)
+{
+    // One filter alone takes the plain loop, with nothing to gather.
+    if (count == 1 && !lanes[0].inHeld && lanes[0].out != nullptr)
+    {
+        const BiquadLane& lane = lanes[0];
+        if (lane.second != nullptr)
+            biquadPair(lane.in, lane.coefficients, lane.out, n, lane.first, lane.second);
+        else
+            biquad(lane.in, lane.coefficients, lane.out, n, lane.first);
+        return;
+    }
+    constexpr size_t chunk = 4 * biquadWidth;
+    for (size_t first = 0; first < count; first += chunk)
+    {
+        const BiquadLane* singles[chunk];
+        const BiquadLane* pairs[chunk];
+        size_t singleCount = 0, pairCount = 0;
+        for (size_t k = first; k < count && k < first + chunk; ++k)
+            (lanes[k].second != nullptr ? pairs[pairCount++] : singles[singleCount++]) = &lanes[k];
+        for (size_t g = 0; g < singleCount; g += biquadWidth)
+            biquadGroup<false>(singles + g, std::min(biquadWidth, singleCount - g), n);
+        for (size_t g = 0; g < pairCount; g += biquadWidth)
+            biquadGroup<true>(pairs + g, std::min(biquadWidth, pairCount - g), n);
+    }
 }
 
 void SignalProcessing::biquadPair(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s,

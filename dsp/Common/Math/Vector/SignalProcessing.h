@@ -33,6 +33,18 @@ public:
 class SignalProcessing
 {
 public:
+    // One filter of biquadLanes: one section, or two with the same coefficients in series.
+    struct BiquadLane
+    {
+        // n samples, or, when inHeld, one value read at every sample (so out must lie elsewhere)
+        const float* in = nullptr;
+        bool inHeld = false;
+        float* out = nullptr;                // n samples (may be in); null keeps only the histories
+        const float* coefficients = nullptr; // b0, b1, b2, a1, a2
+        AccelerateBiquadState* first = nullptr;
+        AccelerateBiquadState* second = nullptr; // null for one section
+    };
+
     // Arithmetic.
     static void add(const float* a, const float* b, float* out, size_t n);
     static void add_s(const float* a, float s, float* out, size_t n);
@@ -108,6 +120,10 @@ public:
     // calls, the second on the first's output.
     static void biquadPair(const float* in, const float* coefficients, float* out, size_t n,
                            AccelerateBiquadState* first, AccelerateBiquadState* second);
+    // Many filters of n samples side by side, each with the samples and histories biquad (or
+    // biquadPair) gives it alone: each recursion waits on its own previous output, and filters
+    // side by side fill those waits.
+    static void biquadLanes(const BiquadLane* lanes, size_t count, size_t n);
 
     // The largest block any DSP call handles; every scratch buffer holds this many floats.
     static constexpr size_t maxFrames = 4096;

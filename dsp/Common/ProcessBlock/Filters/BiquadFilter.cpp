@@ -62,10 +62,14 @@ void BiquadFilter::setOrder(int newOrder)
     order = newOrder;
 }
 
+unsigned long BiquadFilter::partLength(const BiquadFilterParameters& p, unsigned long frames) const noexcept
+{
+    return p.frequency.useBuffer && p.resonance.useBuffer ? std::min(controlBlockSize, frames) : frames;
+}
+
 void BiquadFilter::process(float* buffer, unsigned long frames, unsigned long channel, BiquadFilterParameters p)
 {
-    const unsigned long step =
-        p.frequency.useBuffer && p.resonance.useBuffer ? std::min(controlBlockSize, frames) : frames;
+    const unsigned long step = partLength(p, frames);
     for (unsigned long start = 0; start < frames; start += step)
         processFilter(buffer + start, std::min(step, frames - start), channel, p.frequency.at(start),
                       p.resonance.at(start), p.gain.at(start));
@@ -79,8 +83,7 @@ void BiquadFilter::process(float* buffer, unsigned long frames, unsigned long ch
               ParameterInput::fromBuffer(gain) });
 }
 
-void BiquadFilter::processFilter(float* buffer, unsigned long frames, unsigned long channel, float frequency,
-                                 float resonance, float gain)
+void BiquadFilter::design(float frequency, float resonance, float gain) noexcept
 {
     if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
     {
@@ -96,6 +99,33 @@ void BiquadFilter::processFilter(float* buffer, unsigned long frames, unsigned l
         vectorCoefficients[3] = coefficients.a1;
         vectorCoefficients[4] = coefficients.a2;
     }
+}
+
+bool BiquadFilter::laneOf(const float* in, float* out, unsigned long channel, float frequency, float resonance,
+                          float gain, SignalProcessing::BiquadLane& lane)
+{
+    design(frequency, resonance, gain);
+    if (order < 1 || order > 2)
+        return false;
+    lane = {};
+    lane.in = in;
+    lane.out = out;
+    lane.coefficients = vectorCoefficients;
+    lane.first = states[channel];
+    lane.second = order == 2 ? states[channel + (unsigned long) channels] : nullptr;
+    return true;
+}
+
+void BiquadFilter::finishLane(unsigned long channel) noexcept
+{
+    for (int s = 0; s < order && s < 2; ++s)
+        states[channel + (unsigned long) channels * (unsigned long) s]->clearBadStateValue();
+}
+
+void BiquadFilter::processFilter(float* buffer, unsigned long frames, unsigned long channel, float frequency,
+                                 float resonance, float gain)
+{
+    design(frequency, resonance, gain);
     int s = 0;
     for (; s + 1 < order; s += 2)
     {

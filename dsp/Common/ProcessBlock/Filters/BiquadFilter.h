@@ -44,9 +44,19 @@ public:
     void process(float* buffer, unsigned long frames, unsigned long channel, const float* frequency,
                  const float* resonance, const float* gain);
 
+    // process in steps, so that the filters of many voices run side by side
+    // (SignalProcessing::biquadLanes): the length of the parts process designs once each; for one
+    // part, the design and the lane of the channel's sections (false where the order is 0 or
+    // above 2); after the lane has run, finishLane.
+    unsigned long partLength(const BiquadFilterParameters& parameters, unsigned long frames) const noexcept;
+    bool laneOf(const float* in, float* out, unsigned long channel, float frequency, float resonance, float gain,
+                SignalProcessing::BiquadLane& lane);
+    void finishLane(unsigned long channel) noexcept;
+
 private:
     void processFilter(float* buffer, unsigned long frames, unsigned long channel, float frequency, float resonance,
                        float gain);
+    void design(float frequency, float resonance, float gain) noexcept;
     void clearSections(int fromSection, int toSection);
     void destroyStates();
 

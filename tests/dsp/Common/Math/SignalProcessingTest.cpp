@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -441,6 +442,67 @@ TEST(SignalProcessing, ABiquadPairIsTwoBiquadsInSeries)
     {
         EXPECT_TRUE(sameFloat(p->x1, q->x1) && sameFloat(p->x2, q->x2));
         EXPECT_TRUE(sameFloat(p->y1, q->y1) && sameFloat(p->y2, q->y2));
+    }
+}
+
+// Filters side by side, single sections and pairs, held inputs and discarded outputs among them:
+// each gives the samples and histories it gives alone.
+TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
+{
+    for (size_t count : { 1u, 3u, 8u, 9u, 14u, 17u, 40u })
+    {
+        SCOPED_TRACE(count);
+        std::vector<std::vector<float>> inputs, alone, together;
+        std::vector<std::array<float, 5>> coefficients;
+        std::vector<AccelerateBiquadState> aloneStates(2 * count), laneStates(2 * count);
+        std::vector<SignalProcessing::BiquadLane> lanes(count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            std::vector<float> input = makeInput((uint32_t) (20 + k));
+            input.resize(300);
+            for (float& x : input)
+                x = std::fmod(x, 1.0f);
+            inputs.push_back(input);
+            const float r = 0.8f + 0.01f * (float) (k % 15), w = 0.05f + 0.02f * (float) k;
+            coefficients.push_back({ 0.1f, 0.05f * (float) (k % 3), 0.02f, -2.0f * r * std::cos(w), r * r });
+            for (size_t s = 0; s < 2; ++s)
+            {
+                aloneStates[2 * k + s].y1 = laneStates[2 * k + s].y1 = 0.01f * (float) k; // a history to carry on
+                aloneStates[2 * k + s].x2 = laneStates[2 * k + s].x2 = -0.02f * (float) s;
+            }
+        }
+        alone = inputs;
+        together = inputs;
+        for (size_t k = 0; k < count; ++k)
+        {
+            const bool pair = k % 3 == 1, held = k % 4 == 2, discarded = k % 5 == 3;
+            if (held)
+                std::fill(alone[k].begin(), alone[k].end(), inputs[k][0]);
+            if (pair)
+                SignalProcessing::biquadPair(alone[k].data(), coefficients[k].data(), alone[k].data(), 300,
+                                             &aloneStates[2 * k], &aloneStates[2 * k + 1]);
+            else
+                SignalProcessing::biquad(alone[k].data(), coefficients[k].data(), alone[k].data(), 300, &aloneStates[2 * k]);
+            if (discarded)
+                alone[k] = inputs[k];
+            // A held input is read at its first sample throughout, so it does not lie where the
+            // output goes.
+            lanes[k] = { held ? inputs[k].data() : together[k].data(), held, discarded ? nullptr : together[k].data(),
+                         coefficients[k].data(), &laneStates[2 * k], pair ? &laneStates[2 * k + 1] : nullptr };
+        }
+        SignalProcessing::biquadLanes(lanes.data(), count, 300);
+        for (size_t k = 0; k < count; ++k)
+        {
+            for (size_t i = 0; i < 300; ++i)
+                ASSERT_TRUE(sameFloat(together[k][i], alone[k][i])) << "filter " << k << ", sample " << i;
+            for (size_t s = 0; s < 2; ++s)
+            {
+                const AccelerateBiquadState& a = aloneStates[2 * k + s];
+                const AccelerateBiquadState& b = laneStates[2 * k + s];
+                EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2) && sameFloat(a.y1, b.y1) && sameFloat(a.y2, b.y2))
+                    << "filter " << k << ", section " << s;
+            }
+        }
     }
 }
 
