@@ -287,63 +287,72 @@ void SignalProcessing::biquad(const float* in, const float* c, float* out, size_
 
 namespace
 {
-// Eight filters: two SSE registers on the baseline instruction set. The arithmetic of each lane is
-// that of biquad, operation for operation.
-typedef float Float8 __attribute__((vector_size(32)));
-constexpr size_t biquadWidth = 8;
+// Filters side by side, sixteen (four SSE registers on the baseline instruction set) or eight (two)
+// at a time. The arithmetic of each lane is that of biquad, operation for operation.
+template <size_t Width>
+struct FilterLanes
+{
+    typedef float Values __attribute__((vector_size(4 * Width)));
+};
 
-template <bool Pair>
+// Steady: every lane's input holds one value and only its histories are kept, so nothing is
+// gathered or written per sample.
+template <size_t Width, bool Pair, bool Steady>
 void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, size_t n)
 {
+    using V = typename FilterLanes<Width>::Values;
     // Lanes past `used` repeat the first lane and are never written back.
-    const SignalProcessing::BiquadLane* lane[biquadWidth];
-    float values[16][biquadWidth];
-    for (size_t k = 0; k < biquadWidth; ++k)
+    const SignalProcessing::BiquadLane* lane[Width];
+    float values[14][Width];
+    for (size_t k = 0; k < Width; ++k)
     {
         lane[k] = group[k < used ? k : 0];
         const float* c = lane[k]->coefficients;
         const AccelerateBiquadState* s = lane[k]->first;
         const AccelerateBiquadState* t = Pair ? lane[k]->second : lane[k]->first;
-        const float row[13] = { c[0], c[1], c[2], c[3], c[4], s->x1, s->x2, s->y1, s->y2, t->x1, t->x2, t->y1, t->y2 };
-        for (size_t r = 0; r < 13; ++r)
+        const float row[14] = { c[0],  c[1],  c[2],  c[3],  c[4],  s->x1, s->x2,
+                                s->y1, s->y2, t->x1, t->x2, t->y1, t->y2, lane[k]->in[0] };
+        for (size_t r = 0; r < 14; ++r)
             values[r][k] = row[r];
     }
-    Float8 v[13];
-    for (size_t r = 0; r < 13; ++r)
+    V v[14];
+    for (size_t r = 0; r < 14; ++r)
         std::memcpy(&v[r], values[r], sizeof v[r]);
-    const Float8 b0 = v[0], b1 = v[1], b2 = v[2], a1 = v[3], a2 = v[4];
-    Float8 x1 = v[5], x2 = v[6], y1 = v[7], y2 = v[8], u1 = v[9], u2 = v[10], z1 = v[11], z2 = v[12];
+    const V b0 = v[0], b1 = v[1], b2 = v[2], a1 = v[3], a2 = v[4], held = v[13];
+    V x1 = v[5], x2 = v[6], y1 = v[7], y2 = v[8], u1 = v[9], u2 = v[10], z1 = v[11], z2 = v[12];
 
-    const float* in[biquadWidth];
-    size_t mask[biquadWidth];
-    for (size_t k = 0; k < biquadWidth; ++k)
+    const float* in[Width];
+    size_t mask[Width];
+    for (size_t k = 0; k < Width; ++k)
     {
         in[k] = lane[k]->in;
         mask[k] = lane[k]->inHeld ? 0 : ~(size_t) 0;
     }
     for (size_t i = 0; i < n; ++i)
     {
-        Float8 x;
-        for (size_t k = 0; k < biquadWidth; ++k)
-            x[k] = in[k][i & mask[k]];
-        const Float8 y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        V x = held;
+        if (!Steady)
+            for (size_t k = 0; k < Width; ++k)
+                x[k] = in[k][i & mask[k]];
+        const V y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        Float8 result = y;
+        V result = y;
         if (Pair)
         {
-            const Float8 z = (b0 * y + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
+            const V z = (b0 * y + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
             u2 = u1;
             u1 = y;
             z2 = z1;
             z1 = z;
             result = z;
         }
-        for (size_t k = 0; k < used; ++k)
-            if (lane[k]->out != nullptr)
-                lane[k]->out[i] = result[k];
+        if (!Steady)
+            for (size_t k = 0; k < used; ++k)
+                if (lane[k]->out != nullptr)
+                    lane[k]->out[i] = result[k];
     }
 
     for (size_t k = 0; k < used; ++k)
@@ -363,6 +372,19 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
         }
     }
 }
+
+template <bool Pair, bool Steady>
+void biquadGroups(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
+{
+    for (size_t first = 0; first < count; first += 16)
+    {
+        const size_t used = std::min<size_t>(16, count - first);
+        if (used > 8)
+            biquadGroup<16, Pair, Steady>(lanes + first, used, n);
+        else
+            biquadGroup<8, Pair, Steady>(lanes + first, used, n);
+    }
+}
 } // namespace
 
 void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count, size_t n)
@@ -377,18 +399,23 @@ void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count, size_t
             biquad(lane.in, lane.coefficients, lane.out, n, lane.first);
         return;
     }
-    constexpr size_t chunk = 4 * biquadWidth;
+    constexpr size_t chunk = 64;
     for (size_t first = 0; first < count; first += chunk)
     {
-        const BiquadLane* singles[chunk];
-        const BiquadLane* pairs[chunk];
-        size_t singleCount = 0, pairCount = 0;
+        // Four kinds: one section or two, an input read sample by sample or one held value
+        // whose output nobody keeps.
+        const BiquadLane* kinds[4][chunk];
+        size_t counts[4] = {};
         for (size_t k = first; k < count && k < first + chunk; ++k)
-            (lanes[k].second != nullptr ? pairs[pairCount++] : singles[singleCount++]) = &lanes[k];
-        for (size_t g = 0; g < singleCount; g += biquadWidth)
-            biquadGroup<false>(singles + g, std::min(biquadWidth, singleCount - g), n);
-        for (size_t g = 0; g < pairCount; g += biquadWidth)
-            biquadGroup<true>(pairs + g, std::min(biquadWidth, pairCount - g), n);
+        {
+            const bool steady = lanes[k].inHeld && lanes[k].out == nullptr;
+            const size_t kind = (lanes[k].second != nullptr ? 2 : 0) + (steady ? 1 : 0);
+            kinds[kind][counts[kind]++] = &lanes[k];
+        }
+        biquadGroups<false, false>(kinds[0], counts[0], n);
+        biquadGroups<false, true>(kinds[1], counts[1], n);
+        biquadGroups<true, false>(kinds[2], counts[2], n);
+        biquadGroups<true, true>(kinds[3], counts[3], n);
     }
 }
 
