@@ -474,20 +474,59 @@ ADSR::ADSRParameters FmMonoSynth::envelopeTimes(Envelope envelope, size_t sustai
 
 void FmMonoSynth::preProcessModulations(unsigned long frames)
 {
+    modulateBeforeEnvelopes(frames);
+    takeModulationEnvelope(modulationEnvelope->render(envelopeBlock.get(), frames, gateInput(frames),
+                                                      shapedVelocity(envelopeVelocity, frames), retriggerInput(),
+                                                      envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain)),
+                           frames);
+    for (size_t slot : envelopeSlots)
+        applySlot(slot, frames);
+}
+
+void FmMonoSynth::modulateBeforeEnvelopes(unsigned long frames)
+{
     for (size_t slot : performanceSlots)
         applySlot(slot, frames);
     for (size_t slot : motionSlots)
         applySlot(slot, frames);
-
     applyTimeRatio();
+}
 
-    const ParameterInput level =
-        modulationEnvelope->render(envelopeBlock.get(), frames, gateInput(frames), shapedVelocity(envelopeVelocity, frames),
-                                   retriggerInput(), envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain));
+void FmMonoSynth::takeModulationEnvelope(const ParameterInput& level, unsigned long frames) noexcept
+{
     if (level.useBuffer)
         envelopeHeldFrames = 0;
     else
         KrelixDSP::fillHeld(envelopeBlock.get(), envelopeHeldFrames, level.value, frames);
+}
+
+void FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes)
+{
+    const ParameterInput gateSignal = gateInput(frames);
+    const ParameterInput retriggerSignal = retriggerInput();
+    ADSR::Lane& modulation = lanes[0];
+    modulation = {};
+    modulation.envelope = modulationEnvelope.get();
+    modulation.out = envelopeBlock.get();
+    modulation.gate = gateSignal;
+    modulation.peak = shapedVelocity(envelopeVelocity, frames);
+    modulation.retrigger = retriggerSignal;
+    modulation.parameters = envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain);
+    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+        lanes[1 + op] = generator->getOperator(op).envelopeLane(
+            gateSignal, retriggerSignal, shapedVelocity(operatorVelocity[op], frames),
+            envelopeTimes((Envelope) (FirstOperatorTimes + op),
+                          FmGenerator::operatorParameterId(op, FmGenerator::AmpSustain)));
+    lanes[5] = filterStage->envelopeLane(shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
+                                         envelopeTimes(FilterEnvelopeTimes, FilterSustain));
+}
+
+void FmMonoSynth::takeEnvelopes(const ADSR::Lane* lanes, unsigned long frames)
+{
+    takeModulationEnvelope(lanes[0].result, frames);
+    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+        generator->getOperator(op).takeEnvelope(lanes[1 + op].result);
+    filterEnvelopeLevel = lanes[5].result;
     for (size_t slot : envelopeSlots)
         applySlot(slot, frames);
 }
@@ -524,12 +563,30 @@ void FmMonoSynth::preProcess(unsigned long frames)
     finishRender(lane, frames);
 }
 
-FmOperator::FeedbackLane FmMonoSynth::beginRender(unsigned long frames)
+float* FmMonoSynth::vibratoPitch(unsigned long frames)
 {
     float* pitch = pitchBlock.get();
     if (vibratoBlock != nullptr)
         SP::mul_add(vibratoBlock, readBlock(VibratoAmount), pitch, pitch, frames);
     generator->setPitch(pitch);
+    return pitch;
+}
+
+void FmMonoSynth::applyFilterEnvelope(unsigned long frames, const ParameterInput& level)
+{
+    filterStage->applyEnvelope(pitchBlock.get(), frames, readBlock(FilterEnvelope), readBlock(FilterKeyboard), level);
+}
+
+FmOperator::FeedbackLane FmMonoSynth::beginRenderAfterEnvelopes(unsigned long frames)
+{
+    vibratoPitch(frames);
+    applyFilterEnvelope(frames, filterEnvelopeLevel);
+    return generator->beginRender(frames);
+}
+
+FmOperator::FeedbackLane FmMonoSynth::beginRender(unsigned long frames)
+{
+    float* pitch = vibratoPitch(frames);
 
     const ParameterInput gateSignal = gateInput(frames);
     const ParameterInput retriggerSignal = retriggerInput();

@@ -94,6 +94,18 @@ public:
     // The performance controllers, the motion sequencer, the time ratio and the modulation
     // envelope, in that order, each into its slots.
     void preProcessModulations(unsigned long frames);
+
+    // preProcessModulations and beginRender around the voice's envelopes, so that the voice
+    // manager runs the envelopes of all its voices side by side (ADSR::renderLanes):
+    // modulateBeforeEnvelopes (the performance controllers, the motion sequencer, the time ratio),
+    // envelopeLanes, takeEnvelopes once the lanes have run (then the modulation envelope's slots),
+    // and, after the LFOs, beginRenderAfterEnvelopes in place of beginRender. The envelopes take
+    // nothing the slots between move.
+    static constexpr size_t envelopeCount = 6; // the modulation envelope, the operators', the filter's
+    void modulateBeforeEnvelopes(unsigned long frames);
+    void envelopeLanes(unsigned long frames, KrelixDSP::ADSR::Lane* lanes);
+    void takeEnvelopes(const KrelixDSP::ADSR::Lane* lanes, unsigned long frames);
+    FmOperator::FeedbackLane beginRenderAfterEnvelopes(unsigned long frames);
     // One LFO into its block, then its two slots. With shared null the voice renders its own LFO;
     // otherwise its LFO block is shared itself (voice 0's, when the LFOs follow voice 0), which
     // must hold until the block ends.
@@ -195,6 +207,9 @@ private:
     };
     // After the time ratio: the envelope's times of the block, and its sustain block.
     KrelixDSP::ADSR::ADSRParameters envelopeTimes(Envelope envelope, size_t sustainId) noexcept;
+    void takeModulationEnvelope(const ParameterInput& level, unsigned long frames) noexcept;
+    void applyFilterEnvelope(unsigned long frames, const ParameterInput& level);
+    float* vibratoPitch(unsigned long frames);
 
     std::array<std::unique_ptr<Lfo>, lfoCount> lfos;
     std::array<std::unique_ptr<float[]>, lfoCount> lfoBlocks;
@@ -214,6 +229,7 @@ private:
     const std::unique_ptr<KrelixDSP::ADSR> modulationEnvelope;
     std::unique_ptr<float[]> envelopeBlock;
     size_t envelopeHeldFrames = 0; // leading samples of envelopeBlock known to hold its first
+    ParameterInput filterEnvelopeLevel; // between takeEnvelopes and beginRenderAfterEnvelopes
     std::unique_ptr<float[]> outputBlock;
     std::unique_ptr<float[]> heldMotionBlock;
     // Leading samples of the volume and pan blocks known to hold 1 and 0, and whether the stage

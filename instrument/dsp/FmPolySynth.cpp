@@ -118,7 +118,20 @@ void FmPolySynth::preProcess(unsigned long frames)
         voice.modWheelBlock = modWheelBlock;
         voice.modWheelHeld = modWheelRamp.isHeld();
         voice.resetVolumeAndPan(frames);
-        voice.preProcessModulations(frames);
+        voice.modulateBeforeEnvelopes(frames);
+        voice.envelopeLanes(frames, &envelopeLanes[rendering * FmMonoSynth::envelopeCount]);
+        renderingVoices[rendering++] = i;
+    }
+
+    // The envelopes take nothing that another voice or a later slot writes: those of all voices
+    // run side by side.
+    KrelixDSP::ADSR::renderLanes(envelopeLanes.data(), rendering * FmMonoSynth::envelopeCount, frames);
+
+    for (size_t k = 0; k < rendering; ++k)
+    {
+        const size_t i = renderingVoices[k];
+        FmMonoSynth& voice = *voices[i];
+        voice.takeEnvelopes(&envelopeLanes[k * FmMonoSynth::envelopeCount], frames);
         // Voice 0 always renders its LFOs; the others follow it unless each note restarts its own.
         for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
         {
@@ -127,8 +140,7 @@ void FmPolySynth::preProcess(unsigned long frames)
         }
         lfo1Meter = voice.getLfoBlock(0)[0];
         lfo2Meter = voice.getLfoBlock(1)[0];
-        renderingVoices[rendering] = i;
-        feedbackLanes[rendering++] = voice.beginRender(frames);
+        feedbackLanes[k] = voice.beginRenderAfterEnvelopes(frames);
     }
 
     // No voice's rendering reads what another's writes: the feedback loops of all of them run

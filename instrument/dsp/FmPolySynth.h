@@ -89,6 +89,7 @@ private:
     // The voices rendering in this block, in order, and their feedback loops.
     std::array<size_t, voiceCount> renderingVoices {};
     std::array<FmOperator::FeedbackLane, voiceCount> feedbackLanes {};
+    std::array<KrelixDSP::ADSR::Lane, voiceCount * FmMonoSynth::envelopeCount> envelopeLanes {};
     std::array<SignalProcessing::BiquadLane, voiceCount> filterLanes {};
     std::array<SignalProcessing::BiquadLane, voiceCount> runnableLanes {};
     std::array<unsigned long, voiceCount> sectionSteps {};

@@ -69,24 +69,50 @@ void FilterStage::preProcessEnvelope(const float* pitch, ParameterInput velocity
                                      const float* envelopeOverride)
 {
     float* env = envelopeBlock.get();
-    if (envelopeOverride != nullptr)
-        SignalProcessing::copy(envelopeOverride, env, frames);
-    else
+    if (envelopeOverride == nullptr)
     {
-        const ParameterInput level = envelope.render(env, frames, gate, velocity, retrigger, p.adsr);
-        // Only process reads the offset, and only while the filter is on; the envelope runs on.
-        if (!enabled)
-            return;
-        if (!level.useBuffer)
-            SignalProcessing::fill(env, level.value, frames);
+        applyEnvelope(pitch, frames, p.amount, p.keyTracking,
+                      envelope.render(env, frames, gate, velocity, retrigger, p.adsr));
+        return;
     }
+    SignalProcessing::copy(envelopeOverride, env, frames);
+    offsetFromEnvelope(pitch, frames, p.amount, p.keyTracking);
+}
 
-    SignalProcessing::mul(env, p.amount, env, frames);
+KrelixDSP::ADSR::Lane FilterStage::envelopeLane(ParameterInput velocity, ParameterInput gate, ParameterInput retrigger,
+                                                const KrelixDSP::ADSR::ADSRParameters& times) noexcept
+{
+    KrelixDSP::ADSR::Lane lane;
+    lane.envelope = &envelope;
+    lane.out = envelopeBlock.get();
+    lane.gate = gate;
+    lane.peak = velocity;
+    lane.retrigger = retrigger;
+    lane.parameters = times;
+    return lane;
+}
+
+void FilterStage::applyEnvelope(const float* pitch, unsigned long frames, const float* amount,
+                                const float* keyTracking, const ParameterInput& level)
+{
+    // Only process reads the offset, and only while the filter is on; the envelope runs on.
+    if (!enabled)
+        return;
+    if (!level.useBuffer)
+        SignalProcessing::fill(envelopeBlock.get(), level.value, frames);
+    offsetFromEnvelope(pitch, frames, amount, keyTracking);
+}
+
+void FilterStage::offsetFromEnvelope(const float* pitch, unsigned long frames, const float* amount,
+                                     const float* keyTracking)
+{
+    float* env = envelopeBlock.get();
+    SignalProcessing::mul(env, amount, env, frames);
     SignalProcessing::mul_s(env, 0.97f, env, frames);
 
     float* keyOffset = cutoffBlock.get();
     SignalProcessing::add_s(pitch, (float) -keyTrackCentre, keyOffset, frames);
-    SignalProcessing::mul_add(keyOffset, p.keyTracking, env, env, frames);
+    SignalProcessing::mul_add(keyOffset, keyTracking, env, env, frames);
 }
 
 void FilterStage::process(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters p)

@@ -53,6 +53,12 @@ public:
     void preProcessEnvelope(const float* pitch, ParameterInput velocity, ParameterInput gate,
                             ParameterInput retrigger, unsigned long frames, FilterEnvelopeParameters parameters,
                             const float* envelopeOverride);
+    // The same in two steps, so that many envelopes run side by side (ADSR::renderLanes): the
+    // envelope's lane, then the offset from its result.
+    KrelixDSP::ADSR::Lane envelopeLane(ParameterInput velocity, ParameterInput gate, ParameterInput retrigger,
+                                       const KrelixDSP::ADSR::ADSRParameters& times) noexcept;
+    void applyEnvelope(const float* pitch, unsigned long frames, const float* amount, const float* keyTracking,
+                       const ParameterInput& level);
 
     // Filters one channel in place. The modulated cutoff (before smoothing) is copied into
     // parameters.cutoff when writeBack is set and on the last channel, for the display.
@@ -77,6 +83,9 @@ public:
     int keyTrackCentre = 0;
 
 private:
+    // The envelope block times the amount and 0.97, plus the key tracking.
+    void offsetFromEnvelope(const float* pitch, unsigned long frames, const float* amount, const float* keyTracking);
+
     bool enabled = true;
     BiquadFilter filter;
     BiquadFilter smoother;

@@ -163,44 +163,73 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
         SignalProcessing::fill(out, result.value, frames);
 }
 
-ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gateInput, ParameterInput peakInput,
-                            ParameterInput retriggerInput, ADSRParameters parameters)
+void ADSR::prepare(Inputs& in, unsigned long frames, const ParameterInput& gateInput,
+                   const ParameterInput& peakInput, const ParameterInput& retriggerInput,
+                   const ADSRParameters& parameters)
 {
     // A note in progress keeps the attack time it started with.
     if (state == Release || state == FastRelease)
         latchedAttackTime = parameters.attack.first();
 
-    float attackConstant = 0.0f, decayConstant = 0.0f, releaseConstant = 0.0f;
-    Stream attackRate { &attackConstant, 0 };
+    auto rate = [&in](Inputs::Stream stream, size_t constant, const float* block, float value) {
+        if (block != nullptr)
+        {
+            in.data[stream] = block;
+            in.stride[stream] = 1;
+            return;
+        }
+        in.rates[constant] = value;
+        in.data[stream] = &in.rates[constant];
+        in.stride[stream] = 0;
+    };
     if (perSampleAttack && parameters.attack.useBuffer)
-        attackRate = { fillRates(attackRates.get(), parameters.attack.buffer, frames), 1 };
+        rate(Inputs::AttackRate, 0, fillRates(attackRates.get(), parameters.attack.buffer, frames), 0.0f);
     else
-        attackConstant = cachedRate(attackCache, latchedAttackTime);
-
-    Stream decayRate { &decayConstant, 0 };
+        rate(Inputs::AttackRate, 0, nullptr, cachedRate(attackCache, latchedAttackTime));
     if (parameters.decay.useBuffer)
-        decayRate = { fillRates(decayRates.get(), parameters.decay.buffer, frames), 1 };
+        rate(Inputs::DecayRate, 1, fillRates(decayRates.get(), parameters.decay.buffer, frames), 0.0f);
     else
-        decayConstant = cachedRate(decayCache, parameters.decay.value);
-
-    Stream releaseRate { &releaseConstant, 0 };
+        rate(Inputs::DecayRate, 1, nullptr, cachedRate(decayCache, parameters.decay.value));
     if (parameters.release.useBuffer)
-        releaseRate = { fillRates(releaseRates.get(), parameters.release.buffer, frames), 1 };
+        rate(Inputs::ReleaseRate, 2, fillRates(releaseRates.get(), parameters.release.buffer, frames), 0.0f);
     else
-        releaseConstant = cachedRate(releaseCache, parameters.release.value);
+        rate(Inputs::ReleaseRate, 2, nullptr, cachedRate(releaseCache, parameters.release.value));
 
-    const Stream sustain = streamOf(parameters.sustain);
-    const Stream gate = streamOf(gateInput);
-    const Stream peak = streamOf(peakInput);
-    const float* retriggerSignal = retriggerInput.useBuffer ? retriggerInput.buffer : &retriggerInput.value;
-    const size_t retriggerStride = retriggerInput.useBuffer ? 1 : 0;
+    auto input = [&in](Inputs::Stream stream, const ParameterInput& from) {
+        const Stream s = streamOf(from);
+        in.data[stream] = s.data;
+        in.stride[stream] = s.stride;
+    };
+    input(Inputs::Sustain, parameters.sustain);
+    input(Inputs::Gate, gateInput);
+    input(Inputs::Peak, peakInput);
+    input(Inputs::Retrigger, retriggerInput);
 
-    if (holdsSteady(frames, gateInput, peakInput, retriggerInput, parameters.sustain, decayRate.data,
-                    decayRate.stride))
-    {
-        // Every sample would repeat the level: a held note at its sustain, or an envelope at rest.
+    in.steady = holdsSteady(frames, gateInput, peakInput, retriggerInput, parameters.sustain,
+                            in.data[Inputs::DecayRate], in.stride[Inputs::DecayRate]);
+}
+
+ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gateInput, ParameterInput peakInput,
+                            ParameterInput retriggerInput, ADSRParameters parameters)
+{
+    Inputs inputs;
+    prepare(inputs, frames, gateInput, peakInput, retriggerInput, parameters);
+    // Every sample would repeat the level: a held note at its sustain, or an envelope at rest.
+    if (inputs.steady)
         return ParameterInput::fromValue(squareOutput ? level * level : level);
-    }
+    renderMoving(out, frames, inputs);
+    return ParameterInput::fromBuffer(out);
+}
+
+void ADSR::renderMoving(float* out, unsigned long frames, const Inputs& in)
+{
+    const Stream gate { in.data[Inputs::Gate], in.stride[Inputs::Gate] };
+    const Stream peak { in.data[Inputs::Peak], in.stride[Inputs::Peak] };
+    const Stream sustain { in.data[Inputs::Sustain], in.stride[Inputs::Sustain] };
+    const Stream attackRate { in.data[Inputs::AttackRate], in.stride[Inputs::AttackRate] };
+    const Stream decayRate { in.data[Inputs::DecayRate], in.stride[Inputs::DecayRate] };
+    const Stream releaseRate { in.data[Inputs::ReleaseRate], in.stride[Inputs::ReleaseRate] };
+    const Stream retriggerSignal { in.data[Inputs::Retrigger], in.stride[Inputs::Retrigger] };
 
     // The state machine runs on locals; the members are written back once after the loop.
     float lvl = level;
@@ -254,7 +283,7 @@ ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gat
         }
         else if (g == 1.0f && !wasOn)
             start();
-        else if (retrigger && retriggerSignal[i * retriggerStride] != 0.0f)
+        else if (retrigger && retriggerSignal[i] != 0.0f)
             start();
         else
         {
@@ -281,6 +310,295 @@ ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gat
 
     if (squareOutput)
         SignalProcessing::powTwo(out, frames);
-    return ParameterInput::fromBuffer(out);
+}
+
+namespace
+{
+// Four envelopes a group, one SSE register on the baseline instruction set, and two groups
+// worked side by side. Every rule of renderMoving runs in every lane and each lane keeps the
+// result its state chooses; each operation is that of the scalar rule, so each lane has the bits
+// of its envelope alone.
+constexpr size_t envelopeWidth = 4;
+typedef float Levels __attribute__((vector_size(4 * envelopeWidth)));
+typedef int32_t Masks __attribute__((vector_size(4 * envelopeWidth)));
+
+inline Levels choose(Masks m, Levels yes, Levels no) noexcept
+{
+    return (Levels) ((m & (Masks) yes) | (~m & (Masks) no));
+}
+inline Masks choose(Masks m, Masks yes, Masks no) noexcept { return (m & yes) | (~m & no); }
+
+inline Levels silencedLanes(Levels v) noexcept
+{
+    const Levels magnitude = (Levels) ((Masks) v & 0x7fffffff);
+    return choose(magnitude < ADSR::silenceThreshold, Levels {}, v);
+}
+
+// std::min(std::max(x, low), high), then silenced.
+inline Levels clampedLanes(Levels x, Levels low, Levels high) noexcept
+{
+    const Levels raised = choose(x < low, low, x);
+    return silencedLanes(choose(high < raised, high, raised));
+}
+
+inline Levels decayedLanes(Levels lvl, Levels target, Levels rate) noexcept
+{
+    const Levels v = lvl + (target - lvl) * rate;
+    const Levels moved = choose(lvl > target, clampedLanes(v, target, Levels {} + 1.0f), clampedLanes(v, Levels {}, target));
+    return choose(lvl == target, lvl, choose(v == lvl, silencedLanes(target), moved));
+}
+
+inline Levels fallenLanes(Levels lvl, Levels peak) noexcept
+{
+    const Levels v = lvl - peak * (1.0f / 128.0f);
+    return choose(v == lvl, Levels {}, clampedLanes(v, Levels {}, Levels {} + 1.0f));
+}
+
+// One group: its lanes, its inputs and the state machines' locals.
+struct EnvelopeGroup
+{
+    using Inputs = ADSR::Inputs;
+
+    // Lanes past `used` repeat the first lane and are never written back.
+    void load(ADSR::Lane* const* group, size_t count) noexcept
+    {
+        used = count;
+        float start[2][envelopeWidth];
+        int32_t flags[3][envelopeWidth];
+        for (size_t k = 0; k < envelopeWidth; ++k)
+        {
+            lane[k] = group[k < used ? k : 0];
+            const Inputs& in = lane[k]->inputs;
+            for (size_t s = 0; s < Inputs::streamCount; ++s)
+            {
+                data[s][k] = in.data[s];
+                mask[s][k] = in.stride[s] != 0 ? ~(size_t) 0 : 0;
+                gathered[s] = gathered[s] || in.stride[s] != 0;
+            }
+            const ADSR& e = *lane[k]->envelope;
+            start[0][k] = e.level;
+            start[1][k] = e.releaseStartLevel;
+            flags[0][k] = (int32_t) e.state;
+            flags[1][k] = e.gateWasOn ? -1 : 0;
+            flags[2][k] = (e.resumeFromLevel ? 1 : 0) | (e.retrigger ? 2 : 0);
+        }
+        std::memcpy(&lvl, start[0], sizeof lvl);
+        std::memcpy(&releaseFrom, start[1], sizeof releaseFrom);
+        std::memcpy(&st, flags[0], sizeof st);
+        std::memcpy(&wasOn, flags[1], sizeof wasOn);
+        Masks options;
+        std::memcpy(&options, flags[2], sizeof options);
+        resume = (options & 1) != 0;
+        retriggers = (options & 2) != 0;
+        for (size_t s = 0; s < Inputs::streamCount; ++s)
+            held[s] = read(s, 0);
+    }
+
+    Levels read(size_t s, size_t i) const noexcept
+    {
+        return Levels { data[s][0][i & mask[s][0]], data[s][1][i & mask[s][1]], data[s][2][i & mask[s][2]],
+                        data[s][3][i & mask[s][3]] };
+    }
+    Levels input(size_t s, size_t i) const noexcept { return gathered[s] ? read(s, i) : held[s]; }
+
+    // The rules a block can need: a lane runs only the rules of the states it may be in, and a
+    // block without gate changes or pulses never releases or starts a note past its first sample.
+    enum Rule : int
+    {
+        AttackRule = 1,
+        DecayRule = 2,
+        ReleaseRule = 4,
+        FallRule = 8, // Fade and FastRelease
+        EventRule = 16,
+        AllRules = 31,
+    };
+
+    int rules() const noexcept
+    {
+        int needed = 0;
+        for (size_t k = 0; k < used; ++k)
+        {
+            const ADSR& e = *lane[k]->envelope;
+            const Inputs& in = lane[k]->inputs;
+            const float g = in.data[Inputs::Gate][0];
+            const bool quiet = !e.retrigger || (in.stride[Inputs::Retrigger] == 0 && in.data[Inputs::Retrigger][0] == 0.0f);
+            if (in.stride[Inputs::Gate] != 0 || !quiet || (g == 0.0f && e.gateWasOn && e.state != ADSR::FastRelease)
+                || (g == 1.0f && !e.gateWasOn))
+                return AllRules;
+            switch (e.state)
+            {
+                case ADSR::Attack: needed |= AttackRule | DecayRule; break;
+                case ADSR::Decay: needed |= DecayRule; break;
+                case ADSR::Release: needed |= ReleaseRule; break;
+                case ADSR::Fade: needed |= FallRule | AttackRule | DecayRule; break;
+                case ADSR::FastRelease: needed |= FallRule; break;
+            }
+        }
+        return needed;
+    }
+
+    template <int Rules>
+    void step(size_t i) noexcept
+    {
+        constexpr bool events = (Rules & EventRule) != 0;
+        constexpr bool attack = events || (Rules & AttackRule) != 0;
+        constexpr bool decay = events || (Rules & DecayRule) != 0;
+        constexpr bool release = events || (Rules & ReleaseRule) != 0;
+        constexpr bool fall = events || (Rules & FallRule) != 0;
+        const Levels zero {}, one = zero + 1.0f;
+        const Masks attackValue = Masks {} + (int32_t) ADSR::Attack, decayValue = Masks {} + (int32_t) ADSR::Decay;
+        const Masks releaseValue = Masks {} + (int32_t) ADSR::Release, fadeValue = Masks {} + (int32_t) ADSR::Fade;
+        const Masks fastReleaseValue = Masks {} + (int32_t) ADSR::FastRelease;
+        const Levels g = input(Inputs::Gate, i);
+        const Levels p = input(Inputs::Peak, i);
+
+        for (size_t k = 0; k < used; ++k)
+            lane[k]->out[i] = lvl[k]; // every rule outputs the level before this sample's update
+
+        Levels decayed {}, attacked {}, fallen {}, released {};
+        Masks attackState {};
+        if (decay)
+            decayed = decayedLanes(lvl, input(Inputs::Sustain, i) * p, input(Inputs::DecayRate, i));
+        if (attack)
+        {
+            const Masks atPeak = lvl == p;
+            const Levels raised =
+                choose(p > lvl, clampedLanes(lvl + input(Inputs::AttackRate, i) * p, zero, p), lvl);
+            attacked = choose(atPeak, decayed, raised);
+            attackState = choose(atPeak, decayValue, attackValue);
+        }
+        if (fall)
+            fallen = fallenLanes(lvl, p);
+        const Masks nonzero = lvl != zero;
+
+        Masks releasing {}, starting {};
+        Levels from = releaseFrom;
+        if (events)
+        {
+            releasing = (g == zero) & wasOn & (st != fastReleaseValue);
+            starting = ~releasing & (((g == one) & ~wasOn) | (retriggers & (input(Inputs::Retrigger, i) != zero)));
+            from = choose(releasing, lvl, releaseFrom);
+        }
+        if (release)
+            released = choose(nonzero, clampedLanes(lvl - from * input(Inputs::ReleaseRate, i), zero, one), lvl);
+
+        // The rule of each lane's state; a lane is never in a state whose rule did not run.
+        Levels ruled = fall ? fallen : lvl;
+        Masks ruledState = st;
+        if (fall)
+            ruledState = choose(st == fadeValue, choose(lvl == zero, attackValue, st), st);
+        if (release)
+            ruled = choose(st == releaseValue, released, ruled);
+        if (decay)
+            ruled = choose(st == decayValue, decayed, ruled);
+        if (attack)
+        {
+            const Masks inAttack = st == attackValue;
+            ruled = choose(inAttack, attacked, ruled);
+            ruledState = choose(inAttack, attackState, ruledState);
+        }
+
+        if (events)
+        {
+            const Levels startLevel = choose(resume, attacked, choose(nonzero, fallen, lvl));
+            const Masks startState = choose(resume, attackState, choose(nonzero, fadeValue, attackValue));
+            lvl = choose(releasing, released, choose(starting, startLevel, ruled));
+            st = choose(releasing, releaseValue, choose(starting, startState, ruledState));
+            releaseFrom = from;
+        }
+        else
+        {
+            lvl = ruled;
+            st = ruledState;
+        }
+        wasOn = g != zero;
+    }
+
+    void store(unsigned long frames) noexcept
+    {
+        for (size_t k = 0; k < used; ++k)
+        {
+            ADSR& e = *lane[k]->envelope;
+            e.level = lvl[k];
+            e.state = (ADSR::ADSRState) st[k];
+            e.gateWasOn = wasOn[k] != 0;
+            e.releaseStartLevel = releaseFrom[k];
+            if (e.squareOutput)
+                SignalProcessing::powTwo(lane[k]->out, frames);
+            lane[k]->result = ParameterInput::fromBuffer(lane[k]->out);
+        }
+    }
+
+    ADSR::Lane* lane[envelopeWidth];
+    size_t used = 0;
+    const float* data[Inputs::streamCount][envelopeWidth];
+    size_t mask[Inputs::streamCount][envelopeWidth];
+    bool gathered[Inputs::streamCount] = {};
+    Levels held[Inputs::streamCount];
+    Levels lvl, releaseFrom;
+    Masks st, wasOn, resume, retriggers;
+};
+
+// Up to two groups of envelopes, their sample loops interleaved.
+template <int Rules>
+void stepGroups(EnvelopeGroup* groups, size_t groupCount, unsigned long frames) noexcept
+{
+    for (unsigned long i = 0; i < frames; ++i)
+        for (size_t g = 0; g < groupCount; ++g)
+            groups[g].step<Rules>(i);
+}
+
+void renderGroups(ADSR::Lane* const* lanes, size_t count, unsigned long frames)
+{
+    EnvelopeGroup groups[2];
+    const size_t groupCount = count > envelopeWidth ? 2 : 1;
+    groups[0].load(lanes, std::min(count, envelopeWidth));
+    if (groupCount == 2)
+        groups[1].load(lanes + envelopeWidth, count - envelopeWidth);
+
+    using R = EnvelopeGroup::Rule;
+    const int rules = groupCount == 2 ? groups[0].rules() | groups[1].rules() : groups[0].rules();
+    if ((rules & ~R::DecayRule) == 0)
+        stepGroups<R::DecayRule>(groups, groupCount, frames);
+    else if ((rules & ~(R::AttackRule | R::DecayRule)) == 0)
+        stepGroups<R::AttackRule | R::DecayRule>(groups, groupCount, frames);
+    else if ((rules & ~(R::ReleaseRule | R::FallRule)) == 0)
+        stepGroups<R::ReleaseRule | R::FallRule>(groups, groupCount, frames);
+    else
+        stepGroups<R::AllRules>(groups, groupCount, frames);
+
+    for (size_t g = 0; g < groupCount; ++g)
+        groups[g].store(frames);
+}
+} // namespace
+
+void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
+{
+    constexpr size_t chunk = 8 * envelopeWidth;
+    for (size_t first = 0; first < count; first += chunk)
+    {
+        Lane* moving[chunk];
+        size_t movingCount = 0;
+        for (size_t k = first; k < count && k < first + chunk; ++k)
+        {
+            Lane& lane = lanes[k];
+            ADSR& e = *lane.envelope;
+            e.prepare(lane.inputs, frames, lane.gate, lane.peak, lane.retrigger, lane.parameters);
+            if (lane.inputs.steady)
+                lane.result = ParameterInput::fromValue(e.squareOutput ? e.level * e.level : e.level);
+            else
+                moving[movingCount++] = &lane;
+        }
+        // A lone envelope takes the scalar loop.
+        if (movingCount == 1)
+        {
+            Lane& lane = *moving[0];
+            lane.envelope->renderMoving(lane.out, frames, lane.inputs);
+            lane.result = ParameterInput::fromBuffer(lane.out);
+            continue;
+        }
+        for (size_t g = 0; g < movingCount; g += 2 * envelopeWidth)
+            renderGroups(moving + g, std::min(2 * envelopeWidth, movingCount - g), frames);
+    }
 }
 } // namespace KrelixDSP

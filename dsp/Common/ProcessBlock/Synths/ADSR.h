@@ -48,6 +48,41 @@ public:
     ParameterInput render(float* out, unsigned long frames, ParameterInput gate, ParameterInput peak,
                           ParameterInput retriggerSignal, ADSRParameters parameters);
 
+    // The block's inputs ready for the state machine: the rate of every time, and every input a
+    // block read sample by sample (stride 1) or one value (stride 0).
+    struct Inputs
+    {
+        enum Stream : size_t
+        {
+            Gate,
+            Peak,
+            Retrigger,
+            Sustain,
+            AttackRate,
+            DecayRate,
+            ReleaseRate,
+            streamCount
+        };
+        const float* data[streamCount] = {};
+        size_t stride[streamCount] = {};
+        float rates[3] = {}; // the constant rates the rate streams point at
+        bool steady = false; // every sample would repeat the level
+    };
+    // One envelope of renderLanes: render's arguments, and its answer in result.
+    struct Lane
+    {
+        ADSR* envelope = nullptr;
+        float* out = nullptr;
+        ParameterInput gate, peak, retrigger;
+        ADSRParameters parameters;
+        ParameterInput result;
+        Inputs inputs; // scratch
+    };
+    // render for many envelopes side by side, each with the samples and state render gives it
+    // alone: each envelope's level waits on its previous value, and envelopes side by side fill
+    // those waits.
+    static void renderLanes(Lane* lanes, size_t count, unsigned long frames);
+
     // Levels below this become exactly 0. Owners call an envelope finished only at level 0, and a
     // sustain of 0 otherwise decays geometrically into a level that never reaches it. -360 dB is
     // far below hearing, and keeps the squared output (at least 1e-36) out of the subnormal range.
@@ -64,6 +99,11 @@ public:
     float releaseStartLevel = 1.0f;
 
 private:
+    // render's work before the samples; inputs must stay where it is while they are read.
+    void prepare(Inputs& inputs, unsigned long frames, const ParameterInput& gate, const ParameterInput& peak,
+                 const ParameterInput& retrigger, const ADSRParameters& parameters);
+    // The samples of a block that does not hold steady, from the prepared inputs.
+    void renderMoving(float* out, unsigned long frames, const Inputs& inputs);
     // The rate of a time, remembered: times rarely move, and each new one costs a division.
     struct RateCache
     {

@@ -74,6 +74,11 @@ public:
     // The same with inputs that may be marked held.
     void preProcessEnvelopes(ParameterInput gate, ParameterInput retrigger, ParameterInput velocity,
                              unsigned long frames, KrelixDSP::ADSR::ADSRParameters times);
+    // The same in two steps, so that many envelopes run side by side (ADSR::renderLanes): the
+    // envelope's lane, then its result.
+    KrelixDSP::ADSR::Lane envelopeLane(ParameterInput gate, ParameterInput retrigger, ParameterInput velocity,
+                                       KrelixDSP::ADSR::ADSRParameters times) noexcept;
+    void takeEnvelope(const ParameterInput& level) noexcept { amplitudeEnvelope = level; }
     void process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters parameters) override;
 
     // The feedback form in three steps, so that one pass renders the loops of many operators:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -412,6 +413,123 @@ TEST(ADSR, HeldInputsAndOneValueBlocksGiveTheSamplesOfBlocks)
             }
             EXPECT_GT(oneValueBlocks, 0u);
         }
+}
+
+// Envelopes rendered side by side, whatever their settings, inputs and states: each gives the
+// samples and ends in the state that render gives it alone.
+TEST(ADSR, EnvelopesSideBySideGiveEachItsOwnSamples)
+{
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    constexpr size_t count = 21;
+    std::vector<ADSR> alone(count), together(count);
+    struct Settings
+    {
+        float attack, decay, release;
+        bool decayBlock, releaseBlock, attackBlock;
+        int sustainKind; // 0 value, 1 held block, 2 moving block
+    };
+    std::vector<Settings> settings(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const bool resume = random(3) != 0, retrigger = random(2) == 0, squared = random(4) != 0;
+        const bool perSample = random(4) == 0;
+        for (ADSR* e : { &alone[k], &together[k] })
+        {
+            e->init(1, 48000.0);
+            e->resumeFromLevel = resume;
+            e->retrigger = retrigger;
+            e->squareOutput = squared;
+            e->perSampleAttack = perSample;
+        }
+        const float times[] = { 0.0f, 0.5f, 2.0f, 7.0f, 30.0f };
+        settings[k] = { times[random(5)], times[random(5)], times[random(5)], random(4) == 0, random(4) == 0,
+                        random(3) == 0, (int) random(3) };
+    }
+
+    std::vector<std::vector<float>> gate(count), peak(count), retrigger(count), sustain(count), decay(count),
+        release(count), attack(count), a(count), b(count);
+    std::vector<ADSR::Lane> lanes(count);
+    size_t moving = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        const size_t n = 1 + random(200);
+        for (size_t k = 0; k < count; ++k)
+        {
+            const Settings& c = settings[k];
+            // Inputs that mostly hold, with events: gates of 0, 1 and other values, new peaks, pulses.
+            const float gates[] = { 0.0f, 1.0f, 1.0f, 0.5f };
+            const float g0 = gates[random(4)], g1 = random(3) == 0 ? gates[random(4)] : g0;
+            const size_t at = random((uint32_t) n);
+            gate[k].assign(n, g0);
+            std::fill(gate[k].begin() + (long) at, gate[k].end(), g1);
+            peak[k].assign(n, random(5) == 0 ? 0.0f : 0.2f + 0.2f * (float) random(5));
+            retrigger[k].assign(n, 0.0f);
+            if (random(6) == 0)
+                retrigger[k][random((uint32_t) n)] = 1.0f;
+            sustain[k].assign(n, 0.25f * (float) random(5));
+            if (c.sustainKind == 2)
+                sustain[k][n - 1] = 0.6f;
+            decay[k].assign(n, c.decay);
+            release[k].assign(n, c.release);
+            attack[k].assign(n, c.attack);
+            if (random(3) == 0)
+                decay[k][n / 2] = c.decay + 1.0f;
+            a[k].assign(n, -1.0f);
+            b[k].assign(n, -1.0f);
+            if (random(40) == 0)
+            {
+                alone[k].state = ADSR::FastRelease;
+                together[k].state = ADSR::FastRelease;
+            }
+
+            ADSR::ADSRParameters p = times(c.attack, c.decay, 0.0f, c.release);
+            if (c.attackBlock)
+                p.attack = ParameterInput::fromBuffer(attack[k].data());
+            if (c.decayBlock)
+                p.decay = ParameterInput::fromBuffer(decay[k].data());
+            if (c.releaseBlock)
+                p.release = ParameterInput::fromBuffer(release[k].data());
+            p.sustain = c.sustainKind == 0   ? ParameterInput::fromValue(sustain[k][0])
+                        : c.sustainKind == 1 ? ParameterInput::fromHeldBuffer(sustain[k].data())
+                                             : ParameterInput::fromBuffer(sustain[k].data());
+            const ParameterInput gateInput = g0 == g1 ? ParameterInput::fromHeldBuffer(gate[k].data())
+                                                      : ParameterInput::fromBuffer(gate[k].data());
+            const ParameterInput peakInput = ParameterInput::fromHeldBuffer(peak[k].data());
+            const ParameterInput retriggerInput = ParameterInput::fromBuffer(retrigger[k].data());
+
+            const ParameterInput one = alone[k].render(a[k].data(), n, gateInput, peakInput, retriggerInput, p);
+            if (!one.useBuffer)
+                std::fill(a[k].begin(), a[k].end(), one.value);
+            lanes[k] = {};
+            lanes[k].envelope = &together[k];
+            lanes[k].out = b[k].data();
+            lanes[k].gate = gateInput;
+            lanes[k].peak = peakInput;
+            lanes[k].retrigger = retriggerInput;
+            lanes[k].parameters = p;
+        }
+        ADSR::renderLanes(lanes.data(), count, n);
+        for (size_t k = 0; k < count; ++k)
+        {
+            SCOPED_TRACE(::testing::Message() << "block " << block << ", envelope " << k);
+            if (!lanes[k].result.useBuffer)
+                std::fill(b[k].begin(), b[k].end(), lanes[k].result.value);
+            else
+                ++moving;
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::memcmp(&a[k][i], &b[k][i], sizeof(float)), 0) << i << ": " << a[k][i] << " " << b[k][i];
+            ASSERT_EQ(alone[k].state, together[k].state);
+            ASSERT_EQ(std::memcmp(&alone[k].level, &together[k].level, sizeof(float)), 0);
+            ASSERT_EQ(alone[k].gateWasOn, together[k].gateWasOn);
+            ASSERT_EQ(alone[k].releaseStartLevel, together[k].releaseStartLevel);
+            ASSERT_EQ(alone[k].latchedAttackTime, together[k].latchedAttackTime);
+        }
+    }
+    EXPECT_GT(moving, 1000u);
 }
 
 // Without the snap to 0, a decay towards 0 stalls a hair above it, the release decrement then
