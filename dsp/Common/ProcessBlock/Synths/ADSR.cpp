@@ -401,8 +401,8 @@ struct EnvelopeGroup
     }
     Levels input(size_t s, size_t i) const noexcept { return gathered[s] ? read(s, i) : held[s]; }
 
-    // The rules a block can need: a lane runs only the rules of the states it may be in, and a
-    // block without gate changes or pulses never releases or starts a note past its first sample.
+    // The rules a stretch of samples can need: a lane runs only the rules of the states it may be
+    // in, and releases and starts only where they can happen.
     enum Rule : int
     {
         AttackRule = 1,
@@ -413,27 +413,59 @@ struct EnvelopeGroup
         AllRules = 31,
     };
 
-    int rules() const noexcept
+    // One past the last sample at which a lane may release or start its note: a gate that moves
+    // from the state the envelope left it in, or a pulse. Past it every gate holds and no pulse
+    // comes, so nothing releases or starts.
+    size_t eventEnd(unsigned long frames) const noexcept
     {
-        int needed = 0;
+        size_t end = 0;
         for (size_t k = 0; k < used; ++k)
         {
             const ADSR& e = *lane[k]->envelope;
             const Inputs& in = lane[k]->inputs;
-            const float g = in.data[Inputs::Gate][0];
-            const bool quiet = !e.retrigger || (in.stride[Inputs::Retrigger] == 0 && in.data[Inputs::Retrigger][0] == 0.0f);
-            if (in.stride[Inputs::Gate] != 0 || !quiet || (g == 0.0f && e.gateWasOn && e.state != ADSR::FastRelease)
-                || (g == 1.0f && !e.gateWasOn))
-                return AllRules;
-            switch (e.state)
+            const float* gate = in.data[Inputs::Gate];
+            const float g = gate[0];
+            if ((g == 0.0f && e.gateWasOn && e.state != ADSR::FastRelease) || (g == 1.0f && !e.gateWasOn))
+                end = std::max<size_t>(end, 1);
+            if (in.stride[Inputs::Gate] != 0)
+                for (size_t i = frames; i-- > std::max<size_t>(end, 1);)
+                    if (gate[i] != gate[i - 1])
+                    {
+                        end = i + 1;
+                        break;
+                    }
+            if (!e.retrigger)
+                continue;
+            const float* pulses = in.data[Inputs::Retrigger];
+            if (in.stride[Inputs::Retrigger] == 0)
+            {
+                if (pulses[0] != 0.0f)
+                    return frames;
+                continue;
+            }
+            for (size_t i = frames; i-- > end;)
+                if (pulses[i] != 0.0f)
+                {
+                    end = i + 1;
+                    break;
+                }
+        }
+        return end;
+    }
+
+    // The rules of the states the lanes are in now, with the states they can move on to.
+    int rules() const noexcept
+    {
+        int needed = 0;
+        for (size_t k = 0; k < used; ++k)
+            switch ((ADSR::ADSRState) st[k])
             {
                 case ADSR::Attack: needed |= AttackRule | DecayRule; break;
                 case ADSR::Decay: needed |= DecayRule; break;
                 case ADSR::Release: needed |= ReleaseRule; break;
                 case ADSR::Fade: needed |= FallRule | AttackRule | DecayRule; break;
-                case ADSR::FastRelease: needed |= FallRule; break;
+                default: needed |= FallRule; break;
             }
-        }
         return needed;
     }
 
@@ -541,9 +573,9 @@ struct EnvelopeGroup
 
 // Up to two groups of envelopes, their sample loops interleaved.
 template <int Rules>
-void stepGroups(EnvelopeGroup* groups, size_t groupCount, unsigned long frames) noexcept
+void stepGroups(EnvelopeGroup* groups, size_t groupCount, size_t from, size_t to) noexcept
 {
-    for (unsigned long i = 0; i < frames; ++i)
+    for (size_t i = from; i < to; ++i)
         for (size_t g = 0; g < groupCount; ++g)
             groups[g].step<Rules>(i);
 }
@@ -557,15 +589,20 @@ void renderGroups(ADSR::Lane* const* lanes, size_t count, unsigned long frames)
         groups[1].load(lanes + envelopeWidth, count - envelopeWidth);
 
     using R = EnvelopeGroup::Rule;
+    size_t events = groups[0].eventEnd(frames);
+    if (groupCount == 2)
+        events = std::max(events, groups[1].eventEnd(frames));
+    stepGroups<R::AllRules>(groups, groupCount, 0, events);
+
     const int rules = groupCount == 2 ? groups[0].rules() | groups[1].rules() : groups[0].rules();
     if ((rules & ~R::DecayRule) == 0)
-        stepGroups<R::DecayRule>(groups, groupCount, frames);
+        stepGroups<R::DecayRule>(groups, groupCount, events, frames);
     else if ((rules & ~(R::AttackRule | R::DecayRule)) == 0)
-        stepGroups<R::AttackRule | R::DecayRule>(groups, groupCount, frames);
+        stepGroups<R::AttackRule | R::DecayRule>(groups, groupCount, events, frames);
     else if ((rules & ~(R::ReleaseRule | R::FallRule)) == 0)
-        stepGroups<R::ReleaseRule | R::FallRule>(groups, groupCount, frames);
+        stepGroups<R::ReleaseRule | R::FallRule>(groups, groupCount, events, frames);
     else
-        stepGroups<R::AllRules>(groups, groupCount, frames);
+        stepGroups<R::AttackRule | R::DecayRule | R::ReleaseRule | R::FallRule>(groups, groupCount, events, frames);
 
     for (size_t g = 0; g < groupCount; ++g)
         groups[g].store(frames);
