@@ -188,6 +188,12 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
         done = at;
     }
     events.erase(events.begin(), events.begin() + (std::ptrdiff_t) consumed);
+    // Events at the block's first sample alone filled the gate and velocity blocks whole.
+    if (consumed > 0 && done == 0)
+    {
+        gate.heldFrames = frames;
+        velocity.heldFrames = frames;
+    }
 
     if (done != frames)
         computePitchBuffer(frames - done, done);
