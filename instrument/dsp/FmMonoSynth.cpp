@@ -505,7 +505,6 @@ void FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes)
     const ParameterInput gateSignal = gateInput(frames);
     const ParameterInput retriggerSignal = retriggerInput();
     ADSR::Lane& modulation = lanes[0];
-    modulation = {};
     modulation.envelope = modulationEnvelope.get();
     modulation.out = envelopeBlock.get();
     modulation.gate = gateSignal;
@@ -513,12 +512,12 @@ void FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes)
     modulation.retrigger = retriggerSignal;
     modulation.parameters = envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain);
     for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
-        lanes[1 + op] = generator->getOperator(op).envelopeLane(
-            gateSignal, retriggerSignal, shapedVelocity(operatorVelocity[op], frames),
+        generator->getOperator(op).envelopeLane(
+            lanes[1 + op], gateSignal, retriggerSignal, shapedVelocity(operatorVelocity[op], frames),
             envelopeTimes((Envelope) (FirstOperatorTimes + op),
                           FmGenerator::operatorParameterId(op, FmGenerator::AmpSustain)));
-    lanes[5] = filterStage->envelopeLane(shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
-                                         envelopeTimes(FilterEnvelopeTimes, FilterSustain));
+    filterStage->envelopeLane(lanes[5], shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
+                              envelopeTimes(FilterEnvelopeTimes, FilterSustain));
 }
 
 void FmMonoSynth::takeEnvelopes(const ADSR::Lane* lanes, unsigned long frames)

@@ -79,17 +79,15 @@ void FilterStage::preProcessEnvelope(const float* pitch, ParameterInput velocity
     offsetFromEnvelope(pitch, frames, p.amount, p.keyTracking);
 }
 
-KrelixDSP::ADSR::Lane FilterStage::envelopeLane(ParameterInput velocity, ParameterInput gate, ParameterInput retrigger,
-                                                const KrelixDSP::ADSR::ADSRParameters& times) noexcept
+void FilterStage::envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput& velocity, const ParameterInput& gate,
+                               const ParameterInput& retrigger, const KrelixDSP::ADSR::ADSRParameters& times) noexcept
 {
-    KrelixDSP::ADSR::Lane lane;
     lane.envelope = &envelope;
     lane.out = envelopeBlock.get();
     lane.gate = gate;
     lane.peak = velocity;
     lane.retrigger = retrigger;
     lane.parameters = times;
-    return lane;
 }
 
 void FilterStage::applyEnvelope(const float* pitch, unsigned long frames, const float* amount,

@@ -55,8 +55,8 @@ public:
                             const float* envelopeOverride);
     // The same in two steps, so that many envelopes run side by side (ADSR::renderLanes): the
     // envelope's lane, then the offset from its result.
-    KrelixDSP::ADSR::Lane envelopeLane(ParameterInput velocity, ParameterInput gate, ParameterInput retrigger,
-                                       const KrelixDSP::ADSR::ADSRParameters& times) noexcept;
+    void envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput& velocity, const ParameterInput& gate,
+                      const ParameterInput& retrigger, const KrelixDSP::ADSR::ADSRParameters& times) noexcept;
     void applyEnvelope(const float* pitch, unsigned long frames, const float* amount, const float* keyTracking,
                        const ParameterInput& level);
 

@@ -68,6 +68,7 @@ void ADSR::init(int numChannels, double newSampleRate)
     ProcessBlock::init(numChannels, newSampleRate);
     level = 0.0f;
     attackCache.known = decayCache.known = releaseCache.known = false;
+    lastSteady.known = false;
 }
 
 void ADSR::clear()
@@ -163,6 +164,21 @@ void ADSR::process(float* out, unsigned long frames, const float* gate, const fl
         SignalProcessing::fill(out, result.value, frames);
 }
 
+bool ADSR::steadyAgain(const ParameterInput& gate, const ParameterInput& peak, const ParameterInput& retrigger,
+                       const ADSRParameters& parameters, uint32_t (&bits)[5], bool& comparable) const noexcept
+{
+    // Only single values can be compared; a block that may move is looked at.
+    auto single = [](const ParameterInput& input) { return !input.useBuffer || input.held; };
+    comparable = single(gate) && single(peak) && single(parameters.sustain) && !parameters.decay.useBuffer
+                 && (!this->retrigger || (single(retrigger) && retrigger.first() == 0.0f));
+    if (!comparable)
+        return false;
+    const float values[5] = { level, gate.first(), peak.first(), parameters.sustain.first(), parameters.decay.value };
+    std::memcpy(bits, values, sizeof values);
+    return lastSteady.known && lastSteady.state == state && lastSteady.gateWasOn == gateWasOn
+           && std::memcmp(bits, lastSteady.bits, sizeof bits) == 0;
+}
+
 void ADSR::prepare(Inputs& in, unsigned long frames, const ParameterInput& gateInput,
                    const ParameterInput& peakInput, const ParameterInput& retriggerInput,
                    const ADSRParameters& parameters)
@@ -170,6 +186,14 @@ void ADSR::prepare(Inputs& in, unsigned long frames, const ParameterInput& gateI
     // A note in progress keeps the attack time it started with.
     if (state == Release || state == FastRelease)
         latchedAttackTime = parameters.attack.first();
+
+    uint32_t bits[5] = {};
+    bool comparable = false;
+    if (frames > 0 && steadyAgain(gateInput, peakInput, retriggerInput, parameters, bits, comparable))
+    {
+        in.steady = true;
+        return;
+    }
 
     auto rate = [&in](Inputs::Stream stream, size_t constant, const float* block, float value) {
         if (block != nullptr)
@@ -207,6 +231,13 @@ void ADSR::prepare(Inputs& in, unsigned long frames, const ParameterInput& gateI
 
     in.steady = holdsSteady(frames, gateInput, peakInput, retriggerInput, parameters.sustain,
                             in.data[Inputs::DecayRate], in.stride[Inputs::DecayRate]);
+    lastSteady.known = in.steady && comparable;
+    if (lastSteady.known)
+    {
+        lastSteady.state = state;
+        lastSteady.gateWasOn = gateWasOn;
+        std::memcpy(lastSteady.bits, bits, sizeof bits);
+    }
 }
 
 ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gateInput, ParameterInput peakInput,

@@ -122,6 +122,17 @@ private:
     const float* fillRates(float* rates, const float* times, unsigned long frames) const noexcept;
 
     RateCache attackCache, decayCache, releaseCache;
+    // What the last steady block was steady on: a block with the same state and the same single
+    // input values holds steady again, without the look.
+    struct SteadyInputs
+    {
+        bool known = false;
+        ADSRState state = Release;
+        bool gateWasOn = false;
+        uint32_t bits[5] = {}; // level, gate, peak, sustain, decay time
+    } lastSteady;
+    bool steadyAgain(const ParameterInput& gate, const ParameterInput& peak, const ParameterInput& retrigger,
+                     const ADSRParameters& parameters, uint32_t (&bits)[5], bool& comparable) const noexcept;
     std::unique_ptr<float[]> attackRates;
     std::unique_ptr<float[]> decayRates;
     std::unique_ptr<float[]> releaseRates;

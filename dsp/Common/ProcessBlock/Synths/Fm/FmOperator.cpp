@@ -247,17 +247,15 @@ void FmOperator::preProcessEnvelopes(ParameterInput gate, ParameterInput retrigg
     amplitudeEnvelope = envelope.render(envelopeBlock.get(), frames, gate, velocity, retrigger, times);
 }
 
-KrelixDSP::ADSR::Lane FmOperator::envelopeLane(ParameterInput gate, ParameterInput retrigger, ParameterInput velocity,
-                                               KrelixDSP::ADSR::ADSRParameters times) noexcept
+void FmOperator::envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput& gate, const ParameterInput& retrigger,
+                              const ParameterInput& velocity, const KrelixDSP::ADSR::ADSRParameters& times) noexcept
 {
-    KrelixDSP::ADSR::Lane lane;
     lane.envelope = &envelope;
     lane.out = envelopeBlock.get();
     lane.gate = gate;
     lane.peak = velocity;
     lane.retrigger = retrigger;
     lane.parameters = times;
-    return lane;
 }
 
 void FmOperator::process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters p)

@@ -76,8 +76,8 @@ public:
                              unsigned long frames, KrelixDSP::ADSR::ADSRParameters times);
     // The same in two steps, so that many envelopes run side by side (ADSR::renderLanes): the
     // envelope's lane, then its result.
-    KrelixDSP::ADSR::Lane envelopeLane(ParameterInput gate, ParameterInput retrigger, ParameterInput velocity,
-                                       KrelixDSP::ADSR::ADSRParameters times) noexcept;
+    void envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput& gate, const ParameterInput& retrigger,
+                      const ParameterInput& velocity, const KrelixDSP::ADSR::ADSRParameters& times) noexcept;
     void takeEnvelope(const ParameterInput& level) noexcept { amplitudeEnvelope = level; }
     void process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters parameters) override;
 

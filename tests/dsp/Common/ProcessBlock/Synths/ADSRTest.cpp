@@ -371,17 +371,28 @@ TEST(ADSR, SettledBlocksGiveTheSamplesOfTheStateMachine)
 }
 
 // Inputs marked held are read at their first sample, and a block in which every sample repeats
-// one level comes back as that value: rendered so, an envelope gives the samples of blocks.
+// one level comes back as that value: rendered so, an envelope gives the samples of blocks, also
+// when its owner writes its state between blocks or a time moves while it holds.
 TEST(ADSR, HeldInputsAndOneValueBlocksGiveTheSamplesOfBlocks)
 {
     const std::vector<float> sustain(4096, 0.6f);
+    using Owner = void (*)(ADSR&);
+    const Owner none = [](ADSR&) {};
+    const Owner steal = [](ADSR& e) { e.state = ADSR::FastRelease; };
+    const Owner rest = [](ADSR& e) { e.clear(); };
+    const Owner lower = [](ADSR& e) { e.level *= 0.5f; };
     struct Segment
     {
         size_t frames;
-        float gate, peak, retrigger;
+        float gate, peak, retrigger, decay;
+        Owner owner;
     };
-    const Segment song[] = { { 3000, 1.0f, 0.8f, 0.0f }, { 1, 1.0f, 0.8f, 1.0f }, { 4000, 1.0f, 0.8f, 0.0f },
-                             { 3000, 0.0f, 0.8f, 0.0f }, { 2000, 1.0f, 0.5f, 0.0f }, { 6000, 0.0f, 0.5f, 0.0f } };
+    const Segment song[] = { { 3000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1, 1.0f, 0.8f, 1.0f, 20.0f, none },
+                             { 4000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1000, 1.0f, 0.8f, 0.0f, 5.0f, none },
+                             { 1000, 1.0f, 0.8f, 0.0f, 5.0f, lower },  { 1000, 1.0f, 0.8f, 0.0f, 5.0f, steal },
+                             { 3000, 0.0f, 0.8f, 0.0f, 5.0f, none },   { 3000, 1.0f, 0.8f, 0.0f, 20.0f, none },
+                             { 1000, 1.0f, 0.8f, 0.0f, 20.0f, rest },  { 3000, 0.0f, 0.8f, 0.0f, 20.0f, none },
+                             { 2000, 1.0f, 0.5f, 0.0f, 20.0f, none },  { 6000, 0.0f, 0.5f, 0.0f, 20.0f, none } };
     for (bool retrigger : { false, true })
         for (size_t blockSize : { 1, 64, 512 })
         {
@@ -397,6 +408,9 @@ TEST(ADSR, HeldInputsAndOneValueBlocksGiveTheSamplesOfBlocks)
             size_t oneValueBlocks = 0;
             for (const Segment& s : song)
             {
+                s.owner(blocks);
+                s.owner(held);
+                parameters.decay = ParameterInput::fromValue(s.decay);
                 std::vector<float> g(4096, s.gate), p(4096, s.peak), r(4096, s.retrigger), a(4096), b(4096);
                 for (size_t done = 0; done < s.frames; done += blockSize)
                 {
