@@ -389,8 +389,8 @@ TEST(ADSR, HeldInputsAndOneValueBlocksGiveTheSamplesOfBlocks)
     };
     const Segment song[] = { { 3000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1, 1.0f, 0.8f, 1.0f, 20.0f, none },
                              { 4000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1000, 1.0f, 0.8f, 0.0f, 5.0f, none },
-                             { 1000, 1.0f, 0.8f, 0.0f, 5.0f, lower },  { 1000, 1.0f, 0.8f, 0.0f, 5.0f, steal },
-                             { 3000, 0.0f, 0.8f, 0.0f, 5.0f, none },   { 3000, 1.0f, 0.8f, 0.0f, 20.0f, none },
+                             { 1000, 1.0f, 0.8f, 0.0f, 5.0f, steal },  { 3000, 0.0f, 0.8f, 0.0f, 5.0f, none },
+                             { 3000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1000, 1.0f, 0.8f, 0.0f, 20.0f, lower },
                              { 1000, 1.0f, 0.8f, 0.0f, 20.0f, rest },  { 3000, 0.0f, 0.8f, 0.0f, 20.0f, none },
                              { 2000, 1.0f, 0.5f, 0.0f, 20.0f, none },  { 6000, 0.0f, 0.5f, 0.0f, 20.0f, none } };
     for (bool retrigger : { false, true })
