@@ -183,6 +183,20 @@ void SignalProcessing::phaseRamp(float start, float step, float scale, float* ou
     }
 }
 
+void SignalProcessing::phaseCos(float start, float step, float scale, const float* modulation, float radians,
+                                float* out, size_t n)
+{
+    const VectorKernels& kernels = VectorKernels::active();
+    if (kernels.phaseCos != nullptr)
+        return kernels.phaseCos(start, step, scale, modulation, radians, out, n);
+    phaseRamp(start, step, scale, out, n);
+    if (modulation != nullptr)
+        add_mul_s(out, modulation, radians, out, n);
+    else
+        mul_s(out, radians, out, n);
+    kernels.cos(out, out, n);
+}
+
 void SignalProcessing::tableRead(const float* indices, const float* table, size_t length, float* out, size_t n)
 {
     if (length == 0)

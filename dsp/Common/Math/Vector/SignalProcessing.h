@@ -94,6 +94,11 @@ public:
     static void ramp(float start, float step, float* out, size_t n);              // start + i * step
     // A phase ramp in cycles: frac((start + i * step) * scale), frac as above.
     static void phaseRamp(float start, float step, float scale, float* out, size_t n);
+    // The cosine of that ramp plus modulation (may be null) in radians: the bits of phaseRamp,
+    // add_mul_s by radians (mul_s without modulation) and cos, in one pass where the processor's
+    // kernel set has one.
+    static void phaseCos(float start, float step, float scale, const float* modulation, float radians, float* out,
+                         size_t n);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries
     // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);

@@ -23,6 +23,12 @@ void CosOscillator::process(float* out, unsigned long frames, unsigned long chan
 void CosOscillator::processSteady(float* out, unsigned long frames, unsigned long channel, float frequency,
                                   const float* phaseModulation)
 {
+    if (frames > 0 && phasor.constantOffset == 0.0f)
+    {
+        const Phasor::Ramp ramp = phasor.takeSteadyRamp(frames, channel, frequency);
+        SP::phaseCos(ramp.start, ramp.step, ramp.scale, phaseModulation, twoPi, out, frames);
+        return;
+    }
     phasor.processSteady(out, frames, channel, frequency);
     shape(out, frames, phaseModulation);
 }

@@ -36,21 +36,31 @@ void Phasor::processSteady(float* out, unsigned long frames, unsigned long chann
 {
     if (frames == 0)
         return;
+    if (constantOffset == 0.0f)
+    {
+        // The ramp, its scaling and the wrap of postProcessPhase in one pass.
+        const Ramp ramp = takeSteadyRamp(frames, channel, frequency);
+        SP::phaseRamp(ramp.start, ramp.step, ramp.scale, out, frames);
+        return;
+    }
     // accumulate's path for a block of one value, then process's scaling.
     float& phase = phases[channel];
     const double start = (double) phase * sampleRate;
     const double next = (start + (double) frames * frequency) / sampleRate;
-    if (constantOffset == 0.0f)
-    {
-        // The ramp, its scaling and the wrap of postProcessPhase in one pass.
-        SP::phaseRamp((float) start, frequency, (float) (1.0 / sampleRate), out, frames);
-        phase = (float) (next - std::trunc(next));
-        return;
-    }
     SP::ramp((float) start, frequency, incrementBlock.get(), frames);
     SP::mul_s(incrementBlock.get(), (float) (1.0 / sampleRate), out, frames);
     phase = (float) (next - std::trunc(next));
     postProcessPhase(out, frames, channel, PhasorParameters {});
+}
+
+Phasor::Ramp Phasor::takeSteadyRamp(unsigned long frames, unsigned long channel, float frequency)
+{
+    // accumulate's path for a block of one value; process scales by 1 / sample rate.
+    float& phase = phases[channel];
+    const double start = (double) phase * sampleRate;
+    const double next = (start + (double) frames * frequency) / sampleRate;
+    phase = (float) (next - std::trunc(next));
+    return { (float) start, frequency, (float) (1.0 / sampleRate) };
 }
 
 void Phasor::advance(unsigned long frames, unsigned long channel, ParameterInput frequency)

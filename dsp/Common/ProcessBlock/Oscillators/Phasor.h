@@ -12,6 +12,13 @@ public:
     // What process writes for a frequency block that holds `frequency` in every sample, without
     // offsets, shape or trigger, where the block itself is not at hand.
     void processSteady(float* out, unsigned long frames, unsigned long channel, float frequency);
+    // The same block as SignalProcessing::phaseRamp's arguments, where there is no offset to add
+    // (constantOffset 0): the phase moves on as processSteady moves it. frames > 0.
+    struct Ramp
+    {
+        float start, step, scale;
+    };
+    Ramp takeSteadyRamp(unsigned long frames, unsigned long channel, float frequency);
     // The phase process would leave for the next block, without the block's samples: for an
     // oscillator that nobody hears in this block. No trigger restarts the phase.
     void advance(unsigned long frames, unsigned long channel, ParameterInput frequency);

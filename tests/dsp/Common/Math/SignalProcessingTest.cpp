@@ -822,6 +822,43 @@ TEST_P(VectorKernelSet, EveryFunctionHandlesTailsAndInPlaceBuffers)
         }
 }
 
+// A set's one-pass phase cosine gives the bits of the separate passes with that set's cosine,
+// also for ramps far from their first cycle, negative steps and modulation of several cycles.
+TEST_P(VectorKernelSet, PhaseCosGivesTheBitsOfItsSeparatePasses)
+{
+    if (set->phaseCos == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass phase cosine";
+    std::vector<float> modulation = linearRange(-4.0, 4.0, maxFrames);
+    std::rotate(modulation.begin(), modulation.begin() + 1000, modulation.end());
+    struct Ramp
+    {
+        float start, step, scale;
+    };
+    const Ramp ramps[] = { { 0.0f, 440.0f, 1.0f / 48000.0f },       { 47999.9f, 19000.0f, 1.0f / 48000.0f },
+                           { 12345.6f, 0.01f, 1.0f / 44100.0f },    { -3.3f, -220.0f, 1.0f / 48000.0f },
+                           { 1.0e9f, 1.0e5f, 1.0f / 192000.0f } };
+    for (const Ramp& r : ramps)
+        for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
+            for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 15, (size_t) 17,
+                              (size_t) 128, maxFrames })
+            {
+                SCOPED_TRACE(::testing::Message() << "start " << r.start << ", step " << r.step << ", n " << n
+                                                  << (m != nullptr ? ", modulated" : ""));
+                std::vector<float> out(n + guard, sentinel), want(n + 1);
+                set->phaseCos(r.start, r.step, r.scale, m, 6.28318548f, out.data(), n);
+                SignalProcessing::phaseRamp(r.start, r.step, r.scale, want.data(), n);
+                if (m != nullptr)
+                    SignalProcessing::add_mul_s(want.data(), m, 6.28318548f, want.data(), n);
+                else
+                    SignalProcessing::mul_s(want.data(), 6.28318548f, want.data(), n);
+                set->cos(want.data(), want.data(), n);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+                for (size_t i = n; i < n + guard; ++i)
+                    ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllSets, VectorKernelSet, ::testing::ValuesIn(kernelSets),
                          [](const ::testing::TestParamInfo<KernelSetName>& info) { return std::string(info.param.name); });
 
