@@ -51,9 +51,8 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     return entry.copies[slot].get();
 }
 
-void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
+void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
 {
-    checkSize(id);
     ParameterBuffer& entry = entries[id];
     if (!entry.modulated)
     {
@@ -64,15 +63,6 @@ void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
     const size_t slot = voice < entry.copyCount ? voice : 0;
     uint32_t wanted = 0;
     std::memcpy(&wanted, &value, sizeof wanted);
-    // A stale copy refreshes from its ramp when read: when the ramp holds the value throughout,
-    // the copy may stay stale.
-    if (entry.copiedBlock[slot] != entry.blockCount && entry.held && frames > 0)
-    {
-        uint32_t ramp = 0;
-        std::memcpy(&ramp, entry.source, sizeof ramp);
-        if (ramp == wanted)
-            return;
-    }
     float* copy = entry.copies[slot].get();
     uint32_t held = 0;
     std::memcpy(&held, copy, sizeof held);

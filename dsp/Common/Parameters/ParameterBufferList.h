@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
 
 private:
     void grow(size_t id);
+    // fillCopy past the case of a stale copy that may stay so.
+    void refillCopy(size_t voice, size_t id, float value);
 
     std::vector<ParameterBuffer> entries;
     uint64_t voiceCount = 0;
@@ -175,6 +178,24 @@ inline bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& v
         return false;
     value = block[0];
     return true;
+}
+
+inline void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
+{
+    checkSize(id);
+    const ParameterBuffer& entry = entries[id];
+    // A stale copy refreshes from its ramp when read: when the ramp holds the value throughout,
+    // the copy may stay stale. Most blocks end here.
+    if (entry.modulated && entry.held && frames > 0
+        && entry.copiedBlock[voice < entry.copyCount ? voice : 0] != entry.blockCount)
+    {
+        uint32_t ramp = 0, wanted = 0;
+        std::memcpy(&ramp, entry.source, sizeof ramp);
+        std::memcpy(&wanted, &value, sizeof wanted);
+        if (ramp == wanted)
+            return;
+    }
+    refillCopy(voice, id, value);
 }
 
 inline ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
