@@ -173,10 +173,21 @@ bool ADSR::steadyAgain(const ParameterInput& gate, const ParameterInput& peak, c
                  && (!this->retrigger || (single(retrigger) && retrigger.first() == 0.0f));
     if (!comparable)
         return false;
-    const float values[5] = { level, gate.first(), peak.first(), parameters.sustain.first(), parameters.decay.value };
-    std::memcpy(bits, values, sizeof values);
-    return lastSteady.known && lastSteady.state == state && lastSteady.gateWasOn == gateWasOn
-           && std::memcmp(bits, lastSteady.bits, sizeof bits) == 0;
+    // Value by value: an array of floats written and read back as bytes would wait on the stores.
+    auto bitsOf = [](float value) {
+        uint32_t b = 0;
+        std::memcpy(&b, &value, sizeof b);
+        return b;
+    };
+    bits[0] = bitsOf(level);
+    bits[1] = bitsOf(gate.first());
+    bits[2] = bitsOf(peak.first());
+    bits[3] = bitsOf(parameters.sustain.first());
+    bits[4] = bitsOf(parameters.decay.value);
+    bool same = lastSteady.known && lastSteady.state == state && lastSteady.gateWasOn == gateWasOn;
+    for (size_t k = 0; k < 5; ++k)
+        same = same && bits[k] == lastSteady.bits[k];
+    return same;
 }
 
 void ADSR::prepare(Inputs& in, unsigned long frames, const ParameterInput& gateInput,
@@ -236,7 +247,8 @@ void ADSR::prepare(Inputs& in, unsigned long frames, const ParameterInput& gateI
     {
         lastSteady.state = state;
         lastSteady.gateWasOn = gateWasOn;
-        std::memcpy(lastSteady.bits, bits, sizeof bits);
+        for (size_t k = 0; k < 5; ++k)
+            lastSteady.bits[k] = bits[k];
     }
 }
 

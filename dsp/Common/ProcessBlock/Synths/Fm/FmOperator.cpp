@@ -7,13 +7,16 @@
 
 #include "dsp/Common/Math/CosPi.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
 
 using SP = SignalProcessing;
 
 namespace
 {
 // A feedback loop per lane, eight or four lanes wide: on the baseline instruction set eight lanes
-// are two SSE registers worked side by side, four are one.
+// are two SSE registers worked side by side, four are one; with AVX2, eight are one register (see
+// renderEightAvx2). The loop and all it calls are forced inline, so that each form compiles them
+// for its own instruction set.
 template <size_t Width>
 struct Lanes
 {
@@ -26,7 +29,7 @@ struct Lanes
 // Vectors go by reference: passed by value, their calling convention would depend on the
 // instruction set.
 template <typename V, typename B>
-inline void scaledCosPi(const V& x, const V& scale, V& result) noexcept
+[[gnu::always_inline]] inline void scaledCosPi(const V& x, const V& scale, V& result) noexcept
 {
     using namespace KrelixDSP::CosPiDetail;
     const V shifted = x + roundingShift;
@@ -44,7 +47,7 @@ inline void scaledCosPi(const V& x, const V& scale, V& result) noexcept
 // 1.5 x 2^23 rounds to a whole number. Two additions, where a truncation goes through the integer
 // unit and back.
 template <typename V>
-inline void keepOffNearestCycle(V& phase) noexcept
+[[gnu::always_inline]] inline void keepOffNearestCycle(V& phase) noexcept
 {
     constexpr float roundingShift = KrelixDSP::CosPiDetail::roundingShift;
     phase = phase - ((phase + roundingShift) - roundingShift);
@@ -56,7 +59,8 @@ inline void keepOffNearestCycle(V& phase) noexcept
 template <size_t Width, typename V>
 struct LaneInput
 {
-    LaneInput(const FmOperator::FeedbackLane* const* lanes, ParameterInput FmOperator::FeedbackLane::*input) noexcept
+    [[gnu::always_inline]] LaneInput(const FmOperator::FeedbackLane* const* lanes,
+                                     ParameterInput FmOperator::FeedbackLane::*input) noexcept
     {
         float values[Width];
         for (size_t k = 0; k < Width; ++k)
@@ -70,7 +74,7 @@ struct LaneInput
         std::memcpy(&constant, values, sizeof constant);
     }
 
-    void read(size_t i, V& v) const noexcept
+    [[gnu::always_inline]] inline void read(size_t i, V& v) const noexcept
     {
         if (!gathered)
         {
@@ -89,7 +93,8 @@ struct LaneInput
 
 // Lanes past `used` repeat the first lane and are never written back.
 template <size_t Width>
-void renderLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned long frames) noexcept
+[[gnu::always_inline]] inline void renderLanes(FmOperator::FeedbackLane* const* lanes, size_t used,
+                                               unsigned long frames) noexcept
 {
     using V = typename Lanes<Width>::Values;
     using B = typename Lanes<Width>::Bits;
@@ -194,6 +199,28 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
         SP::clear(lanes[k]->out, frames);
     }
 }
+
+void renderEight(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned long frames) noexcept
+{
+    renderLanes<8>(lanes, used, frames);
+}
+
+void renderFour(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned long frames) noexcept
+{
+    renderLanes<4>(lanes, used, frames);
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+// The eight lanes in one 256-bit register, for processors with AVX2 (chosen at run time with the
+// vector kernels). The attribute brings no FMA, so every product still rounds before its sum and
+// each lane keeps the bits of the scalar form. Everything the loop calls is inlined into it and
+// compiled with it.
+__attribute__((target("avx2"))) void renderEightAvx2(FmOperator::FeedbackLane* const* lanes, size_t used,
+                                                     unsigned long frames) noexcept
+{
+    renderLanes<8>(lanes, used, frames);
+}
+#endif
 
 template <void (*Eight)(FmOperator::FeedbackLane* const*, size_t, unsigned long),
           void (*Four)(FmOperator::FeedbackLane* const*, size_t, unsigned long)>
@@ -400,7 +427,12 @@ void FmOperator::renderFeedback(FeedbackLane* lanes, size_t count, unsigned long
             else
                 sounding[soundingCount++] = &lanes[k];
         }
-        inGroups<renderLanes<8>, renderLanes<4>>(sounding, soundingCount, frames);
+#if defined(__x86_64__) || defined(_M_X64)
+        if (&VectorKernels::active() == VectorKernels::avx2())
+            inGroups<renderEightAvx2, renderFour>(sounding, soundingCount, frames);
+        else
+#endif
+            inGroups<renderEight, renderFour>(sounding, soundingCount, frames);
         inGroups<advanceLanes<8>, advanceLanes<4>>(silent, silentCount, frames);
     }
 }
