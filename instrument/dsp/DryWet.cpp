@@ -28,10 +28,8 @@ void DryWet::process(const float* dry, const float* wet, float* out, unsigned lo
     if (frames == 0)
         return;
     const float* mixPercent = mix.buffer;
-    float low = mix.value, high = mix.value;
-    if (!mix.held)
-        SP::minMax(mixPercent, &low, &high, frames);
-    if (low == high)
+    float low = mix.value;
+    if (mix.held || SP::steady(mixPercent, &low, frames))
     {
         // A steady mix, the usual case, needs its two gains once.
         const float m = std::min(std::max(low * 0.01f, 0.0f), 1.0f);

@@ -247,6 +247,41 @@ void SignalProcessing::minMax(const float* a, float* lo, float* hi, size_t n)
     *hi = h;
 }
 
+bool SignalProcessing::steady(const float* a, float* value, size_t n)
+{
+    if (n > 0)
+    {
+        // Ordered comparisons: a NaN element never counts as a difference, as minMax skips it.
+        typedef int32_t Int4 __attribute__((vector_size(16)));
+        const float first = a[0];
+        const Float4 reference = splat4(first);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const Float4 x = load4(a + i), y = load4(a + i + 4);
+            const Int4 differs = (x < reference) | (x > reference) | (y < reference) | (y > reference);
+            uint64_t lanes[2];
+            std::memcpy(lanes, &differs, sizeof lanes);
+            if ((lanes[0] | lanes[1]) != 0)
+                return false;
+        }
+        for (; i < n; ++i)
+            if (a[i] < first || a[i] > first)
+                return false;
+        // Every element equals the first or is NaN: minMax keeps the first value it meets, so it
+        // finds the first element, zeros of either sign included, unless that is NaN.
+        if (first == first)
+        {
+            *value = first;
+            return true;
+        }
+    }
+    float low = 0.0f, high = 0.0f;
+    minMax(a, &low, &high, n);
+    *value = low;
+    return low == high;
+}
+
 void SignalProcessing::peak(const float* a, float* v, size_t n) { *v = reduce<true, true>(a, n, 0.0f); }
 
 void SignalProcessing::max_index(const float* a, float* v, size_t* index, size_t n)

@@ -107,6 +107,9 @@ public:
     static void max(const float* a, float* outValue, size_t n);
     static void min(const float* a, float* outValue, size_t n);
     static void minMax(const float* a, float* outMinimum, float* outMaximum, size_t n);
+    // Whether minMax would find the lowest and the highest equal, and then that value in
+    // outValue: a block that moves is told at its first sample that differs from the first.
+    static bool steady(const float* a, float* outValue, size_t n);
     static void peak(const float* a, float* outValue, size_t n);                  // largest |a|
     static void max_index(const float* a, float* outValue, size_t* outIndex, size_t n);      // first occurrence
     // Sign changes (taken from the sign bit, so -0 counts as negative), stopping after maxCount:

@@ -13,16 +13,15 @@ void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
 {
     if (gain.useBuffer && !gain.held)
     {
-        float low = 0.0f, high = 0.0f;
-        SignalProcessing::minMax(gain.buffer, &low, &high, frames);
-        if (low != high)
+        float value = 0.0f;
+        if (!SignalProcessing::steady(gain.buffer, &value, frames))
         {
             SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20
             SignalProcessing::exp(factors.get(), factors.get(), frames);
             SignalProcessing::mul(buffer, factors.get(), buffer, frames);
             return;
         }
-        gain.value = low;
+        gain.value = value;
         gain.held = true;
     }
     const float factor = steadyFactorOf(gain);

@@ -116,9 +116,8 @@ double Phasor::accumulate(const float* frequency, unsigned long frames, double s
         return sum;
     }
 
-    float lowest = 0.0f, highest = 0.0f;
-    SP::minMax(frequency, &lowest, &highest, frames);
-    if (lowest == highest)
+    float steadyFrequency = 0.0f;
+    if (SP::steady(frequency, &steadyFrequency, frames))
     {
         SP::ramp((float) start, frequency[0], block, frames);
         return start + (double) frames * frequency[0];

@@ -15,9 +15,8 @@ bool isSilent(const float* block, size_t frames, bool held)
     // The first sample decides most blocks without a pass over the rest.
     if (block[0] != 0.0f || held)
         return block[0] == 0.0f;
-    float low = 0.0f, high = 0.0f;
-    SignalProcessing::minMax(block, &low, &high, frames);
-    return low == high;
+    float value = 0.0f;
+    return SignalProcessing::steady(block, &value, frames);
 }
 
 // Every sample holds the same bits. The domain conversions work sample by sample, so a block that

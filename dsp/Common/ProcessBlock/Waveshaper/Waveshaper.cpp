@@ -234,9 +234,8 @@ void Waveshaper::processSigmoid(float* x, unsigned long n, ParameterInput streng
         return;
     if (strength.useBuffer && strength.buffer[0] == 0.0f)
     {
-        float lowest = 0.0f, highest = 0.0f;
-        SP::minMax(strength.buffer, &lowest, &highest, n);
-        if (lowest == highest)
+        float steadyStrength = 0.0f;
+        if (SP::steady(strength.buffer, &steadyStrength, n))
             return;
     }
 
@@ -375,9 +374,8 @@ bool Waveshaper::isSilent(const ParameterInput& amount, unsigned long frames)
     // Read as processAddSin reads it: the block whenever there is one.
     if (amount.buffer == nullptr || amount.held)
         return amount.value == 0.0f;
-    float low = 0.0f, high = 0.0f;
-    SP::minMax(amount.buffer, &low, &high, frames);
-    return low == 0.0f && high == 0.0f;
+    float value = 0.0f;
+    return SP::steady(amount.buffer, &value, frames) && value == 0.0f;
 }
 
 void Waveshaper::processAddSin(float* x, unsigned long n, const WaveshaperParameters& p)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -283,6 +284,45 @@ TEST(SignalProcessing, ReductionsFindTheExtremesAtAnyPosition)
             SignalProcessing::peak(loud.data(), &value, n);
             EXPECT_EQ(value, 4.0f);
         }
+}
+
+// steady answers what minMax's extremes would, with the same value, also around NaN and zeros of
+// either sign, wherever the one differing element lies.
+TEST(SignalProcessing, SteadyAnswersAsMinMaxDoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float fill, odd;
+        bool nanFirst;
+    };
+    const Case cases[] = { { "constant", 0.25f, 0.25f, false },   { "one differs", 0.25f, 0.5f, false },
+                           { "NaN among them", 0.25f, nan, false }, { "NaN first", -2.0f, -2.0f, true },
+                           { "NaN first, one differs", -2.0f, 3.0f, true }, { "all NaN", nan, nan, false },
+                           { "zeros of both signs", 0.0f, -0.0f, false }, { "negative zeros", -0.0f, -0.0f, false },
+                           { "zero and a value", 0.0f, 1e-30f, false } };
+    for (const Case& c : cases)
+        for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 3, (size_t) 8, (size_t) 9, (size_t) 128 })
+            for (size_t where : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, n - 1 })
+            {
+                if (n == 0 && where > 0)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << c.name << ", n " << n << ", odd one at " << where);
+                std::vector<float> v(n, c.fill);
+                if (where < n)
+                    v[where] = c.odd;
+                if (c.nanFirst && n > 0)
+                    v[0] = nan;
+                float low = 0.0f, high = 0.0f, value = 0.0f;
+                SignalProcessing::minMax(v.data(), &low, &high, n);
+                const bool steady = SignalProcessing::steady(v.data(), &value, n);
+                ASSERT_EQ(steady, low == high);
+                if (steady)
+                {
+                    ASSERT_TRUE(sameFloat(value, low)) << value << " for " << low;
+                }
+            }
 }
 
 TEST(SignalProcessing, ReductionsSkipNaNAndHaveNeutralResultsWhenEmpty)
