@@ -16,8 +16,10 @@ MonoSynth::MonoSynth()
       pressureBlock(new float[SP::maxFrames]()),
       timbreBlock(new float[SP::maxFrames]())
 {
+    // Zeroed, as the values they hold: a voice that never played reads them as held.
     gate.block.reset(new float[SP::maxFrames]());
     velocity.block.reset(new float[SP::maxFrames]());
+    gate.heldFrames = velocity.heldFrames = SP::maxFrames;
     events.reserve(eventCapacity);
     currentNote.note = 60;
     currentNote.velocity = 0;

@@ -67,8 +67,10 @@ void Lfo::process(float* out, unsigned long frames, unsigned long channel, LfoPa
     {
         if (channel == 0)
             processFreePhase(out, frames, p, trigger);
-        else
+        else if (phaseCopied)
             SP::copy(phaseCopy.get(), out, frames);
+        else
+            SP::phaseRamp(rampStart, rampIncrement, 1.0f, out, frames);
         const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
         if (p.stereoOffset != nullptr && ((channel != 0 && f >= 0.0f) || (channel == 0 && f < 0.0f)))
         {
@@ -190,13 +192,20 @@ void Lfo::processFreePhase(float* out, unsigned long frames, const LfoParameters
                 out[i] = sinceRestart * increment + phase;
             sinceRestart += 1.0f;
         }
+        SP::frac(out, frames);
+        SP::copy(out, phaseCopy.get(), frames);
+        phaseCopied = true;
     }
     else
-        SP::ramp(phase, increment, out, frames);
-    SP::frac(out, frames);
+    {
+        // The ramp and its wrap in one pass (a scale of 1 changes no value).
+        SP::phaseRamp(phase, increment, 1.0f, out, frames);
+        rampStart = phase;
+        rampIncrement = increment;
+        phaseCopied = false;
+    }
     const float next = increment + out[frames - 1];
     phase = next - std::trunc(next);
-    SP::copy(out, phaseCopy.get(), frames);
 }
 
 void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* stereoOffset, const float* trigger)

@@ -75,6 +75,10 @@ private:
     static float endRandomStep(float elapsed, float halfPeriodMs) noexcept;
 
     float phase = 0.0f; // cycles
+    // The phases channel 0 had in its last free block, for the following channel: kept as the
+    // ramp they came from, or for a restarted block as a copy.
+    bool phaseCopied = true;
+    float rampStart = 0.0f, rampIncrement = 0.0f;
     std::unique_ptr<float[]> phaseCopy;
     std::unique_ptr<float[]> amountBlock;
     std::unique_ptr<float[]> scratch;
