@@ -11,8 +11,10 @@ public:
     void process(float* out, unsigned long frames, unsigned long channel, PhasorParameters parameters) override;
 
 private:
-    // Fills incrementBlock with the unwrapped phase in cycles x sample rate from `start`,
-    // restarting at the triggers when a trigger block is given, and returns where the sample
-    // after the block lies.
-    double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger);
+    // The phase of each sample from `start` (cycles) for a frequency held over the block; returns
+    // the phase of the sample after it. Each sample lands within a few single-precision steps of
+    // the exact phase, wherever the block begins.
+    double ramp(double start, double increment, float* out, unsigned long frames);
+    // The same for a frequency that moves, restarting at the triggers when a trigger block is given.
+    double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger, float* out);
 };
