@@ -11,10 +11,7 @@ public:
     void process(float* out, unsigned long frames, unsigned long channel, PhasorParameters parameters) override;
 
 private:
-    // The phase of each sample from `start` (cycles) for a frequency held over the block; returns
-    // the phase of the sample after it. Each sample lands within a few single-precision steps of
-    // the exact phase, wherever the block begins.
-    double ramp(double start, double increment, float* out, unsigned long frames);
-    // The same for a frequency that moves, restarting at the triggers when a trigger block is given.
+    // The phase of each sample from `start` (cycles) for a frequency that moves, restarting at the
+    // triggers when a trigger block is given; returns the phase of the sample after the block.
     double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger, float* out);
 };
