@@ -46,6 +46,17 @@ inline float largestStep(const float* samples, size_t n)
     return s;
 }
 
+// Largest second difference |x[i] - 2 x[i-1] + x[i-2]|. A sine of amplitude a and frequency f
+// reaches 4 a sin^2(pi f / rate): content near Nyquist, a burst the ear takes for a click, counts
+// up to 4 times its amplitude and stands out against tones far below it.
+inline float largestSecondDifference(const float* samples, size_t n)
+{
+    float s = 0.0f;
+    for (size_t i = 2; i < n; ++i)
+        s = std::fmax(s, std::fabs(samples[i] - 2.0f * samples[i - 1] + samples[i - 2]));
+    return s;
+}
+
 // Frequency from upward zero crossings with linear interpolation; good to a fraction of a cent
 // on a few hundred periods of a clean periodic signal.
 inline double estimateFrequency(const float* samples, size_t n, double sampleRate)

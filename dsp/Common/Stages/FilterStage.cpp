@@ -58,6 +58,7 @@ void FilterStage::preProcessEnvelope(const float* pitch, const float* velocity, 
                                      const float* retrigger, unsigned long frames, FilterEnvelopeParameters p,
                                      const float* envelopeOverride)
 {
+    noteStarts = retrigger;
     float* env = envelopeBlock.get();
     if (envelopeOverride != nullptr)
         SignalProcessing::copy(envelopeOverride, env, frames);
@@ -92,7 +93,28 @@ void FilterStage::process(float* buffer, unsigned long frames, unsigned long cha
     SignalProcessing::exp(cutoff, cutoff, frames);
     SignalProcessing::mul_s(cutoff, 8.17579937f, cutoff, frames);
 
-    filter.process(buffer, frames, channel,
-                   { ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(p.resonance),
+    // A note's first design is taken at its first sample, not somewhere in a control block that
+    // began before it: where a voice's control blocks began would otherwise depend on how the
+    // host cut its blocks (an arpeggiated note starts inside a call, in a voice that was idle).
+    unsigned long start = 0;
+    for (unsigned long i = 0; noteStarts != nullptr && i < frames; ++i)
+    {
+        if (noteStarts[i] == 0.0f)
+            continue;
+        runFilter(buffer, start, i, channel, cutoff, p.resonance);
+        filter.restartControl(channel);
+        start = i;
+    }
+    runFilter(buffer, start, frames, channel, cutoff, p.resonance);
+}
+
+void FilterStage::runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel,
+                            const float* cutoff, const float* resonance)
+{
+    if (from >= to)
+        return;
+    filter.process(buffer + from, to - from, channel,
+                   { ParameterInput::fromBuffer(cutoff + from),
+                     ParameterInput::fromBuffer(resonance != nullptr ? resonance + from : nullptr),
                      ParameterInput::fromValue(0.0f) });
 }

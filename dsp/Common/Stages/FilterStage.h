@@ -45,7 +45,9 @@ public:
     void setRetrigger(bool on);
 
     // Once per block before process: the cutoff offset in semitones from the envelope (or
-    // envelopeOverride, when given) and key tracking.
+    // envelopeOverride, when given) and key tracking. The retrigger block, 1 where a note starts,
+    // is read again by process in the same block: the filter's control blocks start afresh
+    // with each note.
     void preProcessEnvelope(const float* pitch, const float* velocity, const float* gate, const float* retrigger,
                             unsigned long frames, FilterEnvelopeParameters parameters,
                             const float* envelopeOverride);
@@ -61,6 +63,10 @@ public:
     int keyTrackCentre = 0;
 
 private:
+    // The main filter over samples from..to of the block.
+    void runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel, const float* cutoff,
+                   const float* resonance);
+
     bool enabled = true;
     BiquadFilter filter;
     BiquadFilter smoother;
@@ -69,4 +75,5 @@ private:
     double sampleRate = 0.0;
     unsigned long channels = 0;
     float highestCutoff = 0.0f; // semitones, 97 % of half the sample rate
+    const float* noteStarts = nullptr; // this block's retrigger block, not owned
 };

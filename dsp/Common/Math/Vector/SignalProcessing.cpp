@@ -271,3 +271,28 @@ void SignalProcessing::biquad(const float* in, const float* c, float* out, size_
     s->y1 = y1;
     s->y2 = y2;
 }
+
+void SignalProcessing::biquadGliding(const float* in, const float* start, const float* step, size_t first,
+                                     float* out, size_t n, AccelerateBiquadState* s)
+{
+    // The coefficients come from the sample's index, not from a running sum, so a glide cut into
+    // several calls moves exactly as one that runs through.
+    float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float t = (float) (int32_t) (first + i);
+        const float b0 = start[0] + t * step[0], b1 = start[1] + t * step[1], b2 = start[2] + t * step[2],
+                    a1 = start[3] + t * step[3], a2 = start[4] + t * step[4];
+        const float x = in[i];
+        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = y;
+    }
+    s->x1 = x1;
+    s->x2 = x2;
+    s->y1 = y1;
+    s->y2 = y2;
+}

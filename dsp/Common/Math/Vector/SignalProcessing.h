@@ -99,6 +99,11 @@ public:
     static AccelerateBiquadState* biquad_createState();
     static void biquad_destroyState(AccelerateBiquadState* state);
     static void biquad(const float* in, const float* coefficients, float* out, size_t n, AccelerateBiquadState* state);
+    // The same section while its coefficients move in a straight line: sample k uses
+    // start + (first + k) x step, each of the five, so a new design arrives over many samples
+    // instead of at one.
+    static void biquadGliding(const float* in, const float* start, const float* step, size_t first, float* out,
+                              size_t n, AccelerateBiquadState* state);
 
     // The largest block any DSP call handles; every scratch buffer holds this many floats.
     static constexpr size_t maxFrames = 4096;
