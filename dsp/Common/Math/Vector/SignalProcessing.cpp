@@ -87,15 +87,25 @@ float reduce(const float* a, size_t n, float start)
 }
 } // namespace
 
-void AccelerateBiquadState::clear() { x1 = x2 = y1 = y2 = 0.0f; }
+void AccelerateBiquadState::clear()
+{
+    x1 = x2 = 0.0f;
+    y1 = y2 = 0.0;
+}
 
 void AccelerateBiquadState::clearBadStateValue()
 {
-    for (float* v : { &x1, &x2, &y1, &y2 })
+    for (float* v : { &x1, &x2 })
     {
         const double m = std::fabs((double) *v);
         if (!(m > 1e-15 && m < 1e15))
             *v = 0.0f;
+    }
+    for (double* v : { &y1, &y2 })
+    {
+        const double m = std::fabs(*v);
+        if (!(m > 1e-15 && m < 1e15))
+            *v = 0.0;
     }
 }
 
@@ -254,20 +264,20 @@ void SignalProcessing::biquad(const float* in, const float* c, float* out, size_
     // A recursion: each output needs the previous one, so this loop stays scalar by nature. The
     // previous output enters last: everything else is ready a sample early, and the chain from one
     // output to the next is one multiplication and one subtraction.
-    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     for (size_t i = 0; i < n; ++i)
     {
-        const float x = in[i];
-        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        const double x = in[i];
+        const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        out[i] = y;
+        out[i] = (float) y;
     }
-    s->x1 = x1;
-    s->x2 = x2;
+    s->x1 = (float) x1;
+    s->x2 = (float) x2;
     s->y1 = y1;
     s->y2 = y2;
 }
@@ -277,22 +287,22 @@ void SignalProcessing::biquadGliding(const float* in, const float* start, const 
 {
     // The coefficients come from the sample's index, not from a running sum, so a glide cut into
     // several calls moves exactly as one that runs through.
-    float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     for (size_t i = 0; i < n; ++i)
     {
         const float t = (float) (int32_t) (first + i);
-        const float b0 = start[0] + t * step[0], b1 = start[1] + t * step[1], b2 = start[2] + t * step[2],
-                    a1 = start[3] + t * step[3], a2 = start[4] + t * step[4];
-        const float x = in[i];
-        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        const double b0 = start[0] + t * step[0], b1 = start[1] + t * step[1], b2 = start[2] + t * step[2],
+                     a1 = start[3] + t * step[3], a2 = start[4] + t * step[4];
+        const double x = in[i];
+        const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        out[i] = y;
+        out[i] = (float) y;
     }
-    s->x1 = x1;
-    s->x2 = x2;
+    s->x1 = (float) x1;
+    s->x2 = (float) x2;
     s->y1 = y1;
     s->y2 = y2;
 }

@@ -19,7 +19,10 @@ public:
     virtual void clearBadStateValue() = 0;
 };
 
-// History of one second-order section between blocks: the two last inputs and outputs.
+// History of one second-order section between blocks: the two last inputs and outputs. The
+// outputs stay in double precision, as the recursion runs: a section tuned far below the sample
+// rate feeds the rounding of each output back with a gain near 10^5, which in single precision
+// leaves a noise floor near -80 dB.
 class AccelerateBiquadState : public BiquadState
 {
 public:
@@ -27,7 +30,7 @@ public:
     void clearBadStateValue() override;
 
     float x1 = 0.0f, x2 = 0.0f; // x[k-1], x[k-2]
-    float y1 = 0.0f, y2 = 0.0f; // y[k-1], y[k-2]
+    double y1 = 0.0, y2 = 0.0;  // y[k-1], y[k-2]
 };
 
 class SignalProcessing
