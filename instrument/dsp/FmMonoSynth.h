@@ -166,6 +166,7 @@ private:
     std::unique_ptr<float[]> envelopeBlock;
     std::unique_ptr<float[]> outputBlock;
     std::unique_ptr<float[]> heldMotionBlock;
+    size_t quietSamples = 0; // at the end of the output so far, each below silentOutput
 
     // The envelope-time shape that "TimeRatio" scales in, and the last result per time: the ratio
     // and the times rarely move, and each new value costs two powers.
