@@ -102,6 +102,8 @@ void FmPolySynth::preProcess(unsigned long frames)
             voice.preProcessNotesBuffer(frames);
             SP::add(voice.getPitchBlock(), offset, voice.getPitchBlock(), frames);
         }
+        else if (i == 0)
+            voice.holdNoteBlocks(frames);
     }
 
     const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
@@ -123,7 +125,10 @@ void FmPolySynth::preProcess(unsigned long frames)
         }
         lfo1Meter = voice.getLfoBlock(0)[0];
         lfo2Meter = voice.getLfoBlock(1)[0];
-        voice.preProcess(frames);
+        // Voice 0 runs its modulation for the meters and the shared LFOs; like any other idle voice
+        // it renders no sound, and its operators' phases wait for its next note where they stopped.
+        if (voice.computing)
+            voice.preProcess(frames);
     }
 }
 
