@@ -180,6 +180,14 @@ void SignalProcessing::ramp(float start, float step, float* out, size_t n)
         out[i] = start + (float) (int32_t) i * step;
 }
 
+void SignalProcessing::countdownRamp(float base, float step, int64_t count, float* out, size_t n)
+{
+    // Int32 arithmetic converts to float in vector registers; ramps never come near 2^31 samples.
+    const auto c = (int32_t) std::min<int64_t>(std::max<int64_t>(count, INT32_MIN / 2), INT32_MAX / 2);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = base + (float) (c - (int32_t) i) * step;
+}
+
 void SignalProcessing::tableRead(const float* indices, const float* table, size_t length, float* out, size_t n)
 {
     if (length == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // The one door between the DSP code and vector maths. Every operation works on float buffers of
 // n elements with unit stride and touches nothing past n; input and output may be the same
@@ -80,6 +81,9 @@ public:
     static void clear(float* buffer, size_t n);
     static void copy(const float* a, float* out, size_t n);
     static void ramp(float start, float step, float* out, size_t n);              // start + i * step
+    // base + (count - i) * step: a ramp whose samples are named by their distance from its end,
+    // so that one read in blocks of any size gives the same values.
+    static void countdownRamp(float base, float step, int64_t count, float* out, size_t n);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries
     // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);
