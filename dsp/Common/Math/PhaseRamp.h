@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace KrelixDSP
 {
@@ -10,28 +9,18 @@ namespace KrelixDSP
 inline double wrapPhase(double cycles) noexcept { return cycles - (double) (int64_t) cycles; }
 
 // The phase in cycles of n samples at a held increment from `start`, into out, and the phase of
-// the sample after them. Each sample lands within a few single-precision steps of the exact
-// phase, wherever the block begins, so a phase kept in double between blocks runs the same
-// whatever the host's block size. (A plain single-precision ramp rounds k x increment by up to a
-// step of the largest value, far more late in a long block than early in a short one.)
+// the sample after them. Each sample is taken from start and its index in double precision, so a
+// phase kept in double between blocks gives the same samples whatever the host's block size: a
+// single-precision ramp would round k x increment by up to a step of the largest value, far more
+// late in a long block than early in a short one.
 inline double phaseRamp(double start, double increment, float* out, size_t n) noexcept
 {
-    // k x increment in two parts: the upper part keeps 12 significant bits, so its multiples by
-    // an index below 4096 fit single precision exactly and wrap exactly; the lower part is below
-    // a 4096th of the increment, so its multiples round by a negligible amount.
-    float upper = (float) increment;
-    std::uint32_t bits;
-    std::memcpy(&bits, &upper, sizeof bits);
-    bits &= 0xFFFFF000u;
-    std::memcpy(&upper, &bits, sizeof bits);
-    const float lower = (float) (increment - (double) upper);
-    const float base = (float) start;
-    // Whole cycles as 32-bit integers: enough for any increment below a few hundred thousand.
+    // 32-bit whole cycles convert in vector registers; a block's phases stay far below 2^31 cycles
+    // for any increment below a hundred thousand cycles per sample.
     for (size_t k = 0; k < n; ++k)
     {
-        const float t = (float) (int32_t) k;
-        const float cycles = t * upper;
-        out[k] = (cycles - (float) (int32_t) cycles) + (base + t * lower);
+        const double cycles = start + (double) (int32_t) k * increment;
+        out[k] = (float) (cycles - (double) (int32_t) cycles);
     }
     return wrapPhase(start + (double) n * increment);
 }

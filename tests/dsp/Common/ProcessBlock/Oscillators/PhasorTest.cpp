@@ -106,6 +106,37 @@ TEST(Phasor, PhaseFollowsTheFrequencyAtEveryBlockSize)
         }
 }
 
+// What reaches a listener: a held or moving pitch gives the same phase in blocks of any size, the
+// held one to the bit.
+TEST(Phasor, AnyBlockSizeGivesTheSamePhase)
+{
+    const size_t length = 3 * 4096 + 777;
+    std::vector<float> held(length, 2093.0f), sweep(length);
+    for (size_t k = 0; k < length; ++k)
+        sweep[k] = 100.0f + 4900.0f * (float) k / (float) length;
+    for (const auto* frequency : { &held, &sweep })
+    {
+        Phasor one;
+        one.init(1, sampleRate);
+        const std::vector<float> reference = render(one, *frequency, 1, Form::Buffer);
+        for (size_t blockSize : { 17, 64, 441, 4096 })
+        {
+            Phasor phasor;
+            phasor.init(1, sampleRate);
+            const std::vector<float> out = render(phasor, *frequency, blockSize, Form::Buffer);
+            if (frequency == &held)
+            {
+                EXPECT_EQ(out, reference) << "blocks of " << blockSize;
+                continue;
+            }
+            double worst = 0.0;
+            for (size_t k = 0; k < length; ++k)
+                worst = std::max(worst, circularDistance(out[k], reference[k]));
+            EXPECT_LT(worst, 1e-7) << "sweep, blocks of " << blockSize;
+        }
+    }
+}
+
 TEST(Phasor, TriggersRestartThePhase)
 {
     const float f = 1000.0f;
