@@ -80,10 +80,10 @@ protected:
     // Appends an entry, first dropping one when the list is full.
     void append(const Note& entry);
     void setChanged() noexcept { changed = true; }
+    void insertHeld(uint32_t note);
 
 private:
     void makeRoom();
-    void insertHeld(uint32_t note);
     void eraseHeld(uint32_t note);
 
     uint32_t lastNote = 60;
