@@ -245,8 +245,22 @@ bool FmMonoSynth::isFinished()
     return true;
 }
 
+void FmMonoSynth::rest()
+{
+    generator->clear();
+    filterStage->clear();
+    driveStage->prepared = false;
+    modulationEnvelope->clear();
+}
+
 bool FmMonoSynth::checkIsComputing()
 {
+    // A voice that has fallen silent since it last rendered is put at rest first, also when a new
+    // note has just been handed to it: whether a call happened to begin in the silence between two
+    // notes must not decide where its operators' phases start.
+    const bool fellSilent = computing && gate.held == 0.0f && quietSamples >= quietBeforeStop && isFinished();
+    if (fellSilent)
+        rest();
     if (currentNote.velocity != 0 || !isFinished() || gate.block[0] != 0.0f)
     {
         active = true;
@@ -263,13 +277,8 @@ bool FmMonoSynth::checkIsComputing()
         active = true;
         return true;
     }
-    if (computing)
-    {
-        generator->clear();
-        filterStage->clear();
-        driveStage->prepared = false;
-        modulationEnvelope->clear();
-    }
+    if (computing && !fellSilent)
+        rest();
     return false;
 }
 

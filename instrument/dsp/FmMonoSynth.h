@@ -129,6 +129,8 @@ public:
     VelocityShaping envelopeVelocity; // "VelocityModEnvLevel"
 
 private:
+    // Operators, filter envelope, drive and modulation envelope back to rest once silent.
+    void rest();
     void bindDestinations();
     // The voice's block of that id, or null while the buffer list has none.
     float* parameterBlock(size_t id) noexcept;
