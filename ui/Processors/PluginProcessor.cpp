@@ -4,6 +4,7 @@
 #include "dsp/Common/Parameters/Parameter.h"
 #include "dsp/Common/Parameters/ParameterList.h"
 #include "ui/Processors/HostParameterLayout.h"
+#include "ui/Processors/ProductInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 // ---------------------------------------------------------------------------------------------
 // Identity
 
-const juce::String PluginProcessor::getName() const { return "KRELIX Sprax"; }
+const juce::String PluginProcessor::getName() const { return ProductInfo::title; }
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PluginProcessor::acceptsMidi() const { return true; }
 bool PluginProcessor::producesMidi() const { return false; }
