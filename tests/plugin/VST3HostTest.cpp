@@ -351,6 +351,45 @@ TEST(VST3Host, ARestoredStateIsInPlaceFromTheFirstSample)
     EXPECT_EQ(rendered[0], rendered[1]);
 }
 
+// A host may automate an on/off parameter with any number. Restoring a state gives back exactly
+// the 0 or 1 it holds, also where the number written in between meant the same (0.6 after a
+// saved 0.85): nothing of an in-between value survives.
+TEST(VST3Host, OnOffParametersReadBackExactlyWhatARestoredStateHolds)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 512);
+    const auto byName = parametersByName(*instance);
+    FmParameterList catalogue;
+    std::vector<juce::String> switches;
+    for (const Parameter* p : catalogue.getDSPParameters())
+        if (p->unit == UnitOnOff)
+            switches.push_back(p->name);
+    ASSERT_GT(switches.size(), 20u);
+
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> between(0.02f, 0.98f);
+    const auto writeInBetweenValues = [&] {
+        for (const juce::String& name : switches)
+            byName.at(name)->setValueNotifyingHost(between(random));
+        renderRun(*instance, 512, 512, {});
+    };
+    writeInBetweenValues();
+    juce::MemoryBlock state;
+    instance->getStateInformation(state);
+    const auto xml = pluginState(*instance);
+    ASSERT_NE(xml, nullptr);
+
+    writeInBetweenValues();
+    instance->setStateInformation(state.getData(), (int) state.getSize());
+    for (const juce::String& name : switches)
+    {
+        const double held = xml->getChildByAttribute("id", name)->getDoubleAttribute("value");
+        EXPECT_TRUE(held == 0.0 || held == 1.0) << name << " saved as " << held;
+        EXPECT_EQ(byName.at(name)->getValue(), (float) held) << name;
+    }
+}
+
 TEST(VST3Host, ParametersSetFromTwoThreadsWhileAudioRunsEndAtTheirLastValues)
 {
     auto instance = load();
