@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <atomic>
 #include <map>
@@ -86,6 +88,47 @@ std::unique_ptr<juce::XmlElement> pluginState(juce::AudioPluginInstance& instanc
     if (!component.fromBase64Encoding(outer->getChildByName("IComponent")->getAllSubText()))
         return nullptr;
     return juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize());
+}
+
+// The names of the plug-in's program list, asked as a VST3 host or conformance check asks them
+// (the framework's own host side lists programs only when there are several).
+juce::StringArray programNames(juce::AudioPluginInstance& instance)
+{
+    struct FindComponent : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } find;
+    instance.getExtensions(find);
+    juce::StringArray names;
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (find.component == nullptr
+        || find.component->queryInterface(Steinberg::Vst::IUnitInfo_iid, (void**) &units) != Steinberg::kResultOk)
+        return names;
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo(list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName(info.id, program, name) == Steinberg::kResultOk)
+                names.add(juce::String(juce::CharPointer_UTF16((const juce::CharPointer_UTF16::CharType*) name)));
+        }
+    }
+    units->release();
+    return names;
+}
+
+// A host's state blob around the bytes of a component state, as the framework's host keeps it.
+juce::MemoryBlock hostState(const juce::MemoryBlock& component)
+{
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(state, blob);
+    return blob;
 }
 
 // Renders frames in blocks of blockSize, with the events at their positions in the whole run;
@@ -202,6 +245,26 @@ TEST(VST3Host, AnInstanceHasOneStereoOutputNoInputAndTakesMidi)
     EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::mono() } }));
     EXPECT_FALSE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::create5point1() } }));
     EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::stereo() } }));
+}
+
+// One program, named after the preset that plays: a restored state names its preset.
+TEST(VST3Host, TheOneProgramIsNamedAfterTheLoadedPreset)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    const auto state = pluginState(*instance);
+    ASSERT_NE(state, nullptr);
+    const juce::String startUp = state->getStringAttribute("PresetName");
+    ASSERT_TRUE(startUp.isNotEmpty());
+    EXPECT_EQ(programNames(*instance), juce::StringArray(startUp));
+
+    auto other = *state;
+    other.setAttribute("PresetName", "Default");
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary(other, component);
+    const juce::MemoryBlock blob = hostState(component);
+    instance->setStateInformation(blob.getData(), (int) blob.getSize());
+    EXPECT_EQ(programNames(*instance), juce::StringArray("DEFAULT"));
 }
 
 TEST(VST3Host, TheHostSeesEveryInstrumentParameterOnceAndNoDisplayValue)

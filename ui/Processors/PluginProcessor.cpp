@@ -14,6 +14,7 @@ const char* const treeType = "Parameters";
 const char* const presetNameProperty = "PresetName";
 const char* const presetModifiedProperty = "HasPresetBeenModified";
 const char* const noPresetName = "Default";
+const char* const defaultProgramName = "DEFAULT";
 const char* const parameterIdProperty = "id";
 const char* const parameterValueProperty = "value";
 
@@ -93,7 +94,14 @@ bool PluginProcessor::hasEditor() const { return false; }
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram(int) {}
-const juce::String PluginProcessor::getProgramName(int) { return {}; }
+// The one program stands for what plays: hosts and conformance checks show its name.
+const juce::String PluginProcessor::getProgramName(int index)
+{
+    if (index != 0)
+        return {};
+    const juce::String loaded = presetManager->getLoadedPresetName();
+    return loaded.isNotEmpty() ? loaded : juce::String(defaultProgramName);
+}
 void PluginProcessor::changeProgramName(int, const juce::String&) {}
 bool PluginProcessor::hasKeyboard() { return false; }
 void PluginProcessor::releaseResources() {}
