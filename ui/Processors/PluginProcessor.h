@@ -135,6 +135,8 @@ public:
     juce::String getLatestVersion() const;
 
 private:
+    // The tree to restore from a state's XML, whatever the XML holds.
+    juce::ValueTree restorableState(const juce::XmlElement& xml);
     void renderSubBlock(juce::AudioBuffer<float>& buffer, const MidiEventBlock& block);
     void startUpdateCheck();
 
