@@ -11,6 +11,8 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -598,6 +600,39 @@ TEST(VST3HostDeathTest, AFlippedByteInTheFrameworksTrailingLengthCrashesItsVST3L
             restoreComponentState(*instance, state);
         },
         "");
+}
+
+// A long session with no editor open: the host automates five parameters densely and saves the
+// project every few blocks (each save brings the automated values into the plug-in's state). The
+// undo history takes none of it in, so the plug-in's memory stays where it was; undo records
+// the user's edits alone.
+TEST(VST3Host, DenseHostAutomationLeavesMemoryFlat)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 256);
+    const auto byName = parametersByName(*instance);
+    const char* automated[] = { "FilterCutoff", "FilterResonance", "ChorusTime", "Drive", "VibratoAmount" };
+    int block = 0;
+    const auto session = [&](int blocks) {
+        juce::MemoryBlock saved;
+        for (int end = block + blocks; block < end; ++block)
+        {
+            for (const char* name : automated)
+                byName.at(name)->setValueNotifyingHost((float) ((block * 7 + name[1]) % 101) / 100.0f);
+            renderRun(*instance, 256, 256, {});
+            if (block % 4 == 0)
+                instance->getStateInformation(saved);
+        }
+    };
+    const auto bytesInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return (double) heap.uordblks + (double) heap.hblkhd;
+    };
+    session(1000); // whatever is built once is built
+    const double before = bytesInUse();
+    session(8000); // 43 s of audio, 2000 saves
+    EXPECT_LT(bytesInUse() - before, 128.0 * 1024.0);
 }
 
 TEST(VST3Host, ParametersSetFromTwoThreadsWhileAudioRunsEndAtTheirLastValues)

@@ -55,7 +55,9 @@ PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetM
                                  const juce::AudioProcessor::BusesProperties& buses)
     : juce::AudioProcessor(buses),
       kernel(dspKernel),
-      parameterTree(*this, &undoManager, treeType, createParameterLayout()),
+      // The tree records no undo steps itself: they are the user's edits alone (UserEdits).
+      parameterTree(*this, nullptr, treeType, createParameterLayout()),
+      userEdits(undoManager, parameterTree, *kernel->getParameters()),
       presetManager(library),
       settings(std::make_unique<AppProperties>())
 {
@@ -248,7 +250,10 @@ void PluginProcessor::parameterChanged(const juce::String& name, float value)
     // Host automation may arrive here on the audio thread: comparing names allocates nothing.
     for (const Parameter* p : kernel->getParameters()->getDSPParameters())
         if (name == p->name.c_str())
+        {
             kernel->postParameter(p->id, value);
+            userEdits.parameterChanged(p->id, value);
+        }
     presetManager->parameterHasChanged();
 }
 
@@ -256,6 +261,7 @@ void PluginProcessor::replaceTreeState(juce::ValueTree newState)
 {
     kernel->requestClear();
     parameterTree.replaceState(newState);
+    undoManager.clearUndoHistory();
 }
 
 void PluginProcessor::undo()
@@ -270,9 +276,16 @@ void PluginProcessor::redo()
         undoManager.redo();
 }
 
+PluginProcessor::UserEdit::UserEdit(PluginProcessor& processor, bool newTransaction) : edits(processor.userEdits)
+{
+    edits.open(newTransaction);
+}
+
+PluginProcessor::UserEdit::~UserEdit() { edits.close(); }
+
 void PluginProcessor::randomize()
 {
-    undoManager.beginNewTransaction();
+    const UserEdit edit(*this);
     for (const auto& [parameter, value] : kernel->randomize())
     {
         juce::RangedAudioParameter* host = parameterTree.getParameter(parameter->name);
@@ -288,10 +301,6 @@ void PluginProcessor::randomize()
         else if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*>(host))
             *continuous = value;
     }
-    // The tree records parameter changes in the undo manager when it copies them into its state,
-    // otherwise on its own timer; copying now puts them into this transaction before any other
-    // can begin.
-    parameterTree.copyState();
 }
 
 float PluginProcessor::getParameterValue(int id)

@@ -190,9 +190,10 @@ TEST_F(HostStateTest, TwoInstancesKeepTheirOwnParametersPresetsAndUndoHistories)
 {
     auto first = makeProcessor();
     auto second = makeProcessor();
-    first->getUndoManager().beginNewTransaction();
-    first->set("Glide", 200.0f);
-    first->getCurrentTreeState();
+    {
+        const PluginProcessor::UserEdit edit(*first);
+        first->set("Glide", 200.0f);
+    }
     ASSERT_TRUE(second->getPresetManager()->setPreset("Deep Bass", true));
 
     EXPECT_NEAR(first->value("Glide"), 200.0f, 1.0f);

@@ -422,9 +422,10 @@ TEST_F(PluginProcessorTest, ReplacingTheTreeClearsTheKernelAndTheUndoHistory)
     TestInstrumentKernel& kernel = processor->kernel();
     render(*processor, 64);
     const int clears = kernel.clears;
-    processor->getUndoManager().beginNewTransaction();
-    processor->set("Glide", 250.0f);
-    processor->getCurrentTreeState(); // the tree records the change
+    {
+        const PluginProcessor::UserEdit edit(*processor);
+        processor->set("Glide", 250.0f);
+    }
     ASSERT_TRUE(processor->getUndoManager().canUndo());
 
     juce::ValueTree state = processor->getCurrentTreeState();
