@@ -3,6 +3,7 @@
 #include "BuiltPlugin.h"
 #include "instrument/dsp/FmParameterList.h"
 #include "support/AudioChecks.h"
+#include "support/StateBlock.h"
 #include "support/TemporaryHome.h"
 #include "ui/Processors/AppProperties.h"
 
@@ -488,14 +489,6 @@ TEST(VST3Host, DamagedStatesLeaveEveryParameterFiniteInRangeAndTheInstrumentPlay
 
     std::mt19937 random(11);
     std::vector<std::pair<std::string, juce::MemoryBlock>> damaged;
-    const auto binary = [](const juce::String& text) {
-        juce::MemoryOutputStream out;
-        out.writeInt(0x21324356);
-        out.writeInt((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte(0);
-        return out.getMemoryBlock();
-    };
     for (const char* junk : { "nan", "inf", "-inf", "1e30", "-1e30", "abc", "" })
     {
         juce::XmlElement repeated(*validXml);
@@ -505,17 +498,18 @@ TEST(VST3Host, DamagedStatesLeaveEveryParameterFiniteInRangeAndTheInstrumentPlay
             entry->setAttribute("id", juce::String(p->name));
             entry->setAttribute("value", junk);
         }
-        damaged.push_back({ std::string("every parameter repeated as ") + junk, binary(repeated.toString()) });
+        damaged.push_back({ std::string("every parameter repeated as ") + junk,
+                            stateBlockFromText(repeated.toString()) });
     }
     damaged.push_back({ "100000 nested elements",
-                        binary("<Parameters>" + juce::String::repeatedString("<a>", 100000)
+                        stateBlockFromText("<Parameters>" + juce::String::repeatedString("<a>", 100000)
                                + juce::String::repeatedString("</a>", 100000) + "</Parameters>") });
     {
         juce::XmlElement named(*validXml);
         named.setAttribute("PresetName", juce::String::repeatedString("LONG NAME ", 300000));
-        damaged.push_back({ "a 3 MB preset name", binary(named.toString()) });
+        damaged.push_back({ "a 3 MB preset name", stateBlockFromText(named.toString()) });
         named.setAttribute("PresetName", juce::String::repeatedString("LONG NAME ", 3000));
-        damaged.push_back({ "a 30 kB preset name", binary(named.toString()) });
+        damaged.push_back({ "a 30 kB preset name", stateBlockFromText(named.toString()) });
     }
     for (int i = 0; i < 12; ++i)
     {
@@ -543,15 +537,17 @@ TEST(VST3Host, DamagedStatesLeaveEveryParameterFiniteInRangeAndTheInstrumentPlay
         // Every other one behind the header of a state of ours, so that its text is read.
         if (i % 2 == 0 && garbage.getSize() >= 8)
         {
-            const juce::uint32 header[2] = { 0x21324356, (juce::uint32) random() % 40000 };
+            const juce::uint32 header[2] = { stateBlockMagic, (juce::uint32) random() % 40000 };
             garbage.copyFrom(header, 0, sizeof(header));
         }
         damaged.push_back({ "random garbage of " + std::to_string(garbage.getSize()) + " bytes", garbage });
     }
 
     const std::vector<std::pair<int, juce::MidiMessage>> chord {
-        { 0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100) }, { 0, juce::MidiMessage::noteOn(1, 67, (juce::uint8) 100) },
-        { 3000, juce::MidiMessage::noteOff(1, 60) }, { 3000, juce::MidiMessage::noteOff(1, 67) } };
+        { 0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100) },
+        { 0, juce::MidiMessage::noteOn(1, 67, (juce::uint8) 100) },
+        { 3000, juce::MidiMessage::noteOff(1, 60) },
+        { 3000, juce::MidiMessage::noteOff(1, 67) } };
     for (const auto& [what, bytes] : damaged)
     {
         SCOPED_TRACE(what);

@@ -2,6 +2,7 @@
 
 #include "support/AudioChecks.h"
 #include "support/ProcessorFixture.h"
+#include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,9 @@ TEST_F(HostStateTest, WhateverEntriesTheStateRepeatsOrGarblesEveryParameterEndsF
     const auto limits = [&](const char* id) { return processor->host(id).getNormalisableRange(); };
     for (const auto& c : cases)
     {
-        const float expected = c.expected == -1.0f ? limits(c.id).end : c.expected == -2.0f ? limits(c.id).start : c.expected;
+        const float expected = c.expected == -1.0f   ? limits(c.id).end
+                               : c.expected == -2.0f ? limits(c.id).start
+                                                     : c.expected;
         EXPECT_NEAR(processor->value(c.id), expected, 1e-4f * std::max(1.0f, std::abs(expected))) << c.id;
     }
     const auto saved = xmlOf(save(*processor));
@@ -272,21 +275,13 @@ TEST_F(HostStateTest, AStateFarDeeperOrLargerThanOursIsRefusedUnread)
     auto processor = makeProcessor();
     processor->set("Glide", 123.0f);
     const juce::MemoryBlock before = save(*processor);
-    const auto binary = [](const juce::String& text) {
-        juce::MemoryOutputStream out;
-        out.writeInt(0x21324356);
-        out.writeInt((int) text.getNumBytesAsUTF8() + 1);
-        out << text;
-        out.writeByte(0);
-        return out.getMemoryBlock();
-    };
 
     juce::String deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters PresetName=\"GLASS KEYS\">";
     deep << juce::String::repeatedString("<a>", 100000) << juce::String::repeatedString("</a>", 100000)
          << "</Parameters>";
     auto xml = xmlOf(before);
     xml->setAttribute("PresetName", juce::String::repeatedString("GLASS KEYS ", 200000));
-    for (const juce::MemoryBlock& refused : { binary(deep), binary(xml->toString()) })
+    for (const juce::MemoryBlock& refused : { stateBlockFromText(deep), stateBlockFromText(xml->toString()) })
     {
         restore(*processor, refused);
         EXPECT_EQ(save(*processor), before);

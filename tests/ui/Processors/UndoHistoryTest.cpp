@@ -45,8 +45,9 @@ protected:
 
 // A long session: a host automates five parameters densely, from its audio thread and from the
 // message thread, and saves the project now and then, which writes the changes into the tree's
-// state as its timer otherwise would. None of it enters the undo history, which holds exactly the user's one edit before it;
-// undoing that edit afterwards reverts the user's change, not the host's automation.
+// state as its timer otherwise would. None of it enters the undo history, which holds exactly
+// the user's one edit before it; undoing that edit afterwards reverts the user's change, not the
+// host's automation.
 TEST_F(UndoHistoryTest, HostAutomationNeverEntersTheUndoHistory)
 {
     click("Glide", 300.0f);
