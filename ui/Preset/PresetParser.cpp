@@ -36,7 +36,6 @@ Parameter* findDSPParameter(ParameterList* parameters, const juce::String& name)
     return nullptr;
 }
 
-
 // What follows a '&': a predefined entity or a numeric character reference, closed by ';'.
 bool isWellFormedReference(juce::CharPointer_UTF8 p)
 {

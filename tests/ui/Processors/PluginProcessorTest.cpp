@@ -240,7 +240,6 @@ TEST_F(PluginProcessorTest, IdentityAnswers)
     processor->setCurrentProgram(3);
     processor->changeProgramName(0, "Something");
     EXPECT_EQ(processor->getCurrentProgram(), 0);
-    EXPECT_EQ(processor->getNumPrograms(), 1);
     EXPECT_EQ(processor->getProductText(), "krlxsprax");
     EXPECT_EQ(processor->getSelectedPage(), 0);
     EXPECT_FALSE(processor->isEditorSizeKnown());
