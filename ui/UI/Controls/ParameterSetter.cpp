@@ -1,5 +1,7 @@
 #include "ui/UI/Controls/ParameterSetter.h"
 
+#include "ui/Processors/PluginProcessor.h"
+
 #include <cmath>
 
 void ParameterSetter::assign(juce::RangedAudioParameter& parameter, float plainValue)
@@ -17,7 +19,12 @@ void ParameterSetter::assign(juce::RangedAudioParameter& parameter, float plainV
 void ParameterSetter::setByUser(juce::AudioProcessorValueTreeState& tree, juce::RangedAudioParameter& parameter,
                                 float plainValue, bool newTransaction)
 {
-    if (newTransaction && tree.undoManager != nullptr)
-        tree.undoManager->beginNewTransaction();
+    auto* processor = dynamic_cast<PluginProcessor*>(&tree.processor);
+    if (processor == nullptr)
+    {
+        assign(parameter, plainValue);
+        return;
+    }
+    const PluginProcessor::UserEdit edit(*processor, newTransaction);
     assign(parameter, plainValue);
 }

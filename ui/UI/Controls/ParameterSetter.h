@@ -11,8 +11,9 @@ namespace ParameterSetter
 // and an on/off value rounded half away from zero (on/off: on when non-zero).
 void assign(juce::RangedAudioParameter& parameter, float plainValue);
 
-// A user's edit: a new undo step, or with newTransaction false part of the current one; then
-// assign.
+// A user's edit: assigns inside a PluginProcessor::UserEdit scope, so that the change becomes a
+// new undo step or, with newTransaction false, part of the current one. A tree of another
+// processor keeps no undo history: the value is only assigned.
 void setByUser(juce::AudioProcessorValueTreeState& tree, juce::RangedAudioParameter& parameter, float plainValue,
                bool newTransaction = true);
 } // namespace ParameterSetter

@@ -98,15 +98,17 @@ TEST_F(ControlPlumbing, EveryUserEditIsAnUndoStepOfItsOwnUnlessItContinuesOne)
 {
     juce::RangedAudioParameter& gate = processor->host("ArpeggiatorGate");
     ParameterSetter::setByUser(tree(), gate, 10.0f);
-    tree().copyState();
     ParameterSetter::setByUser(tree(), gate, 20.0f);
-    tree().copyState();
     ParameterSetter::setByUser(tree(), processor->host("PolyMode"), 0.0f, false);
-    tree().copyState();
+    // The host's own change is no undo step.
+    processor->set("VelocityFiltersLevel", 30.0f);
+    const float hostValue = processor->value("VelocityFiltersLevel");
 
     processor->undo();
     EXPECT_EQ(processor->value("ArpeggiatorGate"), 10.0f);
     EXPECT_EQ(processor->value("PolyMode"), 1.0f);
+    EXPECT_EQ(processor->value("VelocityFiltersLevel"), hostValue);
     processor->undo();
     EXPECT_EQ(processor->value("ArpeggiatorGate"), 50.0f);
+    EXPECT_FALSE(processor->getUndoManager().canUndo());
 }
