@@ -41,6 +41,17 @@ public:
         }
     }
 
+    // A filter response: straight lines, one cubic curve, straight lines.
+    void response(juce::Path& path, std::initializer_list<std::pair<float, float>> lead, std::pair<float, float> c1,
+                  std::pair<float, float> c2, std::pair<float, float> end,
+                  std::initializer_list<std::pair<float, float>> tail = {}) const
+    {
+        polyline(path, lead);
+        path.cubicTo(at(c1.first, c1.second), at(c2.first, c2.second), at(end.first, end.second));
+        for (const auto& [f, v] : tail)
+            path.lineTo(at(f, v));
+    }
+
     juce::Path dot(float f, float v) const
     {
         juce::Path path;
@@ -236,34 +247,18 @@ void ButtonLookAndFeel::drawNamedIcon(juce::Graphics& g, const juce::String& nam
         }
     }
     else if (name == "lowpass")
-    {
-        grid.polyline(path, { { 0, 0.375f }, { 0.4f, 0.375f } });
-        path.cubicTo(grid.at(0.69f, 0.375f), grid.at(0.7f, 0.0f), grid.at(1.0f, 0.75f));
-    }
+        grid.response(path, { { 0, 0.375f }, { 0.4f, 0.375f } }, { 0.69f, 0.375f }, { 0.7f, 0 }, { 1, 0.75f });
     else if (name == "hipass")
-    {
-        path.startNewSubPath(grid.at(0.0f, 0.75f));
-        path.cubicTo(grid.at(0.3f, 0.0f), grid.at(0.29f, 0.375f), grid.at(0.6f, 0.375f));
-        path.lineTo(grid.at(1.0f, 0.375f));
-    }
+        grid.response(path, { { 0, 0.75f } }, { 0.3f, 0 }, { 0.29f, 0.375f }, { 0.6f, 0.375f }, { { 1, 0.375f } });
     else if (name == "bandpass")
-    {
-        grid.polyline(path, { { 0, 0.75f }, { 0.25f, 0.75f } });
-        path.cubicTo(grid.at(0.5f, 0.175f), grid.at(0.5f, 0.175f), grid.at(0.75f, 0.75f));
-        path.lineTo(grid.at(1.0f, 0.75f));
-    }
+        grid.response(path, { { 0, 0.75f }, { 0.25f, 0.75f } }, { 0.5f, 0.175f }, { 0.5f, 0.175f }, { 0.75f, 0.75f },
+                      { { 1, 0.75f } });
     else if (name == "notch")
-    {
-        grid.polyline(path, { { 0, 0.375f }, { 0.35f, 0.375f } });
-        path.cubicTo(grid.at(0.5f, 0.825f), grid.at(0.5f, 0.825f), grid.at(0.65f, 0.375f));
-        path.lineTo(grid.at(1.0f, 0.375f));
-    }
+        grid.response(path, { { 0, 0.375f }, { 0.35f, 0.375f } }, { 0.5f, 0.825f }, { 0.5f, 0.825f },
+                      { 0.65f, 0.375f }, { { 1, 0.375f } });
     else if (name == "lowshelf")
-    {
-        grid.polyline(path, { { 0, 0.575f }, { 0.25f, 0.575f } });
-        path.cubicTo(grid.at(0.5f, 0.575f), grid.at(0.5f, 0.375f), grid.at(0.75f, 0.375f));
-        path.lineTo(grid.at(1.0f, 0.375f));
-    }
+        grid.response(path, { { 0, 0.575f }, { 0.25f, 0.575f } }, { 0.5f, 0.575f }, { 0.5f, 0.375f },
+                      { 0.75f, 0.375f }, { { 1, 0.375f } });
     else if (name == "stop")
         grid.polyline(path, { { 0, 0.25f }, { 0.2f, 0.25f }, { 0.2f, 0.75f }, { 0.8f, 0.75f }, { 0.8f, 0.25f }, { 1, 0.25f } });
     else if (name == "rampUpAndDown")

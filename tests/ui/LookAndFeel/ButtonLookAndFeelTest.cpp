@@ -26,17 +26,11 @@ void makeTab(ButtonLookAndFeel& look)
     look.scaleTextToHeight = true;
 }
 
-// Buttons with their own look-and-feels, laid out in rows on the editor's background.
+// Buttons with a look-and-feel of their own each, on the editor's background.
 class ButtonSheet
 {
 public:
-    ButtonSheet(int width, int height) : sheet(width, height) {}
-
-    ~ButtonSheet()
-    {
-        for (auto& button : buttons)
-            button->setLookAndFeel(nullptr);
-    }
+    ButtonSheet(int width, int height) : widgets(width, height) {}
 
     template <typename ButtonType>
     ButtonType& add(const juce::String& text, juce::Rectangle<int> bounds, bool on,
@@ -45,20 +39,17 @@ public:
         looks.push_back(std::make_unique<ButtonLookAndFeel>());
         if (setUp)
             setUp(*looks.back());
-        auto button = std::make_unique<ButtonType>(text);
-        button->setToggleState(on, juce::dontSendNotification);
-        button->setLookAndFeel(looks.back().get());
-        sheet.place(*button, bounds);
-        auto& added = *button;
-        buttons.push_back(std::move(button));
-        return added;
+        auto& button = widgets.add(std::make_unique<ButtonType>(text), *looks.back(), bounds);
+        button.setToggleState(on, juce::dontSendNotification);
+        return button;
     }
 
-    Sheet sheet;
+    Sheet& sheet() { return widgets.sheet; }
 
 private:
+    // Declared first: the buttons go before their look-and-feels.
     std::vector<std::unique_ptr<ButtonLookAndFeel>> looks;
-    std::vector<std::unique_ptr<juce::Button>> buttons;
+    Widgets widgets;
 };
 } // namespace
 
@@ -87,18 +78,7 @@ TEST(ButtonLookAndFeel, ToggleLabelsSitInABoxOfTheLimitedFontHeight)
     }
 }
 
-class ButtonLookAndFeelDrawing : public GuiTest, public ::testing::WithParamInterface<float>
-{
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        setEditorScale(GetParam());
-    }
-
-    float scale() const { return GetParam(); }
-    int size(float units) const { return (int) (units * scale()); }
-};
+using ButtonLookAndFeelDrawing = EditorScaleTest;
 
 TEST_P(ButtonLookAndFeelDrawing, SwitchesShowTheirBoxesAndLabels)
 {
@@ -114,7 +94,7 @@ TEST_P(ButtonLookAndFeelDrawing, SwitchesShowTheirBoxesAndLabels)
     buttons.add<juce::ToggleButton>("FILTER", cell(1, 1), false, makeTab);
     buttons.add<juce::ToggleButton>("SQ", cell(2, 1), true, [](ButtonLookAndFeel& look) { look.forceSquare = true; });
     buttons.add<juce::ToggleButton>("SQ", cell(3, 1), false, [](ButtonLookAndFeel& look) { look.forceSquare = true; });
-    const juce::Image image = snapshot(buttons.sheet, scaleName(scale()));
+    const juce::Image image = snapshot(buttons.sheet(), scaleName(scale()));
 
     const juce::Colour blue = Krelix::blue;
     const juce::Colour dimmed = blue.withAlpha(0.4f);
@@ -186,7 +166,7 @@ TEST_P(ButtonLookAndFeelDrawing, StateAndRecordButtonsDrawTheirSymbols)
     });
     buttons.add<juce::ToggleButton>("", cell(2), false, record);
     buttons.add<juce::ToggleButton>("", cell(3), true, record);
-    const juce::Image image = snapshot(buttons.sheet, scaleName(scale()));
+    const juce::Image image = snapshot(buttons.sheet(), scaleName(scale()));
 
     const float lineWidth = CommonLookAndFeel::getLineWidth();
     for (const bool on : { true, false })
@@ -227,7 +207,7 @@ TEST_P(ButtonLookAndFeelDrawing, TextButtonsArePillsThatLightUpAndTurnWhiteWhenP
     buttons.add<juce::TextButton>("GO", cell(1), false).setState(juce::Button::buttonOver);
     buttons.add<juce::TextButton>("GO", cell(2), false).setState(juce::Button::buttonDown);
     buttons.add<juce::TextButton>("GO", cell(3), false, grey);
-    const juce::Image image = snapshot(buttons.sheet, scaleName(scale()));
+    const juce::Image image = snapshot(buttons.sheet(), scaleName(scale()));
 
     const juce::Colour fills[] = { Krelix::blue, Krelix::blue.brighter(0.4f), juce::Colours::white,
                                    Krelix::background.overlaidWith(Krelix::blue.withAlpha(0.4f)) };
@@ -261,7 +241,7 @@ TEST_P(ButtonLookAndFeelDrawing, IconsReplaceTheLabel)
             look.isIcon = true;
             look.drawBorder = false;
         });
-    const juce::Image image = snapshot(buttons.sheet, scaleName(scale()));
+    const juce::Image image = snapshot(buttons.sheet(), scaleName(scale()));
 
     // Points on each drawing, as shares of the grid: x from 15 % to 85 % of the width.
     const auto point = [&](int i, float f, float v) {
@@ -301,7 +281,7 @@ TEST_F(ButtonLookAndFeelLabels, AreCutToTheCharacterLimit)
             look.maxTextCharacterCount = c.limit;
             look.drawBorder = false;
         });
-        const juce::Image image = snapshot(buttons.sheet, "limit " + juce::String(c.limit));
+        const juce::Image image = snapshot(buttons.sheet(), "limit " + juce::String(c.limit));
         const auto label = ButtonLookAndFeel::getToggleLabelLayout(300, 30, CommonLookAndFeel::getValueFont().getHeight(), false);
         const float width = CommonLookAndFeel::getValueFont().withHeight(label.fontHeight).getStringWidthFloat(c.shown);
         const juce::Rectangle<int> ink = inkOf(image, image.getBounds(), Krelix::blue, Krelix::background).getBounds();

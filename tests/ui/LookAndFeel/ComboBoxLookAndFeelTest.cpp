@@ -126,7 +126,6 @@ TEST_F(ComboBoxLookAndFeelTest, PopupsHoldAtMostTwentyItemsPerColumn)
             columns.insert(item.getX());
         EXPECT_EQ((int) columns.size(), c.columns);
         closePopups();
-        box->setLookAndFeel(nullptr);
     }
 }
 
@@ -142,7 +141,6 @@ TEST_F(ComboBoxLookAndFeelTest, TheComboBoxItselfDrawsNothing)
     EXPECT_TRUE(inkOf(image, image.getBounds(), juce::Colours::white, Krelix::background, 40).isEmpty());
     for (const auto& point : { juce::Point<float>(100, 20), juce::Point<float>(190, 20), juce::Point<float>(1, 1) })
         EXPECT_TRUE(pixelNear(image, point, Krelix::background));
-    box->setLookAndFeel(nullptr);
 }
 
 TEST_F(ComboBoxLookAndFeelTest, PopupsAreDressedInTheMenuColour)
@@ -190,7 +188,6 @@ TEST_F(ComboBoxLookAndFeelTest, PopupsAreDressedInTheMenuColour)
         }
         closePopups();
     }
-    box->setLookAndFeel(nullptr);
 }
 
 TEST_F(ComboBoxLookAndFeelTest, ImageItemsShowTheirImageAndNoText)
@@ -224,5 +221,4 @@ TEST_F(ComboBoxLookAndFeelTest, ImageItemsShowTheirImageAndNoText)
         EXPECT_TRUE(inkOf(image, item, juce::Colours::white, Krelix::background, 40).isEmpty());
     }
     closePopups();
-    box.setLookAndFeel(nullptr);
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Helpers for drawing the look-and-feels on real framework components, as the editor does: over
 // its background, at its three reference scales, with probes that tolerate antialiasing.
@@ -36,6 +38,42 @@ public:
     }
 
     void paint(juce::Graphics& g) override { g.fillAll(Krelix::background); }
+};
+
+// Components on a sheet, each drawn by the look-and-feel it is given; the look-and-feels must
+// outlive this.
+class Widgets
+{
+public:
+    Widgets(int width, int height) : sheet(width, height) {}
+
+    template <typename ComponentType>
+    ComponentType& add(std::unique_ptr<ComponentType> component, juce::LookAndFeel& look, juce::Rectangle<int> bounds)
+    {
+        component->setLookAndFeel(&look);
+        sheet.place(*component, bounds);
+        auto& added = *component;
+        components.push_back(std::move(component));
+        return added;
+    }
+
+    Sheet sheet;
+    std::vector<std::unique_ptr<juce::Component>> components;
+};
+
+// A test run at each of the editor's reference scales, 0.5, 1 and 1.2.
+class EditorScaleTest : public GuiTest, public ::testing::WithParamInterface<float>
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        setEditorScale(GetParam());
+    }
+
+    float scale() const { return GetParam(); }
+    // A size in units at this scale, truncated as editor sizes are.
+    int size(float units) const { return (int) (units * scale()); }
 };
 
 // How much of a colour a pixel shows over a background: the share along the line from the

@@ -37,56 +37,20 @@ TEST(PresetButtonLookAndFeel, FontsAreLightAndFollowTheComponentsHeight)
     }
 }
 
-// Buttons on the editor's background, each with the look-and-feel it is given, which must
-// outlive this.
-class ButtonRow
-{
-public:
-    ButtonRow(int width, int height) : sheet(width, height) {}
-
-    ~ButtonRow()
-    {
-        for (auto& button : buttons)
-            button->setLookAndFeel(nullptr);
-    }
-
-    template <typename ButtonType>
-    ButtonType& add(juce::LookAndFeel& look, const juce::String& text, juce::Rectangle<int> bounds)
-    {
-        auto button = std::make_unique<ButtonType>(text);
-        button->setLookAndFeel(&look);
-        sheet.place(*button, bounds);
-        auto& added = *button;
-        buttons.push_back(std::move(button));
-        return added;
-    }
-
-    Sheet sheet;
-    std::vector<std::unique_ptr<juce::Button>> buttons;
-};
-
-class PresetButtonLookAndFeelDrawing : public GuiTest, public ::testing::WithParamInterface<float>
-{
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        setEditorScale(GetParam());
-    }
-
-    float scale() const { return GetParam(); }
-    int size(float units) const { return (int) (units * scale()); }
-};
+using PresetButtonLookAndFeelDrawing = EditorScaleTest;
 
 TEST_P(PresetButtonLookAndFeelDrawing, TextButtonsTakeTheirColoursFromTheColourIds)
 {
     PresetButtonLookAndFeel look;
     const int w = size(120), h = size(32), gap = size(8);
-    ButtonRow row(4 * (w + gap), h);
-    auto& buttons = row.buttons;
+    Widgets row(4 * (w + gap), h);
     const auto cell = [&](int i) { return juce::Rectangle<int>(i * (w + gap), 0, w, h); };
+    std::vector<juce::Button*> buttons;
     for (int i = 0; i < 4; ++i)
-        colour(row.add<juce::TextButton>(look, "SAVE", cell(i)));
+    {
+        buttons.push_back(&row.add(std::make_unique<juce::TextButton>("SAVE"), look, cell(i)));
+        colour(*buttons.back());
+    }
     buttons[1]->setState(juce::Button::buttonOver);
     // Pressed while hovered.
     buttons[2]->setState(juce::Button::buttonDown);
@@ -111,19 +75,20 @@ TEST_P(PresetButtonLookAndFeelDrawing, TogglesArePillsWithWhiteText)
 {
     PresetButtonLookAndFeel look;
     const int w = size(120), h = size(32), gap = size(8);
-    ButtonRow row(4 * (w + gap), h + gap + 2);
-    auto& buttons = row.buttons;
+    Widgets row(4 * (w + gap), h + gap + 2);
     const auto cell = [&](int i) { return juce::Rectangle<int>(i * (w + gap), 0, w, h); };
-    colour(row.add<juce::ToggleButton>(look, "ALL", cell(0)));
-    colour(row.add<juce::ToggleButton>(look, "ALL", cell(1)));
+    // Off, on, on and hovered, off without an outline (its colour transparent black), and one
+    // too low for a body, which shows nothing.
+    const juce::Rectangle<int> places[] = { cell(0), cell(1), cell(2), cell(3), { 0, h + gap, w, 2 } };
+    std::vector<juce::Button*> buttons;
+    for (const auto& place : places)
+    {
+        buttons.push_back(&row.add(std::make_unique<juce::ToggleButton>("ALL"), look, place));
+        colour(*buttons.back(), buttons.size() == 4 ? juce::Colours::transparentBlack : juce::Colours::white);
+    }
     buttons[1]->setToggleState(true, juce::dontSendNotification);
-    colour(row.add<juce::ToggleButton>(look, "ALL", cell(2)));
     buttons[2]->setToggleState(true, juce::dontSendNotification);
     buttons[2]->setState(juce::Button::buttonOver);
-    // No outline while its colour is transparent black.
-    colour(row.add<juce::ToggleButton>(look, "ALL", cell(3)), juce::Colours::transparentBlack);
-    // Too low for a body: nothing shows.
-    colour(row.add<juce::ToggleButton>(look, "ALL", { 0, h + gap, w, 2 }));
     const juce::Image image = snapshot(row.sheet, scaleName(scale()));
 
     const juce::Colour fills[] = { fillColour, onColour, onColour.brighter(0.08f), fillColour };
@@ -153,8 +118,8 @@ TEST_P(PresetButtonLookAndFeelDrawing, TheAppNameIsTheTitleOverTheVersion)
 {
     AppNameButtonLookAndFeel look;
     const int w = size(400), h = size(40);
-    ButtonRow row(w, h);
-    auto& button = row.add<juce::TextButton>(look, "", { 0, 0, w, h });
+    Widgets row(w, h);
+    auto& button = row.add(std::make_unique<juce::TextButton>(""), look, { 0, 0, w, h });
     button.setColour(juce::TextButton::buttonColourId, Krelix::background);
     button.setColour(juce::TextButton::textColourOnId, juce::Colours::transparentBlack);
     const juce::Image image = snapshot(row.sheet, scaleName(scale()));

@@ -125,18 +125,7 @@ TEST(SliderLookAndFeel, TextIsTheFixedTextThenTheValueStringThenTheParameterText
     }
 }
 
-class SliderLookAndFeelDrawing : public GuiTest, public ::testing::WithParamInterface<float>
-{
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        setEditorScale(GetParam());
-    }
-
-    float scale() const { return GetParam(); }
-    int size(float units) const { return (int) (units * scale()); }
-};
+using SliderLookAndFeelDrawing = EditorScaleTest;
 
 TEST_P(SliderLookAndFeelDrawing, KnobsShowRingPointerModulationAndText)
 {
@@ -214,9 +203,6 @@ TEST_P(SliderLookAndFeelDrawing, KnobsShowRingPointerModulationAndText)
         EXPECT_FALSE(inkOf(image, middle + juce::Point<int>((int) i * side, 0), juce::Colours::white, Krelix::background)
                          .isEmpty());
     }
-
-    for (auto& k : knobs)
-        k->setLookAndFeel(nullptr);
 }
 
 TEST_P(SliderLookAndFeelDrawing, BarsFillFromTheValueWithTheTextBesideTheFill)
@@ -341,8 +327,6 @@ TEST_P(SliderLookAndFeelDrawing, BarsFillFromTheValueWithTheTextBesideTheFill)
                     EXPECT_TRUE(inkOf(image, part, white, under).isEmpty()) << part.toString();
         }
     }
-    for (auto& s : sliders)
-        s->setLookAndFeel(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorScales, SliderLookAndFeelDrawing, ::testing::Values(0.5f, 1.0f, 1.2f));
@@ -384,7 +368,6 @@ TEST_F(SliderLookAndFeelCache, AnUnchangedKnobRepaintsFromItsPaths)
         const float margin = rebuilt ? CommonLookAndFeel::getVerticalMargin() : firstMargin;
         // The arc reaches three and nine o'clock at these values.
         EXPECT_NEAR(look.knobPath.getBounds().getWidth(), 2 * ((float) c.outerRadius - margin), 0.05f);
-        knob->setLookAndFeel(nullptr);
     }
 }
 
@@ -406,7 +389,6 @@ TEST_F(SliderLookAndFeelCache, AKnobLeavingTheGreyStateShowsItsModulationAtOnce)
     const auto geometry = SliderLookAndFeel::getKnobGeometry(0, 0, 60, 60, CommonLookAndFeel::getVerticalMargin(), 20);
     EXPECT_TRUE(strokeAt(image, onCircle(geometry.centre, geometry.modulationRadius, knobAngle(0.625f)),
                          Krelix::blue.darker(1.0f)));
-    knob->setLookAndFeel(nullptr);
 }
 
 TEST_F(SliderLookAndFeelCache, ImagesAreBuiltFromTheValueAndTheName)
@@ -449,7 +431,6 @@ TEST_F(SliderLookAndFeelCache, ImagesAreBuiltFromTheValueAndTheName)
         ASSERT_EQ(points.size(), 41u);
         EXPECT_NEAR(points[(size_t) c.step].x, 0.34f * side + (float) c.step * 0.32f * side / 40, 1e-3f);
         EXPECT_NEAR(points[(size_t) c.step].y, c.expectedY * side, 2e-3f * side);
-        knob->setLookAndFeel(nullptr);
     }
 
     // The other images, by the box they fill; an unknown name draws neither image nor text.
@@ -486,6 +467,5 @@ TEST_F(SliderLookAndFeelCache, ImagesAreBuiltFromTheValueAndTheName)
         {
             EXPECT_TRUE(inkOf(image, { 25, 25, 50, 50 }, juce::Colours::white, Krelix::background).isEmpty());
         }
-        knob->setLookAndFeel(nullptr);
     }
 }

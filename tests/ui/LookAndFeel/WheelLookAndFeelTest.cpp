@@ -45,8 +45,6 @@ TEST_P(WheelLookAndFeelDrawing, TheThumbIsAFifthOfTheTrackAndRisesWithTheValue)
             EXPECT_TRUE(pixelNear(image, { x, bottom + 1.5f }, track));
         }
     }
-    for (auto& wheel : wheels)
-        wheel->setLookAndFeel(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorScales, WheelLookAndFeelDrawing, ::testing::Values(0.5f, 1.0f, 1.2f));
