@@ -4,22 +4,8 @@
 
 #include <set>
 
-// The framework's own step of its message loop (Linux): runs what is pending and returns false when
-// nothing is. A dismissed pop-up is deleted by a posted message, which must run before its host goes.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
-
 std::unique_ptr<juce::ComboBox> makeComboBox(int itemCount)
 {
     auto box = std::make_unique<juce::ComboBox>();
@@ -56,7 +42,7 @@ public:
 void closePopups()
 {
     juce::PopupMenu::dismissAllActiveMenus();
-    dispatchPendingMessages();
+    GuiTest::dispatchPendingMessages();
 }
 
 // The item rows of a pop-up window, top to bottom and left to right.
