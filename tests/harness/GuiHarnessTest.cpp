@@ -75,3 +75,16 @@ TEST_F(Snapshots, OfAComponentWithoutSizeFail)
     EXPECT_NONFATAL_FAILURE(image = snapshot(halves, "empty"), "without size");
     EXPECT_FALSE(image.isValid());
 }
+
+TEST(DesktopWindows, OpenAndCloseWithoutAWindowManager)
+{
+    // The virtual display runs no window manager, so the window-state properties the framework
+    // asks about do not exist: the display answers with errors that must not end the program.
+    juce::Component window;
+    window.setBounds(100, 100, 200, 120);
+    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible(true);
+    ASSERT_NE(window.getPeer(), nullptr);
+    GuiTest::dispatchPendingMessages();
+    window.removeFromDesktop();
+}

@@ -3,9 +3,23 @@
 #include <cmath>
 #include <cstdlib>
 
+// The framework's own step of its message loop (Linux): runs one pending message and returns false
+// when none is left. Test programs have no running message loop of their own.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 void GuiTest::SetUp()
 {
     ASSERT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+}
+
+void GuiTest::dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
 }
 
 juce::File GuiTest::galleryFolder()

@@ -11,6 +11,8 @@
 // - pixelNear() probes a snapshot at points computed from the layout, with a small tolerance per
 //   channel. Never compare whole images: text rasterises differently from one build to the next.
 // - tick() runs a timer's callback directly: ticks are counted, never waited for.
+// - Windows may be put on the desktop (addToDesktop): the display has no window manager, and the
+//   main makes the errors that the display then answers harmless.
 // - Tests that need a screen of another size than the suite's (1920 x 1080) go into a folder
 //   listed in SPRAX_TEST_SCREENS (tests/CMakeLists.txt), which runs them on a virtual display of
 //   that size and passes it as SPRAX_TEST_SCREEN ("1500x900").
@@ -20,6 +22,9 @@ public:
     // The component at its current bounds; a failure and an empty image when it has no size.
     static juce::Image snapshot(juce::Component& component, const juce::String& name);
     static void tick(juce::Timer& timer, int times = 1);
+    // Runs every message already posted (asynchronous updates, deferred deletions, window events)
+    // and returns when none is left: never waits for time to pass.
+    static void dispatchPendingMessages();
     // build/gallery/<program>, created on demand.
     static juce::File galleryFolder();
 

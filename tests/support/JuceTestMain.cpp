@@ -4,7 +4,7 @@
 // - one GUI runtime for the whole program, started on the main thread, which is therefore the
 //   message thread every test body runs on;
 // - no test starts a browser: opening a web page without a recorder of the test's own fails it;
-// - windows open on a bare virtual display, which no window manager has prepared (see below).
+// - windows can go on the desktop of the virtual display, which runs no window manager.
 #include "ui/UI/WebLinkOpener.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,25 @@ class FailingAssertionLogger : public juce::Logger
     }
 };
 
+// The framework handles the display's errors only inside a standalone app; a host, and so a test
+// program, must do it itself. Without a window manager the display answers the framework's
+// questions about window states with errors, and Xlib's default answer to an error ends the
+// process. The library is the one the framework opens at run time; threads are enabled before any
+// other call, as Xlib asks.
+void makeDisplayErrorsHarmless()
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    if (xlib == nullptr)
+        return; // no display library: the framework runs headless and never asks
+    using ErrorHandler = int (*)(void*, void*);
+    auto initThreads = reinterpret_cast<int (*)()>(dlsym(xlib, "XInitThreads"));
+    auto setErrorHandler = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+    if (initThreads != nullptr)
+        initThreads();
+    if (setErrorHandler != nullptr)
+        setErrorHandler([](void*, void*) { return 0; });
+}
+
 class GuiRuntime : public ::testing::Environment
 {
 public:
@@ -37,34 +56,12 @@ public:
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> runtime;
 };
-// The framework names a window's window-manager protocols with an atom that it only looks up,
-// never creates: on a display where no window manager ever created it the atom is None, and
-// opening a window then ends the program with the X server's BadAtom error. A connection of our
-// own creates the atoms before the framework reads them and stays open, so that the server keeps
-// them (it forgets them when its last client leaves). Without a display there is nothing to do.
-void prepareBareDisplay()
-{
-    struct Display;
-    using Open = Display* (*) (const char*);
-    using Intern = unsigned long (*)(Display*, const char*, int);
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (xlib == nullptr)
-        return;
-    const auto open = reinterpret_cast<Open>(dlsym(xlib, "XOpenDisplay"));
-    const auto intern = reinterpret_cast<Intern>(dlsym(xlib, "XInternAtom"));
-    Display* display = open != nullptr && intern != nullptr ? open(nullptr) : nullptr;
-    if (display == nullptr)
-        return;
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE" })
-        intern(display, name, 0);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    makeDisplayErrorsHarmless();
     ::testing::InitGoogleTest(&argc, argv);
-    prepareBareDisplay();
     FailingAssertionLogger logger;
     juce::Logger::setCurrentLogger(&logger);
     ::testing::AddGlobalTestEnvironment(new GuiRuntime);
