@@ -15,12 +15,41 @@
 // would, through DSPKernel::setFeedbackValue), and the editor-wide scale of a window first opened
 // at 590 pixels.
 
-// The editor-wide scale as an editor with keyboard and page selector, first opened at 590 and
-// now height pixels high: at 590 the value font is 22.76 high, the vertical margin 5.008.
-inline void setEditorScale(float height = 590.0f)
+// The editor-wide scale of an editor with keyboard and page selector, first opened at 590 pixels
+// and resized by scale (0.5 to 1.2): at 1 the value font is 22.76 high, the vertical margin 5.008.
+inline void setEditorScale(float scale = 1.0f)
 {
     CommonLookAndFeel::initValues(590.0f, true, true);
-    CommonLookAndFeel::setCurrentWindowHeight(height);
+    CommonLookAndFeel::setCurrentWindowHeight(590.0f * scale);
+}
+
+// The smallest, the first and the largest size of the editor.
+inline const float editorScales[] = { 0.5f, 1.0f, 1.2f };
+
+// A colour as it shows over the editor's background.
+inline juce::Colour onBackground(juce::Colour colour)
+{
+    return Krelix::background.overlaidWith(colour);
+}
+
+// The component drawn over the editor's background, as the editor shows it.
+inline juce::Image snapshotOnBackground(juce::Component& component, const juce::String& name)
+{
+    struct Backdrop : juce::Component
+    {
+        void paint(juce::Graphics& g) override { g.fillAll(Krelix::background); }
+    } backdrop;
+    juce::Component* const parent = component.getParentComponent();
+    const juce::Point<int> position = component.getPosition();
+    backdrop.setSize(component.getWidth(), component.getHeight());
+    backdrop.addAndMakeVisible(component);
+    component.setTopLeftPosition(0, 0);
+    const juce::Image image = GuiTest::snapshot(backdrop, name);
+    backdrop.removeChildComponent(&component);
+    if (parent != nullptr)
+        parent->addChildComponent(component);
+    component.setTopLeftPosition(position);
+    return image;
 }
 
 // The editor's side of right-clicks: every record list received, in order.
@@ -119,6 +148,7 @@ protected:
     {
         return GuiTest::snapshot(component, name);
     }
+
 
     std::unique_ptr<TestProcessor> processor = makeProcessor();
     RecordingDelegate delegate;

@@ -38,9 +38,9 @@ public:
     void move(juce::Point<float> at) { send(at, {}, 1000); }
     void press(juce::Point<float> at, juce::ModifierKeys buttons = left(), int64_t millisecondsLater = 1000)
     {
-        move(at);
+        send(at, {}, millisecondsLater);
         held = buttons;
-        send(at, buttons, millisecondsLater);
+        send(at, buttons, 0);
     }
     void drag(juce::Point<float> to) { send(to, held, 20); }
     void release() { send(position, {}, 20); }

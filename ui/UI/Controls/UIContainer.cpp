@@ -3,6 +3,7 @@
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 #include "ui/LookAndFeel/KrelixFonts.h"
+#include "ui/UI/Controls/Icons/IconPath.h"
 #include "ui/UI/Controls/UIContainerDelegate.h"
 
 #include <cctype>
@@ -71,6 +72,14 @@ void UIContainer::setDisplayTitle(bool show)
     resized();
 }
 
+void UIContainer::setIconPath(IconPath* icon)
+{
+    iconShape.clear();
+    iconPath.reset(icon);
+    titleLabel->setVisible(false);
+    repaint();
+}
+
 void UIContainer::setUseMargins(bool horizontal, bool vertical)
 {
     setUseMargins(horizontal, horizontal, vertical, vertical);
@@ -133,6 +142,7 @@ std::string UIContainer::convertStringForDisplay(std::string id)
 
 void UIContainer::resized()
 {
+    iconShape.clear();
     if (!displayTitle)
         return;
     labelHeight = getLabelHeight();
@@ -161,6 +171,14 @@ void UIContainer::paint(juce::Graphics& g)
         g.setColour(mainColour);
         g.strokePath(ticks, juce::PathStrokeType(1.5f * CommonLookAndFeel::getLineWidth(), juce::PathStrokeType::curved,
                                                  juce::PathStrokeType::rounded));
+    }
+    if (iconPath != nullptr)
+    {
+        if (iconShape.isEmpty())
+            iconShape = iconPath->path(0.0f, 0.0f, (float) getWidth(), labelHeight);
+        g.setColour(juce::Colours::white);
+        g.strokePath(iconShape, juce::PathStrokeType(CommonLookAndFeel::getLineWidth(), juce::PathStrokeType::curved,
+                                                     juce::PathStrokeType::rounded));
     }
 }
 

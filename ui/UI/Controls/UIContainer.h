@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+class IconPath;
 class ParameterBase;
 class UIContainerDelegate;
 
-// The base of every parameter control: an upper-case title across the top, the bound parameter,
-// a main colour, a grey (inactive) look, optional side ticks, four margin switches, and a
-// right-click that hands the editor the control's parameter.
+// The base of every parameter control: an upper-case title across the top (or an icon in its
+// place), the bound parameter, a main colour, a grey (inactive) look, optional side ticks, four
+// margin switches, and a right-click that hands the editor the control's parameter.
 //
 // The editor drives it on the message thread: attach once, then on every tick checkState() and,
 // while updatesOnTimer is set, update(). A subclass that listens to the parameter tree gets its
@@ -48,6 +49,8 @@ public:
     const std::string& getTitle() const { return title; }
     void setTitle(std::string newTitle);
     void setDisplayTitle(bool show);
+    // Takes the icon, which stands in the title's place; a later icon replaces it.
+    void setIconPath(IconPath* icon);
     void setUseMargins(bool horizontal, bool vertical);
     void setUseMargins(bool left, bool right, bool top, bool bottom);
     float getLeftMargin() const;
@@ -83,6 +86,8 @@ protected:
     bool displayTitle = true;
     std::unique_ptr<juce::Label> titleLabel;
     std::string title; // upper case
+    std::unique_ptr<IconPath> iconPath;
+    juce::Path iconShape; // the icon's outline at the current size; rebuilt when empty
     bool useLeftMargin = true;
     bool useRightMargin = true;
     bool useTopMargin = true;

@@ -31,14 +31,15 @@ TEST_F(LEDContainerTest, ShowsLevelsAsTheyAre)
     kernel().setFeedbackValue(peak->id, 1, 1.0f);
     tick(led); // the third LED lies beyond the two values: dark
 
-    for (float height : { 295.0f, 590.0f, 708.0f })
+    for (float scale : editorScales)
     {
-        setEditorScale(height);
-        led.setSize((int) (40 * height / 590), (int) (150 * height / 590));
-        const juce::Image image = snapshot(led, "at " + juce::String(height));
+        setEditorScale(scale);
+        led.setSize((int) (40 * scale), (int) (150 * scale));
+        const juce::Image image = snapshotOnBackground(led, "scale " + juce::String(scale));
         const float alphas[] = { 0.7f, 1.0f, 0.4f };
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(pixelNear(image, centreOf(led, i), Krelix::green.withAlpha(alphas[i]), 3)) << height << " " << i;
+            EXPECT_TRUE(pixelNear(image, centreOf(led, i), onBackground(Krelix::green.withAlpha(alphas[i])), 3))
+                << scale << " " << i;
     }
 }
 
