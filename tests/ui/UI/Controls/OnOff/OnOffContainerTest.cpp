@@ -44,6 +44,22 @@ TEST_F(OnOffContainerTest, IsOnWhileTheValueRoundsToANonZeroNumber)
     }
 }
 
+TEST_F(OnOffContainerTest, ABitFlagButtonRoundsHalvesAwayFromZero)
+{
+    BitFlagsContainer control(parameter("PitchBend"), "bits", {}, 1);
+    const struct
+    {
+        float value;
+        bool on;
+    } cases[] = { { 0.5f, true }, { 2.5f, true }, { -2.5f, true }, { 1.5f, false }, { -1.5f, false }, { 0.49f, false } };
+    for (const auto& c : cases)
+    {
+        control.parameterChanged("PitchBend", c.value);
+        tick(control);
+        EXPECT_EQ(control.getButton().getToggleState(), c.on) << c.value;
+    }
+}
+
 TEST_F(OnOffContainerTest, ShowsAValueFromAnotherThreadAtTheNextTick)
 {
     auto control = make("PolyMode"); // on by default

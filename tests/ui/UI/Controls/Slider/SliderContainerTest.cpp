@@ -194,6 +194,12 @@ TEST_F(SliderContainerTest, RepaintsOnlyWhenTheModulatedValueChanges)
         tick(*knob);
         EXPECT_EQ(repaints.count > before, step.repaint) << step.value;
     }
+
+    knob->showsModulation = false;
+    kernel().setFeedbackValue(id, 0, 0.1f);
+    const int before = repaints.count;
+    tick(*knob);
+    EXPECT_EQ(repaints.count, before);
 }
 
 TEST_F(SliderContainerTest, ShowsTheKernelsModulationAsAnArcFromTheValue)
