@@ -35,18 +35,15 @@ void KnobContainer::update()
     SliderContainer::update();
     if (!activitySlot.exists())
         return;
-    const float read = activitySlot.value();
-    const bool fresh = !(read == lastActivityRead);
-    lastActivityRead = read;
-    const float trigger = fresh ? read : 0.0f;
-    if (!(activityLevel > 0.0f) && !(trigger > 0.0f))
+    const float fresh = trigger.take(activitySlot.value());
+    if (!(activityLevel > 0.0f) && !(fresh > 0.0f))
         return;
-    if (trigger > 0.0f)
-        activityLevel = trigger;
+    if (fresh > 0.0f)
+        activityLevel = fresh;
     else
     {
         activityLevel -= 0.2f * (1.2f - std::pow(activityLevel, 4.0f));
-        activityLevel = std::isnan(activityLevel) ? trigger : std::max(activityLevel, trigger);
+        activityLevel = std::isnan(activityLevel) ? fresh : std::max(activityLevel, fresh);
     }
     repaint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/UI/Controls/ActivityTrigger.h"
 #include "ui/UI/Controls/Slider/SliderContainer.h"
 
 class ParameterUI;
@@ -23,8 +24,6 @@ public:
 private:
     ParameterUI* activity = nullptr; // not owned
     FeedbackSlot activitySlot;
+    ActivityTrigger trigger;
     float activityLevel = 0.0f;
-    // The activity value last read: the kernel's value is the kernel's, so a trigger already shown
-    // counts as spent until the kernel writes another.
-    float lastActivityRead = 0.0f;
 };

@@ -12,7 +12,7 @@ void LEDView::setLEDCount(int count)
 {
     const size_t size = (size_t) std::max(count, 0);
     levels.assign(size, 0.0f);
-    lastRead.assign(size, 0.0f);
+    triggers.assign(size, {});
 }
 
 void LEDView::update()
@@ -32,10 +32,7 @@ void LEDView::update()
             level = value;
             continue;
         }
-        // A value already taken is spent: it counts as 0 until the engine writes another.
-        const bool fresh = !(value == lastRead[i]);
-        lastRead[i] = value;
-        const float trigger = fresh ? value : 0.0f;
+        const float trigger = triggers[i].take(value);
         if (!(level > 0.0f) && !(trigger > 0.0f))
             continue;
         if (trigger > 0.0f)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "ui/UI/Controls/ActivityTrigger.h"
 #include "ui/UI/Controls/FeedbackSlot.h"
 #include "ui/UI/Controls/UIView.h"
 
 #include <vector>
 
 // A column of round lights, one per display value of a parameter. In level mode each shows its
-// value as it is; in trigger mode a rising positive value lights its LED, which then fades over
-// the next ticks. The view never writes the engine's values: a trigger is a value it has not read
-// before, so it remembers what it read last.
+// value as it is; in trigger mode a new positive value lights its LED, which then fades over the
+// next ticks.
 class LEDView : public UIView
 {
 public:
@@ -27,5 +27,5 @@ public:
 
 private:
     std::vector<float> levels; // the shown brightness of each LED, 0 to 1
-    std::vector<float> lastRead; // trigger mode: the source values already taken
+    std::vector<ActivityTrigger> triggers;
 };
