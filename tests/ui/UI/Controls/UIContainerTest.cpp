@@ -1,5 +1,6 @@
 #include "support/ControlFixture.h"
 #include "support/TestWindow.h"
+#include "ui/UI/Controls/Icons/StarPath.h"
 #include "ui/UI/Controls/UIContainer.h"
 
 namespace
@@ -190,4 +191,18 @@ TEST_F(UIContainerTest, DrawsSideTicksInTheMiddleOfTheAreaBelowTheTitle)
         EXPECT_TRUE(pixelNear(image, { 0.5f * length, c.y - 4 }, juce::Colours::transparentBlack)) << c.name;
         EXPECT_TRUE(pixelNear(image, { length + 3, c.y }, juce::Colours::transparentBlack)) << c.name;
     }
+}
+
+TEST_F(UIContainerTest, DrawsAnIconInTheTitlesPlace)
+{
+    PlainContainer container(nullptr, "favourite");
+    container.setSize(100, 80);
+    container.setIconPath(new StarPath());
+    container.setIconPath(new StarPath()); // the first goes
+    EXPECT_FALSE(container.title().isVisible());
+    const float label = container.getLabelHeight();
+    const juce::Image image = snapshotOnBackground(container, "star");
+    // The star's centre and its top point, in a box one label high from the top left.
+    EXPECT_TRUE(pixelNear(image, { label / 2, label / 2 }, Krelix::background));
+    EXPECT_TRUE(pixelNear(image, { label / 2, label * 0.15f + 0.5f }, juce::Colours::white, 90));
 }
