@@ -6,6 +6,7 @@
 
 #include "dsp/Common/Assert.h"
 #include "dsp/Common/Math/DSPMath.h"
+#include "dsp/Common/Math/RandomGenerator.h"
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "instrument/dsp/FmParameterIds.h"
@@ -113,6 +114,20 @@ void FmDSPKernel::setup()
     effects.delay->init(channels, rate);
     effects.reverb->init(channels, rate);
     setUp = true;
+}
+
+void FmDSPKernel::seedRandom(uint64_t seed)
+{
+    // Every block that draws on the audio thread gets a seed of its own, so no two draw alike.
+    // The effects' and the vibrato's LFOs never draw: they run fixed shapes without random steps.
+    RandomGenerator seeds(seed);
+    for (size_t i = 0; i < FmPolySynth::voiceCount; ++i)
+        for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
+            voiceManager->getVoice(i).getLfo(lfo).random.seed(seeds.nextSeed());
+    arpStage->clock.random.seed(seeds.nextSeed());
+    arpStage->arpeggiator.random.seed(seeds.nextSeed());
+    motionStage->clock.random.seed(seeds.nextSeed());
+    motionStage->sequencer.random.seed(seeds.nextSeed());
 }
 
 void FmDSPKernel::clear()

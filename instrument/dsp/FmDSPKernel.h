@@ -41,6 +41,7 @@ public:
     void clear() override;
     float getFineTunedRandomize(std::map<int32_t, float> drawn, int32_t id, float value) override;
     void setup() override;
+    void seedRandom(uint64_t seed) override;
     // At most 4096 frames, written at offset into every output channel.
     void process(size_t frames, size_t offset, int64_t continuation) override;
     void updateParameter(int32_t id, float value) override;

@@ -240,7 +240,6 @@ TEST_F(PluginProcessorTest, IdentityAnswers)
     processor->setCurrentProgram(3);
     processor->changeProgramName(0, "Something");
     EXPECT_EQ(processor->getCurrentProgram(), 0);
-    EXPECT_EQ(processor->getProgramName(0), "");
     EXPECT_EQ(processor->getProductText(), "krlxsprax");
     EXPECT_EQ(processor->getSelectedPage(), 0);
     EXPECT_FALSE(processor->isEditorSizeKnown());
@@ -250,6 +249,23 @@ TEST_F(PluginProcessorTest, IdentityAnswers)
     ASSERT_EQ(processor->getBusCount(false), 1);
     EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");
     EXPECT_EQ(processor->getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+}
+
+// The one program is named after the preset that plays, "DEFAULT" when none is loaded.
+TEST_F(PluginProcessorTest, TheProgramIsNamedAfterTheLoadedPreset)
+{
+    PresetManager& library = *processor->getPresetManager();
+    EXPECT_EQ(processor->getProgramName(0), "REROVEZ EVUVO");
+    ASSERT_TRUE(library.setPreset("Glass Keys", true));
+    EXPECT_EQ(processor->getProgramName(0), "GLASS KEYS");
+    processor->changeProgramName(0, "Something");
+    EXPECT_EQ(processor->getProgramName(0), "GLASS KEYS");
+
+    ASSERT_TRUE(library.savePresetAs("My Lead", { "lead" }));
+    ASSERT_TRUE(library.setPreset("My Lead", true));
+    ASSERT_TRUE(library.deletePreset(library.getLoadedPreset()));
+    EXPECT_EQ(library.getLoadedPresetName(), "");
+    EXPECT_EQ(processor->getProgramName(0), "DEFAULT");
 }
 
 TEST_F(PluginProcessorTest, PreparingInitialisesTheKernelWithTheOutputChannelsAndTheRate)
@@ -405,9 +421,10 @@ TEST_F(PluginProcessorTest, ReplacingTheTreeClearsTheKernelAndTheUndoHistory)
     TestInstrumentKernel& kernel = processor->kernel();
     render(*processor, 64);
     const int clears = kernel.clears;
-    processor->getUndoManager().beginNewTransaction();
-    processor->set("Glide", 250.0f);
-    processor->getCurrentTreeState(); // the tree records the change
+    {
+        const PluginProcessor::UserEdit edit(*processor);
+        processor->set("Glide", 250.0f);
+    }
     ASSERT_TRUE(processor->getUndoManager().canUndo());
 
     juce::ValueTree state = processor->getCurrentTreeState();

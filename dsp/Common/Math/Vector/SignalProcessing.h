@@ -98,7 +98,9 @@ public:
     // outLastIndex is the first element with the new sign of the last crossing found.
     static void zero_crossings_index(const float* a, size_t maxCount, size_t* outLastIndex, size_t* outCount, size_t n);
 
-    // Seeds the C library's rand from the clock; called once by the kernel's init.
+    // Seeds the C library's rand from the clock; called by the kernel's init. Only randomise, on
+    // the message thread, draws from it: the audio thread's draws come from the kernel's own
+    // generators.
     static void init();
 
     // One second-order section: y[k] = b0 x[k] + b1 x[k-1] + b2 x[k-2] - a1 y[k-1] - a2 y[k-2],

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "dsp/Common/Assert.h"
 #include "dsp/Common/Math/PhaseRamp.h"
@@ -18,8 +17,11 @@ constexpr float halfPi = 1.57079633f;
 const BiquadFilterParameters smoothingDesign { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
                                                ParameterInput::fromValue(0.0f) };
 
-// Uniform in [-1, 1) from the C library's generator, which the whole kernel shares.
-float drawBipolar() noexcept { return 2.0f * ((float) std::rand() * 4.656612873e-10f) - 1.0f; }
+// Uniform in [-1, 1).
+float drawBipolar(RandomGenerator& random) noexcept
+{
+    return 2.0f * ((float) random.next() * 4.656612873e-10f) - 1.0f;
+}
 } // namespace
 
 Lfo::Lfo()
@@ -150,7 +152,7 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel,
                 {
                     holdArmed[channel] = false;
                     heldValues[channel] =
-                        channels == 1 || channel == leader ? drawBipolar() : heldValues[leader];
+                        channels == 1 || channel == leader ? drawBipolar(random) : heldValues[leader];
                 }
                 out[i] = heldValues[channel];
             }
@@ -219,10 +221,10 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
             // Without an offset both channels step together; a pair left apart by an earlier
             // offset is joined again at once.
             if (randomValues[0] != randomValues[1])
-                randomValues[0] = randomValues[1] = drawBipolar();
+                randomValues[0] = randomValues[1] = drawBipolar(random);
             if (elapsed >= half)
             {
-                randomValues[0] = randomValues[1] = drawBipolar();
+                randomValues[0] = randomValues[1] = drawBipolar(random);
                 elapsed = endRandomStep(elapsed, half);
             }
         }
@@ -232,7 +234,7 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
                 randomValues[1 - leader] = randomValues[leader];
             if (elapsed >= half)
             {
-                randomValues[leader] = drawBipolar();
+                randomValues[leader] = drawBipolar(random);
                 elapsed = endRandomStep(elapsed, half);
             }
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/Common/Math/RandomGenerator.h"
 #include "dsp/Common/MusicalContext.h"
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
@@ -66,6 +67,7 @@ public:
     bool squareAmount = true;
     bool randomSteps = true; // runs the random-step generator of the free modes
     float minimumRate = 0.01f;
+    RandomGenerator random; // the random steps' values; the owning kernel seeds it
 
 private:
     void processSynced(float* out, unsigned long frames, unsigned long channel, const LfoParameters& p);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelRig.h"
+#include "instrument/dsp/FmParameterIds.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
 
@@ -174,6 +175,46 @@ TEST(FmDSPKernel, TheOutputDoesNotDependOnTheCallSize)
             EXPECT_LT(largestStepAgainstLocalSlope(out.data(), out.size()), 4.0f) << "calls of " << callSize;
         }
     }
+}
+
+// Every chance the instrument takes while it plays: random LFO steps on the pitch, the
+// arpeggiator's random order and velocity deviation, the motion sequencer's random deviation on
+// the pan. Two kernels seeded alike play alike, even while a third one draws in between; with a
+// generator shared between instances they would split apart at the first draw the third made.
+TEST(FmDSPKernel, KernelsSeededAlikeDrawAlikeWhateverAnotherDraws)
+{
+    KernelRig rigs[3];
+    const uint64_t seeds[3] = { 1234, 1234, 99 };
+    for (int i = 0; i < 3; ++i)
+    {
+        KernelRig& rig = rigs[i];
+        rig.set(Lfo1Waveform, 5.0f);
+        rig.set(Lfo1FreeRate, 12.0f);
+        rig.set(Lfo1Destination1, 1.0f); // "Pitch"
+        rig.set(Lfo1Amount1, 100.0f);
+        rig.set(ArpeggiatorState, 1.0f);
+        rig.set(ArpeggiatorPlayMode, 4.0f); // "Random"
+        rig.set(ArpeggiatorFreeRate, 40.0f);
+        rig.set(MotionSeqState, 1.0f);
+        rig.set(MotionSeqRandomness, 100.0f);
+        rig.set(MotionSeqDestination1, 6.0f); // "Pan"
+        rig.set(MotionSeqAmount1, 100.0f);
+        rig.kernel.seedRandom(seeds[i]);
+        for (uint8_t n : { 60, 64, 67, 72 })
+            rig.noteOn(n, 100);
+    }
+    for (int block = 0; block < 400; ++block)
+        for (KernelRig& rig : rigs)
+            rig.render(256, 256);
+
+    for (KernelRig& rig : rigs)
+    {
+        EXPECT_TRUE(isCleanAudio(rig.left().data(), rig.size()));
+        EXPECT_GT(peakOf(rig.left().data(), rig.size()), 0.05f);
+    }
+    EXPECT_EQ(rigs[0].left(), rigs[1].left());
+    EXPECT_EQ(rigs[0].right(), rigs[1].right());
+    EXPECT_NE(rigs[0].left(), rigs[2].left()) << "another seed plays other chances";
 }
 
 TEST(FmDSPKernel, NothingAllocatesWhileAudioRuns)

@@ -259,6 +259,27 @@ TEST(Lfo, FreeRandomStepsComeEveryHalfPeriodFromTheStart)
     expectStepsAt(changes(afterJump), { 600, 1200, 1800, 2400 });
 }
 
+TEST(Lfo, RandomStepsAreSpreadEvenlyOverMinusOneToOne)
+{
+    // 80 Hz: a step every 300 samples, 3000 steps; single-sample blocks show every one.
+    LfoRun run(freeAt(80.0f, Lfo::RandomSteps), 900000, 1);
+    std::vector<float> steps;
+    for (size_t at : changes(run.channel(0)))
+        steps.push_back(run.channel(0)[at]);
+    ASSERT_GT(steps.size(), 2900u);
+    double sum = 0.0;
+    int quarters[4] = {};
+    for (float v : steps)
+    {
+        ASSERT_TRUE(v >= -1.0f && v < 1.0f) << v;
+        sum += v;
+        ++quarters[std::clamp((int) ((v + 1.0f) * 2.0f), 0, 3)];
+    }
+    EXPECT_NEAR(sum / (double) steps.size(), 0.0, 0.05);
+    for (int q : quarters)
+        EXPECT_NEAR((double) q / (double) steps.size(), 0.25, 0.035);
+}
+
 TEST(Lfo, SyncedRandomStepsChangeTwicePerPeriod)
 {
     // 120 bpm, a period of 2 beats: a new value on every beat, taken from the position.
