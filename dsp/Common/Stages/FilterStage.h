@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 #include "dsp/Common/ProcessBlock/Synths/ADSR.h"
@@ -40,7 +41,9 @@ public:
     void setFilterType(BiquadFilterType filterType);
     // 1 single, 2 doubled.
     void setFilterOrder(int filterOrder);
-    // Rests the envelope; the filters keep their history.
+    // Rests the envelope; the filters keep their history, but the next note starts with its own
+    // cutoff, smoothed and designed from there, rather than from where the last one left off when
+    // the voice fell silent (which depended on how long a call let the silent voice run on).
     void clear();
     void setRetrigger(bool on);
 
@@ -75,5 +78,6 @@ private:
     double sampleRate = 0.0;
     unsigned long channels = 0;
     float highestCutoff = 0.0f; // semitones, 97 % of half the sample rate
+    std::vector<bool> smootherAtRest; // per channel: settle on the next cutoff given
     const float* noteStarts = nullptr; // this block's retrigger block, not owned
 };

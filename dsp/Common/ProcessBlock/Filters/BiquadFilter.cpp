@@ -1,6 +1,7 @@
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dsp/Common/Assert.h"
 
@@ -61,10 +62,31 @@ void BiquadFilter::setOrder(int newOrder)
     order = newOrder;
 }
 
-void BiquadFilter::restartControl(unsigned long channel) noexcept
+void BiquadFilter::restartControl(unsigned long channel, bool forgetDesign) noexcept
 {
-    if (channel < designs.size())
-        designs[channel].untilNextDesign = 0;
+    if (channel >= designs.size())
+        return;
+    designs[channel].untilNextDesign = 0;
+    if (forgetDesign)
+        designs[channel].valid = false;
+}
+
+void BiquadFilter::settle(unsigned long channel, float input, BiquadFilterParameters p)
+{
+    ChannelDesign& d = designs[channel];
+    design(d, p.frequency.first(), p.resonance.first(), p.gain.first());
+    d.glided = d.glideLength;
+    const double numerator = (double) d.target[0] + d.target[1] + d.target[2];
+    const double denominator = 1.0 + d.target[3] + d.target[4];
+    const double gain = std::fabs(denominator) > 1e-12 ? numerator / denominator : 0.0;
+    double level = input;
+    for (int s = 0; s < order; ++s)
+    {
+        AccelerateBiquadState* state = states[channel + (unsigned long) channels * (unsigned long) s];
+        state->x1 = state->x2 = (float) level;
+        level *= gain;
+        state->y1 = state->y2 = level;
+    }
 }
 
 void BiquadFilter::process(float* buffer, unsigned long frames, unsigned long channel, BiquadFilterParameters p)

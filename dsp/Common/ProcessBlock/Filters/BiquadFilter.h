@@ -36,8 +36,12 @@ public:
     // Sections switched off are cleared, so switching them on again starts from silence.
     void setOrder(int newOrder);
     // The channel's next sample takes a new design and begins a new control block: a note
-    // starts there.
-    void restartControl(unsigned long channel) noexcept;
+    // starts there. Forgetting the design too makes the new one take over at once instead of
+    // being glided to from the last (the channel has fallen silent).
+    void restartControl(unsigned long channel, bool forgetDesign = false) noexcept;
+    // Puts the channel's sections where a constant `input` would have left them under the design
+    // for `parameters`, so that the next samples of that input pass without a transient.
+    void settle(unsigned long channel, float input, BiquadFilterParameters parameters);
 
     BiquadFilterType getType() const noexcept { return type; }
     int getOrder() const noexcept { return order; }
