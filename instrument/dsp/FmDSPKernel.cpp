@@ -496,6 +496,8 @@ void FmDSPKernel::updateChannelPressureState()
     voiceManager->getMPEBuffers().setPressures(getChannelPressures(), 0.0f);
 }
 
+void FmDSPKernel::allSoundOff(uint32_t channel) { voiceManager->soundOff(channel); }
+
 void FmDSPKernel::checkNotesStateUpdate()
 {
     if (!setUp)

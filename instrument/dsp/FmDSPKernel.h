@@ -52,6 +52,7 @@ public:
     void updateChannelPressureState() override;
     void updateModWheelState() override;
     void checkNotesStateUpdate() override;
+    void allSoundOff(uint32_t channel) override;
 
     FmPolySynth& getVoiceManager() noexcept { return *voiceManager; }
     ArpStage& getArpStage() noexcept { return *arpStage; }

@@ -276,6 +276,20 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
     }
 }
 
+void FmPolySynth::soundOff(uint32_t channel)
+{
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        FmMonoSynth& voice = *voices[i];
+        if (voice.mpeChannel != channel || (voice.currentNote.velocity == 0 && voice.isFinished()))
+            continue;
+        // Now, in the coming block: not at the offset where its note began.
+        voice.currentNote.offset = 0;
+        voice.releaseNote(true);
+        fastReleasing[i] = true;
+    }
+}
+
 bool FmPolySynth::isCutNote(uint32_t number, const std::array<bool, voiceCount>& cut) const noexcept
 {
     for (size_t i = 0; i < voiceCount; ++i)

@@ -86,6 +86,89 @@ TEST(FmDSPKernel, AnOffsetBeyondTheInnerBlocksIsOnlyAPlaceInTheOutputs)
     EXPECT_TRUE(isCleanAudio(left.data() + 5000, 4200));
 }
 
+// A host's stop or panic sends All Notes Off (123) and All Sound Off (120) on every channel.
+TEST(FmDSPKernel, AllNotesOffEndsTheChannelsNotesAsTheirNoteOffsWould)
+{
+    const size_t release = 22050 + 256; // the probe's 500 ms, then the voice's quiet end
+    {
+        SCOPED_TRACE("held");
+        KernelRig rig;
+        rig.noteOn(69);
+        rig.noteOn(64, 100, 1); // another channel's note stays
+        rig.render(4410);
+        rig.midi(0xB0, 123, 0);
+        rig.forget();
+        rig.render(release + 4410);
+        EXPECT_GT(peakOf(rig.left().data(), 441), 0.1f) << "released, not cut";
+        EXPECT_GT(amplitudeAt(rig.left().data() + release, 4410, noteFrequency(64), rig.sampleRate), 0.1);
+        EXPECT_LT(amplitudeAt(rig.left().data() + release, 4410, noteFrequency(69), rig.sampleRate), 1e-4);
+        rig.midi(0xB1, 123, 0);
+        rig.forget();
+        rig.render(release + 4410);
+        EXPECT_EQ(peakOf(rig.left().data() + release, 4410), 0.0f) << "exactly silent after the release";
+    }
+    {
+        SCOPED_TRACE("under the pedal");
+        KernelRig rig;
+        rig.midi(0xB0, 64, 127);
+        rig.noteOn(69);
+        rig.render(4410);
+        rig.midi(0xB0, 123, 0);
+        rig.forget();
+        rig.render(44100);
+        EXPECT_NEAR(peakOf(rig.left().data() + 40000, 4100), KernelRig::probeLevel, 0.01f) << "the pedal holds it";
+        rig.midi(0xB0, 64, 0);
+        rig.forget();
+        rig.render(release + 4410);
+        EXPECT_EQ(peakOf(rig.left().data() + release, 4410), 0.0f) << "the pedal let it go";
+    }
+    {
+        SCOPED_TRACE("arpeggiated");
+        KernelRig rig(KernelRig::defaultRate, 2, true,
+                      { { KernelRig::ArpeggiatorState, 1.0f }, { KernelRig::Operator1AmpRelease, 2.0f } });
+        for (uint8_t n : { 60, 64, 67 })
+            rig.noteOn(n);
+        rig.render(44100);
+        rig.midi(0xB0, 123, 0);
+        rig.forget();
+        rig.render(44100);
+        // The step that was sounding ends at its gate; no new step begins.
+        EXPECT_EQ(peakOf(rig.left().data() + 22050, 22050), 0.0f);
+    }
+}
+
+TEST(FmDSPKernel, AllSoundOffSilencesTheChannelWithinTenMillisecondsWithoutAClick)
+{
+    KernelRig rig;
+    rig.midi(0xB0, 64, 127); // what the pedal holds goes too
+    rig.noteOn(69);
+    rig.render(44100);
+    const float steepest = largestStep(rig.left().data() + 40000, 4100); // the note's own slope
+    rig.midi(0xB0, 120, 0);
+    rig.forget();
+    rig.render(4410);
+    EXPECT_GT(peakOf(rig.left().data(), 64), 0.05f) << "a fade, not a cut";
+    EXPECT_LE(largestStep(rig.left().data(), 441), steepest * 1.001f);
+    EXPECT_EQ(peakOf(rig.left().data() + 441, 4410 - 441), 0.0f) << "silent within 10 ms";
+    rig.midi(0xB0, 64, 0);
+    rig.forget();
+    rig.render(4410);
+    EXPECT_EQ(peakOf(rig.left().data(), 4410), 0.0f) << "nothing comes back when the pedal goes up";
+}
+
+TEST(FmDSPKernel, ResetAllControllersCentresTheBend)
+{
+    KernelRig rig;
+    rig.noteOn(69);
+    rig.midi(0xE0, 0, 127); // up a whole tone, the default range
+    rig.render(44100);
+    EXPECT_NEAR(estimateFrequency(rig.left().data() + 22050, 22050, rig.sampleRate), noteFrequency(71), 0.05);
+    rig.midi(0xB0, 121, 0);
+    rig.forget();
+    rig.render(44100); // the bend ramps over 45 ms
+    EXPECT_NEAR(estimateFrequency(rig.left().data() + 22050, 22050, rig.sampleRate), 440.0, 0.05);
+}
+
 // A note played (velocity 100) or released at a sample of the run.
 struct NoteEvent
 {
