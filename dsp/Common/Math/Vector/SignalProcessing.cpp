@@ -267,17 +267,22 @@ void SignalProcessing::init() { std::srand((unsigned) std::time(nullptr)); }
 AccelerateBiquadState* SignalProcessing::biquad_createState() { return new AccelerateBiquadState(); }
 void SignalProcessing::biquad_destroyState(AccelerateBiquadState* state) { delete state; }
 
-void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
+namespace
 {
-    // A recursion: each output needs the previous one, so this loop stays scalar by nature. The
-    // previous output enters last: everything else is ready a sample early, and the chain from one
-    // output to the next is one multiplication and one subtraction.
-    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+// One second-order section over n samples; coefficients(k, c) writes b0, b1, b2, a1 and a2 for
+// sample k into c. A recursion: each output needs the previous one, so the loop stays scalar by
+// nature. The previous output enters last: everything else is ready a sample early, and the
+// chain from one output to the next is one multiplication and one subtraction.
+template <class Coefficients>
+void runSection(const float* in, float* out, size_t n, AccelerateBiquadState* s, Coefficients coefficients)
+{
     double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     for (size_t i = 0; i < n; ++i)
     {
+        double c[5];
+        coefficients(i, c);
         const double x = in[i];
-        const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        const double y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -289,28 +294,25 @@ void SignalProcessing::biquad(const float* in, const float* c, float* out, size_
     s->y1 = y1;
     s->y2 = y2;
 }
+} // namespace
+
+void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
+{
+    const double held[5] = { c[0], c[1], c[2], c[3], c[4] };
+    runSection(in, out, n, s, [&held](size_t, double* k) {
+        for (size_t m = 0; m < 5; ++m)
+            k[m] = held[m];
+    });
+}
 
 void SignalProcessing::biquadGliding(const float* in, const float* start, const float* step, size_t first,
                                      float* out, size_t n, AccelerateBiquadState* s)
 {
     // The coefficients come from the sample's index, not from a running sum, so a glide cut into
     // several calls moves exactly as one that runs through.
-    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
-    for (size_t i = 0; i < n; ++i)
-    {
+    runSection(in, out, n, s, [=](size_t i, double* k) {
         const float t = (float) (int32_t) (first + i);
-        const double b0 = start[0] + t * step[0], b1 = start[1] + t * step[1], b2 = start[2] + t * step[2],
-                     a1 = start[3] + t * step[3], a2 = start[4] + t * step[4];
-        const double x = in[i];
-        const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out[i] = (float) y;
-    }
-    s->x1 = (float) x1;
-    s->x2 = (float) x2;
-    s->y1 = y1;
-    s->y2 = y2;
+        for (size_t m = 0; m < 5; ++m)
+            k[m] = start[m] + t * step[m];
+    });
 }
