@@ -705,7 +705,9 @@ TEST(VST3Host, ARandomMidiStreamEndedNoteByNoteFallsSilent)
 
 // A host's stop or panic sends All Notes Off (123) and All Sound Off (120), which the framework's
 // VST3 layer hands over as controllers: the first releases the held notes as their note-offs
-// would, the second silences them within 10 ms, faded rather than cut.
+// would, the second silences them within 10 ms, faded rather than cut. (This framework's host
+// delivers a controller at the start of its block; where a host gives its sample, the processor
+// cuts the block there.)
 TEST(VST3Host, AllNotesOffReleasesTheNotesAndAllSoundOffSilencesThemAtOnce)
 {
     const int blockSize = 256, stopAt = 24000, length = 288 * blockSize;
