@@ -7,11 +7,6 @@
 
 #include <cmath>
 
-CurveSequencerStep::ParameterSettings::ParameterSettings(const Parameter& parameter)
-    : minimum(parameter.minimum), maximum(parameter.maximum), identifier(parameter.name)
-{
-}
-
 CurveSequencerStep::CurveSequencerStep(int index, Parameter* value, Parameter* curve)
     : valueParameter(value), curveParameter(curve), index(index)
 {

@@ -2,15 +2,14 @@
 
 #include "ui/LookAndFeel/KrelixPalette.h"
 #include "ui/UI/Controls/CurveSequencer/CurveSequencerStepFooter.h"
+#include "ui/UI/Controls/ParameterSettings.h"
 #include "ui/UI/Controls/PendingValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-#include <string>
 
 class CurveSequencerStepDelegate;
-class Parameter;
 
 // One step of the curve sequencer: a level parameter (0 to 1) and, optionally, a curve-type
 // parameter. It draws its segment of the sequence, filled from the reference level, its
@@ -22,14 +21,7 @@ class Parameter;
 class CurveSequencerStep : public juce::Component, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    struct ParameterSettings
-    {
-        explicit ParameterSettings(const Parameter& parameter);
-
-        float minimum;
-        float maximum;
-        std::string identifier;
-    };
+    using ParameterSettings = ::ParameterSettings;
 
     CurveSequencerStep(int index, Parameter* value, Parameter* curve);
     ~CurveSequencerStep() override;

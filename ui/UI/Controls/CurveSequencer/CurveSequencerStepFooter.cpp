@@ -5,6 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The ends of a line icon: the outer half of a circle about each end point.
+void addEndArcs(juce::Path& icon, juce::Point<float> left, juce::Point<float> right, float radius)
+{
+    const float pi = juce::MathConstants<float>::pi;
+    icon.addCentredArc(left.x, left.y, radius, radius, 0.0f, 0.0f, -pi, true);
+    icon.addCentredArc(right.x, right.y, radius, radius, 0.0f, pi, 0.0f, true);
+}
+} // namespace
+
 void CurveSequencerStepFooter::setColor(juce::Colour newColour)
 {
     colour = newColour;
@@ -46,8 +57,7 @@ void CurveSequencerStepFooter::paintButton(juce::Graphics& g)
             icon.lineTo(right, bottom);
             break;
         case LineToNext:
-            icon.addCentredArc(left, mid, r, r, 0.0f, 0.0f, -pi, true);
-            icon.addCentredArc(right, mid, r, r, 0.0f, pi, 0.0f, true);
+            addEndArcs(icon, { left, mid }, { right, mid }, r);
             icon.startNewSubPath(right, mid);
             icon.lineTo(left, mid);
             break;
@@ -60,8 +70,7 @@ void CurveSequencerStepFooter::paintButton(juce::Graphics& g)
             icon.lineTo(right, bottom);
             break;
         case SCurve:
-            icon.addCentredArc(left, bottom, r, r, 0.0f, 0.0f, -pi, true);
-            icon.addCentredArc(right, top, r, r, 0.0f, pi, 0.0f, true);
+            addEndArcs(icon, { left, bottom }, { right, top }, r);
             icon.startNewSubPath(left, bottom);
             for (int i = 0; i <= 10; ++i)
             {

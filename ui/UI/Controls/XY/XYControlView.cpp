@@ -15,11 +15,6 @@ float alphaFor(float position)
 }
 } // namespace
 
-XYControlView::ParameterSettings::ParameterSettings(const Parameter& parameter)
-    : minimum(parameter.minimum), maximum(parameter.maximum), identifier(parameter.name)
-{
-}
-
 void XYControlView::parameterChanged(const juce::String& parameterID, float newValue)
 {
     // Compared without building a string: this may run on the audio thread.

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "ui/UI/Controls/FeedbackSlot.h"
+#include "ui/UI/Controls/ParameterSettings.h"
 #include "ui/UI/Controls/PendingValue.h"
 #include "ui/UI/Controls/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <string>
-
-class Parameter;
 
 // A pad that edits two parameters at once: the pointer's horizontal position sets X, its
 // vertical position Y, both jumping to the pointer. The plain pad tints itself by the pad point
@@ -21,15 +19,8 @@ class Parameter;
 class XYControlView : public UIView
 {
 public:
-    // One axis: its parameter's range and its identifier in the parameter tree.
-    struct ParameterSettings
-    {
-        explicit ParameterSettings(const Parameter& parameter);
-
-        float minimum;
-        float maximum;
-        std::string identifier;
-    };
+    // One axis.
+    using ParameterSettings = ::ParameterSettings;
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;

@@ -50,6 +50,15 @@ protected:
         return sequencer;
     }
 
+    // With the curve types of a processor over CurveStepList.
+    std::unique_ptr<CurveSequencerContainer> makeWithCurves(FakeProcessor& fake)
+    {
+        std::vector<Parameter*> parameters;
+        for (int id = 0; id < 32; ++id)
+            parameters.push_back(fake.parameters->getDSPParameter(id));
+        return make(parameters, fake.tree);
+    }
+
     std::unique_ptr<CurveSequencerContainer> make()
     {
         std::vector<Parameter*> steps;
@@ -261,10 +270,7 @@ TEST_F(CurveSequencerContainerTest, ShadesTheStepsInGroupsOfTheResolution)
 TEST_F(CurveSequencerContainerTest, FooterTapsCycleTheCurveTypeAndADragCopiesIt)
 {
     FakeProcessor fake(std::make_unique<CurveStepList>());
-    std::vector<Parameter*> parameters;
-    for (int id = 0; id < 32; ++id)
-        parameters.push_back(fake.parameters->getDSPParameter(id));
-    auto sequencer = make(parameters, fake.tree);
+    auto sequencer = makeWithCurves(fake);
     const CurveSequencerGrid& grid = sequencer->getGrid();
     ASSERT_FLOAT_EQ(grid.getBodyHeight(), 0.88f * (float) grid.getHeight());
     const auto footer = [&](int step) {
@@ -351,10 +357,7 @@ TEST_F(CurveSequencerContainerTest, DrawsLevelsFromTheReferenceWithRandomnessAnd
 TEST_F(CurveSequencerContainerTest, DrawsEachCurveTypeWithItsIcon)
 {
     FakeProcessor fake(std::make_unique<CurveStepList>());
-    std::vector<Parameter*> parameters;
-    for (int id = 0; id < 32; ++id)
-        parameters.push_back(fake.parameters->getDSPParameter(id));
-    auto sequencer = make(parameters, fake.tree);
+    auto sequencer = makeWithCurves(fake);
     sequencer->setSequencerLength(5);
     sequencer->setReferecenceValues(1.0f, 0.0f);
     const float levels[] = { 0.3f, 0.2f, 0.4f, 0.4f, 0.8f };
