@@ -388,3 +388,17 @@ TEST_F(CurveSequencerContainerTest, DrawsEachCurveTypeWithItsIcon)
     EXPECT_TRUE(strokeAt(image, origin + juce::Point<float>(3.5f * w, h * (1.0f - 0.7f)), Krelix::blue,
                          Krelix::background.overlaidWith(Krelix::blue.darker(0.3f).withAlpha(0.5f))));
 }
+
+TEST_F(CurveSequencerContainerTest, StepsBeyondAShortParameterListStayInert)
+{
+    std::vector<Parameter*> three { parameter("MotionSeqStep01"), nullptr, parameter("MotionSeqStep03") };
+    auto sequencer = make(three, tree());
+    TestWindow window(*sequencer);
+    window.dragFrom(at(*sequencer, 0, 0.75f), at(*sequencer, 15, 0.75f));
+    EXPECT_NEAR(stepValue(0), 0.75f, 1e-3f);
+    EXPECT_NEAR(stepValue(2), 0.75f, 1e-3f);
+    EXPECT_EQ(stepValue(3), 0.5f); // the catalogue's fourth step is no part of this sequencer
+    window.click(at(*sequencer, 1, 0.5f), TestWindow::right());
+    window.click(at(*sequencer, 10, 0.5f), TestWindow::right());
+    EXPECT_TRUE(delegate.received.empty());
+}

@@ -198,3 +198,20 @@ TEST_F(FilterContainerTest, DrawsTheResponseAndTheModulatedOneAndFollowsTheTypeA
         view.getPosition().toFloat() + juce::Point<float>(columnOf(view, 100.0f), 0.75f * (float) view.getHeight());
     EXPECT_TRUE(pixelNear(grey, under, onBackground(Krelix::green.withAlpha(0.25f)), 4));
 }
+
+TEST_F(FilterContainerTest, WithoutItsParametersItDrawsTheFrameAlone)
+{
+    FilterContainer pad(nullptr, nullptr, "filter");
+    pad.attach(tree());
+    pad.setSize(330, 201);
+    tick(pad);
+    pad.setType(BiquadFilterType::HighPass);
+    tick(pad);
+    const juce::Image image = snapshotOnBackground(pad, "unbound");
+    const juce::Rectangle<float> view = pad.getView().getBounds().toFloat();
+    EXPECT_TRUE(pixelNear(image, { view.getCentreX(), view.getBottom() - 10.0f }, Krelix::background));
+    EXPECT_TRUE(pad.getView().getDescriptionLabel().getText().isEmpty());
+    TestWindow window(pad);
+    window.click(view.getCentre());
+    EXPECT_EQ(processor->value("FilterResonance"), -6.0f);
+}

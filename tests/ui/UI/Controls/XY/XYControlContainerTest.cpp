@@ -169,3 +169,18 @@ TEST_F(XYControlContainerTest, ShowsTintAndHandleOnlyWhileDragged)
         view.mouseUp(eventAt(view, at));
     }
 }
+
+TEST_F(XYControlContainerTest, AMissingAxisStaysUnboundAndTheOtherWorks)
+{
+    Pad pad(parameter("WaveshaperOffset"), nullptr, "x only");
+    pad.delegate = &delegate;
+    pad.attach(tree());
+    pad.setSize(200, 200);
+    TestWindow window(pad);
+    window.click(inView(pad, 10.0f, 10.0f));
+    EXPECT_EQ(processor->value("WaveshaperOffset"), -100.0f); // released to the rest point
+    window.click(inView(pad, 10.0f, 10.0f), TestWindow::right());
+    ASSERT_EQ(delegate.received.size(), 1u);
+    ASSERT_EQ(delegate.received[0].size(), 1u);
+    EXPECT_EQ(delegate.received[0][0].name, "WAVESHAPER OFFSET");
+}
