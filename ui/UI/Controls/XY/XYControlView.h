@@ -7,7 +7,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-
 // A pad that edits two parameters at once: the pointer's horizontal position sets X, its
 // vertical position Y, both jumping to the pointer. The plain pad tints itself by the pad point
 // and shows a handle while dragged, and returns both parameters to its rest point on release
