@@ -11,6 +11,7 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> categoryNames, bool showP
     : categoriesSelector(std::make_unique<CategoriesSelector>()),
       showPackInfo(showPresetPackInfo),
       categories(std::move(categoryNames)),
+      packInfoView(std::make_unique<PresetPackInfoView>()),
       folderModel(std::make_unique<BrowserListBoxModel>()),
       presetModel(std::make_unique<BrowserListBoxModel>()),
       folderList(std::make_unique<juce::ListBox>(juce::String(), folderModel.get())),
@@ -23,6 +24,8 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> categoryNames, bool showP
       confirmDialog(std::make_unique<ConfirmDialog>(this)),
       saveAsDialog(std::make_unique<SaveAsDialog>(this))
 {
+    if (showPackInfo)
+        addAndMakeVisible(*packInfoView);
     if (!categories.empty())
     {
         categoriesSelector->delegate = this;
@@ -135,6 +138,7 @@ void PresetBrowser::setSelectedPreset(Preset* preset)
     const std::vector<juce::String> presetCategories =
         presetManager != nullptr ? presetManager->getPresetCategories(preset) : std::vector<juce::String>();
     categoriesSelector->highlightCategories(presetCategories);
+    packInfoView->fillPackInfo(preset->folder);
     saveAsDialog->setSelectedPreset(preset, presetCategories);
 }
 
@@ -241,6 +245,7 @@ void PresetBrowser::resized()
     const float pad = 0.03f * ch;
     const float half = pad / 2.0f;
 
+    packInfoView->setBounds((int) (cx + half), (int) (cy + half), (int) (0.3f * cw - pad), (int) (ch - pad));
     int left = panel.getX();
     int w = panel.getWidth();
     if (showPackInfo)

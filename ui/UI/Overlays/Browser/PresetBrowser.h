@@ -4,6 +4,7 @@
 #include "ui/UI/Overlays/Browser/BrowserListBoxModel.h"
 #include "ui/UI/Overlays/Browser/CategoriesSelector.h"
 #include "ui/UI/Overlays/Browser/ConfirmDialog.h"
+#include "ui/UI/Overlays/Browser/PresetPackInfoView.h"
 #include "ui/UI/Overlays/Browser/SaveAsDialog.h"
 #include "ui/UI/Overlays/Overlay.h"
 
@@ -28,9 +29,9 @@ public:
     virtual void onPresetFav(Preset* preset) = 0;
 };
 
-// The overlay in which the user picks, filters, saves and deletes presets: a search field, the
-// folder list with the category tags under it, the preset list, "SAVE", "SAVE AS...", "DELETE"
-// and "DONE", and the two dialogs over it all.
+// The overlay in which the user picks, filters, saves and deletes presets: the pack view on the
+// left when the design asks for it, a search field, the folder list with the category tags under
+// it, the preset list, "SAVE", "SAVE AS...", "DELETE" and "DONE", and the two dialogs over it all.
 //
 // It keeps no preset data: it shows the lists it is handed and reports every action to its
 // delegate (the header), and the editor answers with new lists and a selected preset. The lists
@@ -74,6 +75,7 @@ public:
     void onSearchBarTextChanged();
 
     CategoriesSelector& getCategoriesSelector() noexcept { return *categoriesSelector; }
+    PresetPackInfoView& getPackInfoView() noexcept { return *packInfoView; }
     juce::ListBox& getFolderList() noexcept { return *folderList; }
     juce::ListBox& getPresetList() noexcept { return *presetList; }
     BrowserListBoxModel& getFolderModel() noexcept { return *folderModel; }
@@ -94,6 +96,8 @@ private:
     PresetBrowserDelegate* delegate = nullptr; // not owned
     bool showPackInfo;
     std::vector<juce::String> categories;
+    // Laid out even while the design does not ask for it, and then never shown.
+    std::unique_ptr<PresetPackInfoView> packInfoView;
     PresetManager* presetManager = nullptr; // not owned
     // The last preset the editor selected: a confirmation is asked for this preset only.
     Preset* selectedPreset = nullptr;
