@@ -34,12 +34,6 @@ private:
     void add(const juce::String& name) { names.push_back(name); }
 };
 
-void click(juce::Button& button)
-{
-    button.triggerClick();
-    GuiTest::dispatchPendingMessages();
-}
-
 // A header without a preset library, sized as the editor sizes it at scale 1.
 class HeaderTest : public GuiTest
 {

@@ -34,8 +34,7 @@ TEST_F(AboutOverlayTest, ItNamesTheProductItsVersionAndTheMakersSite)
 
     std::vector<juce::String> opened;
     const WebLinkOpener::ScopedLauncher recorder([&](const juce::URL& url) { opened.push_back(url.toString(true)); });
-    about.getLink().triggerClick();
-    dispatchPendingMessages();
+    click(about.getLink());
     EXPECT_EQ(opened, std::vector<juce::String> { "https://krelix.example" });
 }
 

@@ -148,8 +148,7 @@ TEST_F(Rows, AStarClickTurnsTheFavouriteAndReportsIt)
     reports.selections.clear();
     for (const bool expected : { false, true })
     {
-        item(4).getButton().triggerClick();
-        dispatchPendingMessages();
+        click(item(4).getButton());
         EXPECT_EQ(favourite.favourite, expected);
         EXPECT_EQ(std::count(favourite.folderNames.begin(), favourite.folderNames.end(), "FAVOURITES"),
                   expected ? 1 : 0);
@@ -161,8 +160,7 @@ TEST_F(Rows, AStarClickTurnsTheFavouriteAndReportsIt)
     // A reused row acts on the object it shows now.
     model.setElements({ &other });
     list.updateContent();
-    item(0).getButton().triggerClick();
-    dispatchPendingMessages();
+    click(item(0).getButton());
     EXPECT_TRUE(other.favourite);
     EXPECT_EQ(reports.favourites.back(), &other);
 }

@@ -21,12 +21,6 @@ juce::ToggleButton& tagNamed(CategoriesSelector& selector, const juce::String& t
     return *selector.getTags().front();
 }
 
-void click(juce::Button& button)
-{
-    button.triggerClick();
-    GuiTest::dispatchPendingMessages();
-}
-
 std::vector<bool> states(const CategoriesSelector& selector)
 {
     std::vector<bool> on;

@@ -27,18 +27,6 @@ public:
     std::vector<Save> saved;
 };
 
-void click(juce::Button& button)
-{
-    button.triggerClick();
-    GuiTest::dispatchPendingMessages();
-}
-
-void type(juce::TextEditor& field, const juce::String& text)
-{
-    field.setText(text, true);
-    GuiTest::dispatchPendingMessages();
-}
-
 void pressReturn(juce::TextEditor& field)
 {
     field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));

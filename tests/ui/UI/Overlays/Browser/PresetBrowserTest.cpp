@@ -59,12 +59,6 @@ Preset* makePreset(std::vector<std::unique_ptr<Preset>>& owner, const char* name
     return owner.back().get();
 }
 
-void click(juce::Button& button)
-{
-    button.triggerClick();
-    GuiTest::dispatchPendingMessages();
-}
-
 // A browser as the editor places it at scale 1, with three presets listed and "ALL" and a pack as
 // folders.
 class BrowserTest : public GuiTest

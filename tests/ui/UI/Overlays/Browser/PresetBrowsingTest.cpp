@@ -10,20 +10,6 @@
 
 namespace
 {
-// A click as the pointer makes it: the button flashes down and is back to normal when it is over.
-void click(juce::Button& button)
-{
-    button.triggerClick();
-    GuiTest::dispatchPendingMessages();
-    button.setState(juce::Button::buttonNormal);
-}
-
-void type(juce::TextEditor& field, const juce::String& text)
-{
-    field.setText(text, true);
-    GuiTest::dispatchPendingMessages();
-}
-
 void pressKey(juce::Component& component, int key)
 {
     component.keyPressed(juce::KeyPress(key));

@@ -42,8 +42,7 @@ std::vector<juce::String> opened(PresetPackInfoView& view)
     const WebLinkOpener::ScopedLauncher recorder([&](const juce::URL& url) { urls.push_back(url.toString(true)); });
     if (view.getWebButton().isVisible())
     {
-        view.getWebButton().triggerClick();
-        GuiTest::dispatchPendingMessages();
+        GuiTest::click(view.getWebButton());
     }
     return urls;
 }
