@@ -58,6 +58,19 @@ void GuiTest::tick(juce::Timer& timer, int times)
         timer.timerCallback();
 }
 
+void GuiTest::click(juce::Button& button)
+{
+    button.triggerClick();
+    dispatchPendingMessages();
+    button.setState(juce::Button::buttonNormal);
+}
+
+void GuiTest::type(juce::TextEditor& field, const juce::String& text)
+{
+    field.setText(text, true);
+    dispatchPendingMessages();
+}
+
 ::testing::AssertionResult pixelNear(const juce::Image& image, juce::Point<float> point, juce::Colour expected,
                                      int tolerance)
 {

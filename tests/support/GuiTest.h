@@ -22,6 +22,11 @@ public:
     // The component at its current bounds; a failure and an empty image when it has no size.
     static juce::Image snapshot(juce::Component& component, const juce::String& name);
     static void tick(juce::Timer& timer, int times = 1);
+    // A click as the pointer makes it, without a window: the button's click runs, and so does
+    // everything it posts; the button is then back from its flash.
+    static void click(juce::Button& button);
+    // Text that replaces a field's text, as if typed, with the field's change handler run.
+    static void type(juce::TextEditor& field, const juce::String& text);
     // Runs every message already posted (asynchronous updates, deferred deletions, window events)
     // and returns when none is left: never waits for time to pass.
     static void dispatchPendingMessages();
