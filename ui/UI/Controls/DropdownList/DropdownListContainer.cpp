@@ -3,6 +3,7 @@
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/UI/Controls/DropdownList/DropdownListContainerDelegate.h"
 #include "ui/UI/Controls/ParameterSetter.h"
+#include "ui/UI/Controls/TreeListening.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,13 +76,9 @@ void DropdownListContainer::attach(juce::AudioProcessorValueTreeState& newTree)
         pending.store(selectedIndex);
         return;
     }
-    // A name the tree does not hold leaves the list unbound rather than stop the editor.
-    hostParameter = newTree.getParameter(choiceParameter->name);
-    if (hostParameter == nullptr)
-        return;
-    newTree.addParameterListener(choiceParameter->name, this);
-    parameterChanged(choiceParameter->name, hostParameter->convertFrom0to1(hostParameter->getValue()));
-    tree = &newTree;
+    hostParameter = TreeListening::listen(newTree, choiceParameter->name, *this);
+    if (hostParameter != nullptr)
+        tree = &newTree;
 }
 
 void DropdownListContainer::parameterChanged(const juce::String&, float newValue)

@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/UI/Controls/ParameterSetter.h"
+#include "ui/UI/Controls/TreeListening.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +52,9 @@ void RadioContainer::attach(juce::AudioProcessorValueTreeState& newTree)
 {
     if (parameter == nullptr)
         return;
-    // A name the tree does not hold leaves the buttons unbound rather than stop the editor.
-    hostParameter = newTree.getParameter(parameter->name);
-    if (hostParameter == nullptr)
-        return;
-    newTree.addParameterListener(parameter->name, this);
-    parameterChanged(parameter->name, hostParameter->convertFrom0to1(hostParameter->getValue()));
-    tree = &newTree;
+    hostParameter = TreeListening::listen(newTree, parameter->name, *this);
+    if (hostParameter != nullptr)
+        tree = &newTree;
 }
 
 void RadioContainer::parameterChanged(const juce::String&, float newValue)
