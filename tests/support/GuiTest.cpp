@@ -80,3 +80,12 @@ void GuiTest::tick(juce::Timer& timer, int times)
                    << expected.toDisplayString(true) << " within " << tolerance;
     return ::testing::AssertionSuccess();
 }
+
+std::vector<juce::Point<float>> pointsOf(const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it(path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.emplace_back(it.x1, it.y1);
+    return points;
+}

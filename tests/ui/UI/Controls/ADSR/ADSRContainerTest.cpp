@@ -29,15 +29,6 @@ protected:
         processor->set("Operator1AmpSustain", sustain);
         processor->set("Operator1AmpRelease", release);
     }
-
-    static std::vector<juce::Point<float>> cornersOf(const juce::Path& path)
-    {
-        std::vector<juce::Point<float>> corners;
-        for (juce::Path::Iterator it(path); it.next();)
-            if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-                corners.push_back({ it.x1, it.y1 });
-        return corners;
-    }
 };
 } // namespace
 
@@ -61,7 +52,7 @@ TEST_F(ADSRContainerTest, TheOutlineFollowsTheSlidersPositions)
     for (const auto& c : cases)
     {
         setEnvelope(c.attack, c.decay, c.sustain, c.release);
-        const std::vector<juce::Point<float>> corners = cornersOf(shape.outline());
+        const std::vector<juce::Point<float>> corners = pointsOf(shape.outline());
         ASSERT_EQ(corners.size(), 5u) << c.name;
         for (size_t i = 0; i < 5; ++i)
         {
@@ -89,13 +80,13 @@ TEST_F(ADSRContainerTest, EachSliderIsADragOfItsOwnUnderTheOutline)
     EXPECT_GT(processor->value("Operator1AmpDecay"), 100.0f);
     EXPECT_EQ(host.gestureStarts, 1);
     EXPECT_EQ(host.gestureEnds, 1);
-    EXPECT_NE(cornersOf(envelope->getShape().outline())[2], cornersOf(before)[2]);
+    EXPECT_NE(pointsOf(envelope->getShape().outline())[2], pointsOf(before)[2]);
 
     // Back to the default, as the host's normalised range holds it (steps of a thousandth).
     processor->undo();
     EXPECT_NEAR(processor->value("Operator1AmpDecay"), 100.0f, 0.1f);
     EXPECT_FALSE(processor->getUndoManager().canUndo());
-    EXPECT_NEAR(cornersOf(envelope->getShape().outline())[2].x, cornersOf(before)[2].x, 0.01f);
+    EXPECT_NEAR(pointsOf(envelope->getShape().outline())[2].x, pointsOf(before)[2].x, 0.01f);
 }
 
 TEST_F(ADSRContainerTest, ARightClickOffersTheParameterOfItsColumnOnly)
