@@ -226,6 +226,9 @@ void DropdownListContainer::initWithImages(std::vector<juce::Image> newImages)
 {
     images = std::move(newImages);
     comboBox.clear(juce::sendNotificationAsync);
+    // The pictures alone show the item: a text shown before them would peek out around one, or
+    // stand alone for an item without one.
+    label.setVisible(false);
     addAndMakeVisible(imageView);
     lookAndFeel.hasImageItems = true;
     for (size_t i = 0; i < images.size(); ++i)

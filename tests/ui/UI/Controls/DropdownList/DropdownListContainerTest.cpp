@@ -314,12 +314,11 @@ TEST_F(DropdownListContainerTest, PictureItemsShowTheirPictureAndKeepTheirColour
         tick(*list);
         EXPECT_EQ(list->getImageView().getImage().isValid(), c.hasPicture) << c.value;
         const juce::Image image = snapshotOnBackground(*list, "picture " + juce::String(c.value));
-        if (c.hasPicture)
-        {
-            EXPECT_TRUE(pixelNear(image, centreOf(list->getImageView()), c.colour)) << c.value;
-        }
+        // No picture, no item shown: the text from before the pictures stays hidden.
+        EXPECT_TRUE(pixelNear(image, centreOf(list->getImageView()), c.hasPicture ? c.colour : Krelix::background))
+            << c.value;
     }
-    EXPECT_EQ(list->getLabel().getText(), "Low Pass"); // as before the pictures
+    EXPECT_FALSE(list->getLabel().isVisible());
 }
 
 TEST_F(DropdownListContainerTest, AListBoundToNoParameterTellsItsDelegate)
