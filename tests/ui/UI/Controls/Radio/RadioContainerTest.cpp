@@ -81,6 +81,9 @@ TEST_F(RadioContainerTest, AClickSelectsItsValueAsOneUndoStep)
     ASSERT_EQ(litPosition(*radio), 2);
     HostRecorder host(processor->host("ArpeggiatorSyncMode"));
     TestWindow window(*radio);
+    window.click(centreOf(*radio, 2)); // the lit one: no change, no undo step
+    EXPECT_EQ(host.changes, 0);
+    EXPECT_FALSE(processor->getUndoManager().canUndo());
 
     window.click(centreOf(*radio, 0));
     EXPECT_EQ(processor->value("ArpeggiatorSyncMode"), 0.0f);
