@@ -4,6 +4,7 @@
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 #include "ui/UI/Controls/CurveSequencer/CurveSequencerStepDelegate.h"
 #include "ui/UI/Controls/ParameterSetter.h"
+#include "ui/UI/Controls/TreeListening.h"
 
 #include <cmath>
 
@@ -29,25 +30,12 @@ CurveSequencerStep::~CurveSequencerStep()
 
 void CurveSequencerStep::attach(juce::AudioProcessorValueTreeState& newTree)
 {
-    // A name the tree does not hold leaves that parameter unbound rather than stop the editor.
+    // The current values arrive as changes do, and show at the next tick.
     if (valueSettings != nullptr)
-        valueHostParameter = newTree.getParameter(valueSettings->identifier);
+        valueHostParameter = TreeListening::listen(newTree, valueSettings->identifier, *this);
     if (curveSettings != nullptr)
-        curveHostParameter = newTree.getParameter(curveSettings->identifier);
-    if (valueHostParameter != nullptr)
-        newTree.addParameterListener(valueSettings->identifier, this);
-    if (curveHostParameter != nullptr)
-        newTree.addParameterListener(curveSettings->identifier, this);
+        curveHostParameter = TreeListening::listen(newTree, curveSettings->identifier, *this);
     tree = &newTree;
-    // Values as the tree holds them: the host's normalised values are coarser.
-    if (valueHostParameter != nullptr)
-        value = newTree.getRawParameterValue(valueSettings->identifier)->load();
-    if (curveHostParameter != nullptr)
-    {
-        curveMode = (CurveSequencerStepFooter::CurveMode) std::lround(
-            newTree.getRawParameterValue(curveSettings->identifier)->load());
-        footer.curveMode = curveMode;
-    }
     needsRepaint = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/UI/Controls/FeedbackSlot.h"
+#include "ui/UI/Controls/TreeListening.h"
 #include "ui/UI/Controls/UIContainer.h"
 #include "ui/UI/Controls/UIContainerDelegate.h"
 #include "ui/UI/Controls/XY/XYControlView.h"
@@ -67,18 +68,14 @@ public:
     void attach(juce::AudioProcessorValueTreeState& tree) override
     {
         if (xSettings != nullptr)
-            view->xHostParameter = tree.getParameter(xSettings->identifier);
+            view->xHostParameter = TreeListening::listen(tree, xSettings->identifier, *this);
         if (ySettings != nullptr)
-            view->yHostParameter = tree.getParameter(ySettings->identifier);
+            view->yHostParameter = TreeListening::listen(tree, ySettings->identifier, *this);
         view->initCurrentValues();
-        // An axis the tree does not hold stays unbound rather than stop the editor.
-        if (view->xHostParameter != nullptr)
-            tree.addParameterListener(xSettings->identifier, this);
-        else
+        // An axis the tree does not hold stays unbound.
+        if (view->xHostParameter == nullptr)
             xSettings.reset();
-        if (view->yHostParameter != nullptr)
-            tree.addParameterListener(ySettings->identifier, this);
-        else
+        if (view->yHostParameter == nullptr)
             ySettings.reset();
         view->xSettings = xSettings.get();
         view->ySettings = ySettings.get();

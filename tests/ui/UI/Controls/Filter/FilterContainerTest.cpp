@@ -32,15 +32,14 @@ protected:
         return std::log2(frequency / 12.0f) * (float) view.getWidth() / 11.0f;
     }
 
-    // The heights of a response path's points, one per pixel column of the view, in column order.
+    // The heights of a response path's points, one per pixel column of the view, in column order:
+    // they follow the start at the bottom-left corner.
     static std::vector<float> columnHeights(const juce::Path& path, const FilterView& view)
     {
+        const std::vector<juce::Point<float>> points = pointsOf(path);
         std::vector<float> heights;
-        juce::Path::Iterator it(path);
-        it.next(); // the start at the bottom-left corner
-        while (it.next() && heights.size() < (size_t) view.getWidth())
-            if (it.elementType == juce::Path::Iterator::lineTo && (size_t) it.x1 == heights.size())
-                heights.push_back(it.y1);
+        for (size_t i = 1; i < points.size() && heights.size() < (size_t) view.getWidth(); ++i)
+            heights.push_back(points[i].y);
         return heights;
     }
 
