@@ -57,7 +57,7 @@ void WaveshaperWindow::addCurvePoint(juce::Point<float> point)
 
 void WaveshaperWindow::drawShaped(Shape shape, bool ripple)
 {
-    // The period's sum in double, as the ripple's frequency is specified.
+    // The period's sum is formed in double: the ripple's frequency was tuned that way.
     const float p = (float) ((double) (5.0f * period) + 0.1);
     curvePath.startNewSubPath(0.0f, minusOneY);
     for (int i = -halfPointCount; i <= halfPointCount; ++i)
