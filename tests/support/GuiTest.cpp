@@ -58,6 +58,19 @@ void GuiTest::tick(juce::Timer& timer, int times)
         timer.timerCallback();
 }
 
+void GuiTest::click(juce::Button& button)
+{
+    button.triggerClick();
+    dispatchPendingMessages();
+    button.setState(juce::Button::buttonNormal);
+}
+
+void GuiTest::type(juce::TextEditor& field, const juce::String& text)
+{
+    field.setText(text, true);
+    dispatchPendingMessages();
+}
+
 ::testing::AssertionResult pixelNear(const juce::Image& image, juce::Point<float> point, juce::Colour expected,
                                      int tolerance)
 {
@@ -79,4 +92,13 @@ void GuiTest::tick(juce::Timer& timer, int times)
                    << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString(true) << ", expected "
                    << expected.toDisplayString(true) << " within " << tolerance;
     return ::testing::AssertionSuccess();
+}
+
+std::vector<juce::Point<float>> pointsOf(const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it(path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.emplace_back(it.x1, it.y1);
+    return points;
 }

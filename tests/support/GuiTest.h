@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // Component tests. The program's main (JuceTestMain.cpp) runs one GUI runtime with the main thread
 // as the message thread, and fails the running test on any JUCE assertion.
 // - snapshot() draws a component with the software renderer, one pixel per unit, and also writes
@@ -22,6 +24,11 @@ public:
     // The component at its current bounds; a failure and an empty image when it has no size.
     static juce::Image snapshot(juce::Component& component, const juce::String& name);
     static void tick(juce::Timer& timer, int times = 1);
+    // A click as the pointer makes it, without a window: the button's click runs, and so does
+    // everything it posts; the button is then back from its flash.
+    static void click(juce::Button& button);
+    // Text that replaces a field's text, as if typed, with the field's change handler run.
+    static void type(juce::TextEditor& field, const juce::String& text);
     // Runs every message already posted (asynchronous updates, deferred deletions, window events)
     // and returns when none is left: never waits for time to pass.
     static void dispatchPendingMessages();
@@ -36,6 +43,9 @@ protected:
 // within tolerance of the expected colour.
 ::testing::AssertionResult pixelNear(const juce::Image& image, juce::Point<float> point, juce::Colour expected,
                                      int tolerance = 2);
+
+// The points a path's outline passes through: each sub-path's start and every line's end.
+std::vector<juce::Point<float>> pointsOf(const juce::Path& path);
 
 // Readable values in failure messages.
 namespace juce
