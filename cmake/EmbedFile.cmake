@@ -2,9 +2,9 @@
 #   cmake -DINPUT=<file> -DOUTPUT=<source> -DNAMESPACE=<ns> -P EmbedFile.cmake
 # The source defines <ns>::data and <ns>::size. Used for data that a build step may generate
 # (the framework's binary-data tool wants its inputs present at configure time).
-file(READ "${INPUT}" hex HEX)
+include(${CMAKE_CURRENT_LIST_DIR}/ByteArray.cmake)
+sprax_bytes_as_c_array("${INPUT}" bytes)
 file(SIZE "${INPUT}" size)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 file(WRITE "${OUTPUT}.tmp"
     "#include <cstddef>\n"
     "namespace ${NAMESPACE}\n{\n"

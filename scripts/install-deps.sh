@@ -7,6 +7,7 @@ packages=(
     juce-modules-source libsleef-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    xvfb xauth
 )
 
 missing=()

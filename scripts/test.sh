@@ -8,4 +8,5 @@ scripts/install-deps.sh
 scripts/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 scripts/fuzz.sh 20
-ctest --test-dir build --output-on-failure -j "$jobs"
+# One virtual display of a fixed size for every test, on a desktop and in CI alike.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j "$jobs"

@@ -7,6 +7,7 @@
 #include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,8 @@ float DSPKernel::getFineTunedRandomize(std::map<int32_t, float>, int32_t, float 
 std::string DSPKernel::destinationNameToParameter(std::string destinationName) { return destinationName; }
 
 void DSPKernel::setup() {}
+
+void DSPKernel::seedRandom(uint64_t) {}
 
 void DSPKernel::midiPanic() {}
 
@@ -133,6 +136,9 @@ void DSPKernel::init(int32_t channels, double rate)
     // defaults. The host never prepares while a block runs, so this thread may drain.
     parameterHandOver.drain([this](int32_t id, float value) { applyParameter(id, value); });
     SignalProcessing::init();
+    // The address keeps two kernels prepared in the same instant apart.
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    seedRandom((uint64_t) now ^ (uint64_t) reinterpret_cast<uintptr_t>(this));
     channelCount = channels;
     const float singleRate = (float) rate;
     sampleRate = (double) singleRate;

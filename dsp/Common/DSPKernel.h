@@ -71,8 +71,12 @@ public:
     virtual void startRamp(int32_t id, float uiValue, uint64_t frames);
 
     // Not while a block runs. Applies the values posted since the last block first, under the
-    // ramp length in force until now (none before the first call), then takes the new rate.
+    // ramp length in force until now (none before the first call), then takes the new rate, and
+    // seeds the random draws from the clock.
     void init(int32_t channels, double sampleRate);
+    // Not while a block runs. Seeds every random draw the instrument makes while audio runs: two
+    // kernels seeded alike draw alike, whatever other kernels draw meanwhile. The base has none.
+    virtual void seedRandom(uint64_t seed);
 
     // Audio thread. Ids outside the list are ignored.
     void setParameter(int32_t id, float uiValue);

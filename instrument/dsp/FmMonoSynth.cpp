@@ -37,6 +37,12 @@ constexpr size_t envelopeSlots[] = { 4, 5 };
 constexpr size_t unipolarSlot = 8;
 
 const float silence[SP::maxFrames] = {};
+// A voice whose carriers have finished renders on until its output has stayed below
+// silentOutput (-120 dBFS before the output gains) for quietBeforeStop samples: what it leaves
+// out then is far below anything audible, and a ringing tail passing through zero is not taken
+// for its end.
+constexpr float silentOutput = 1e-6f;
+constexpr size_t quietBeforeStop = 256;
 } // namespace
 
 const std::array<FmMonoSynth::Slot, FmMonoSynth::slotCount> FmMonoSynth::slots { {
@@ -239,6 +245,7 @@ void FmMonoSynth::clear()
     gate.heldFrames = 0;
     velocity.heldFrames = 0;
     currentNote.velocity = 0;
+    quietSamples = 0;
     checkIsComputing();
 }
 
@@ -250,8 +257,22 @@ bool FmMonoSynth::isFinished()
     return true;
 }
 
+void FmMonoSynth::rest()
+{
+    generator->clear();
+    filterStage->clear();
+    driveStage->prepared = false;
+    modulationEnvelope->clear();
+}
+
 bool FmMonoSynth::checkIsComputing()
 {
+    // A voice that has fallen silent since it last rendered is put at rest first, also when a new
+    // note has just been handed to it: whether a call happened to begin in the silence between two
+    // notes must not decide where its operators' phases start.
+    const bool fellSilent = computing && gate.held == 0.0f && quietSamples >= quietBeforeStop && isFinished();
+    if (fellSilent)
+        rest();
     if (currentNote.velocity != 0 || !isFinished() || gate.block[0] != 0.0f)
     {
         active = true;
@@ -260,13 +281,16 @@ bool FmMonoSynth::checkIsComputing()
     active = !events.empty();
     if (active)
         return true;
-    if (computing)
+    // The carriers have finished, but the drive and the filter still ring out what they hold: a
+    // DC blocker settling, a resonance. Stopping at once cut that tail at whichever call came
+    // next, a click whose size followed the host's block size.
+    if (computing && quietSamples < quietBeforeStop)
     {
-        generator->clear();
-        filterStage->clear();
-        driveStage->prepared = false;
-        modulationEnvelope->clear();
+        active = true;
+        return true;
     }
+    if (computing && !fellSilent)
+        rest();
     return false;
 }
 
@@ -500,7 +524,7 @@ void FmMonoSynth::takeModulationEnvelope(const ParameterInput& level, unsigned l
         KrelixDSP::fillHeld(envelopeBlock.get(), envelopeHeldFrames, level.value, frames);
 }
 
-void FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes)
+size_t FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes, bool sounding)
 {
     const ParameterInput gateSignal = gateInput(frames);
     const ParameterInput retriggerSignal = retriggerInput();
@@ -511,6 +535,8 @@ void FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes)
     modulation.peak = shapedVelocity(envelopeVelocity, frames);
     modulation.retrigger = retriggerSignal;
     modulation.parameters = envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain);
+    if (!sounding)
+        return 1;
     for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
         generator->getOperator(op).envelopeLane(
             lanes[1 + op], gateSignal, retriggerSignal, shapedVelocity(operatorVelocity[op], frames),
@@ -518,14 +544,18 @@ void FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes)
                           FmGenerator::operatorParameterId(op, FmGenerator::AmpSustain)));
     filterStage->envelopeLane(lanes[5], shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
                               envelopeTimes(FilterEnvelopeTimes, FilterSustain));
+    return envelopeCount;
 }
 
-void FmMonoSynth::takeEnvelopes(const ADSR::Lane* lanes, unsigned long frames)
+void FmMonoSynth::takeEnvelopes(const ADSR::Lane* lanes, unsigned long frames, bool sounding)
 {
     takeModulationEnvelope(lanes[0].result, frames);
-    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
-        generator->getOperator(op).takeEnvelope(lanes[1 + op].result);
-    filterEnvelopeLevel = lanes[5].result;
+    if (sounding)
+    {
+        for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+            generator->getOperator(op).takeEnvelope(lanes[1 + op].result);
+        filterEnvelopeLevel = lanes[5].result;
+    }
     for (size_t slot : envelopeSlots)
         applySlot(slot, frames);
 }
@@ -625,13 +655,10 @@ void FmMonoSynth::finishRender(const FmOperator::FeedbackLane& lane, unsigned lo
     run(frames);
     renderUntilFilter(frames, filter);
     run(frames);
-    const unsigned long step = beginFilterSections(frames);
-    for (unsigned long start = 0; step > 0 && start < frames; start += step)
-    {
-        filterSectionLane(start, filter);
-        run(std::min(step, frames - start));
-        finishFilterSection();
-    }
+    const bool laned = filterLane(frames, filter);
+    if (laned)
+        run(frames);
+    finishOutput(frames, laned);
 }
 
 WaveshaperParameters FmMonoSynth::driveShape() noexcept
@@ -673,20 +700,19 @@ void FmMonoSynth::renderUntilFilter(unsigned long frames, SignalProcessing::Biqu
                 && filterStage->begin(output, frames, 0, { cutoff, readBlock(FilterResonance), false }, smoothing);
 }
 
-unsigned long FmMonoSynth::beginFilterSections(unsigned long frames)
-{
-    return filtering ? filterStage->beginSections(frames) : 0;
-}
-
-void FmMonoSynth::filterSectionLane(unsigned long start, SignalProcessing::BiquadLane& lane)
+bool FmMonoSynth::filterLane(unsigned long frames, SignalProcessing::BiquadLane& lane)
 {
     lane = {};
-    if (filtering && !filterStage->sectionLane(start, lane))
-        lane = {};
+    return filtering && filterStage->beginFilter(frames, lane);
 }
 
-void FmMonoSynth::finishFilterSection() noexcept
+void FmMonoSynth::finishOutput(unsigned long frames, bool filterLaneRan)
 {
-    if (filtering)
-        filterStage->finishSection();
+    if (filterLaneRan)
+        filterStage->finishFilter();
+    const float* output = outputBlock.get();
+    size_t quiet = 0;
+    while (quiet < frames && std::fabs(output[frames - 1 - quiet]) <= silentOutput)
+        ++quiet;
+    quietSamples = quiet == frames ? quietSamples + quiet : quiet;
 }

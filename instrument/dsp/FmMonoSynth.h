@@ -103,8 +103,10 @@ public:
     // nothing the slots between move.
     static constexpr size_t envelopeCount = 6; // the modulation envelope, the operators', the filter's
     void modulateBeforeEnvelopes(unsigned long frames);
-    void envelopeLanes(unsigned long frames, KrelixDSP::ADSR::Lane* lanes);
-    void takeEnvelopes(const KrelixDSP::ADSR::Lane* lanes, unsigned long frames);
+    // A voice that does not sound runs its modulation envelope alone: envelopeLanes answers the
+    // number of lanes it handed out.
+    size_t envelopeLanes(unsigned long frames, KrelixDSP::ADSR::Lane* lanes, bool sounding);
+    void takeEnvelopes(const KrelixDSP::ADSR::Lane* lanes, unsigned long frames, bool sounding);
     FmOperator::FeedbackLane beginRenderAfterEnvelopes(unsigned long frames);
     // One LFO into its block, then its two slots. With shared null the voice renders its own LFO;
     // otherwise its LFO block is shared itself (voice 0's, when the LFOs follow voice 0), which
@@ -122,17 +124,16 @@ public:
     // first section where there is a filter to run; the lane runs before the next step. The
     // waveshaper's preparation, when the drive has not prepared it, runs first:
     // drivePreparationLane (over Waveshaper::preparationFrames samples), finishDrivePreparation.
-    // Then renderUntilDriveFilter, renderUntilFilter (the cutoff's smoothing), beginFilterSections
-    // (the length of the filter's parts, 0 while it is off) and, part by part from the block's
-    // start, filterSectionLane and finishFilterSection.
+    // Then renderUntilDriveFilter, renderUntilFilter (the cutoff's smoothing), filterLane (true
+    // with the filter's lane for the block; false when the filter is off or has run already) and
+    // finishOutput, told whether the filter's lane ran.
     void drivePreparationLane(SignalProcessing::BiquadLane& lane);
     void finishDrivePreparation() noexcept;
     void renderUntilDriveFilter(const FmOperator::FeedbackLane& lane, unsigned long frames,
                                 SignalProcessing::BiquadLane& driveFilter);
     void renderUntilFilter(unsigned long frames, SignalProcessing::BiquadLane& smoothing);
-    unsigned long beginFilterSections(unsigned long frames);
-    void filterSectionLane(unsigned long start, SignalProcessing::BiquadLane& lane);
-    void finishFilterSection() noexcept;
+    bool filterLane(unsigned long frames, SignalProcessing::BiquadLane& lane);
+    void finishOutput(unsigned long frames, bool filterLaneRan);
 
     // A selector value for a slot: rounded and kept inside the slot's list, whatever arrives.
     void setDestination(size_t slot, float value) noexcept;
@@ -181,6 +182,8 @@ public:
     VelocityShaping envelopeVelocity; // "VelocityModEnvLevel"
 
 private:
+    // Operators, filter envelope, drive and modulation envelope back to rest once silent.
+    void rest();
     void bindDestinations();
     // The voice's block of that id, or null while the buffer list has none.
     float* parameterBlock(size_t id) noexcept;
@@ -245,6 +248,7 @@ private:
         neutralFrames = 0;
         neutralMix = false;
     }
+    size_t quietSamples = 0; // at the end of the output so far, each below silentOutput
 
     // The envelope-time shape that "TimeRatio" scales in, and the last result per time: the ratio
     // and the times rarely move, and each new value costs two powers.

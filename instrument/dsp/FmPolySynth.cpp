@@ -102,10 +102,12 @@ void FmPolySynth::preProcess(unsigned long frames)
             voice.preProcessNotesBuffer(frames);
             SP::add(voice.getPitchBlock(), offset, voice.getPitchBlock(), frames);
         }
+        else if (i == 0)
+            voice.holdNoteBlocks(frames);
     }
 
     const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
-    size_t rendering = 0;
+    size_t modulating = 0, lanes = 0;
     sharedModulations.forget();
     for (size_t i = 0; i < voiceCount; ++i)
     {
@@ -119,19 +121,21 @@ void FmPolySynth::preProcess(unsigned long frames)
         voice.modWheelHeld = modWheelRamp.isHeld();
         voice.resetVolumeAndPan(frames);
         voice.modulateBeforeEnvelopes(frames);
-        voice.envelopeLanes(frames, &envelopeLanes[rendering * FmMonoSynth::envelopeCount]);
-        renderingVoices[rendering++] = i;
+        firstLane[modulating] = lanes;
+        lanes += voice.envelopeLanes(frames, &envelopeLanes[lanes], voice.computing);
+        modulatingVoices[modulating++] = i;
     }
 
     // The envelopes take nothing that another voice or a later slot writes: those of all voices
     // run side by side.
-    KrelixDSP::ADSR::renderLanes(envelopeLanes.data(), rendering * FmMonoSynth::envelopeCount, frames);
+    KrelixDSP::ADSR::renderLanes(envelopeLanes.data(), lanes, frames);
 
-    for (size_t k = 0; k < rendering; ++k)
+    size_t rendering = 0;
+    for (size_t k = 0; k < modulating; ++k)
     {
-        const size_t i = renderingVoices[k];
+        const size_t i = modulatingVoices[k];
         FmMonoSynth& voice = *voices[i];
-        voice.takeEnvelopes(&envelopeLanes[k * FmMonoSynth::envelopeCount], frames);
+        voice.takeEnvelopes(&envelopeLanes[firstLane[k]], frames, voice.computing);
         // Voice 0 always renders its LFOs; the others follow it unless each note restarts its own.
         for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
         {
@@ -140,7 +144,12 @@ void FmPolySynth::preProcess(unsigned long frames)
         }
         lfo1Meter = voice.getLfoBlock(0)[0];
         lfo2Meter = voice.getLfoBlock(1)[0];
-        feedbackLanes[k] = voice.beginRenderAfterEnvelopes(frames);
+        // Voice 0 runs its modulation for the meters and the shared LFOs; like any other idle voice
+        // it renders no sound, and its operators' phases wait for its next note where they stopped.
+        if (!voice.computing)
+            continue;
+        feedbackLanes[rendering] = voice.beginRenderAfterEnvelopes(frames);
+        renderingVoices[rendering++] = i;
     }
 
     // No voice's rendering reads what another's writes: the feedback loops of all of them run
@@ -175,41 +184,13 @@ void FmPolySynth::finishVoices(size_t rendering, unsigned long frames)
         voice(k).renderUntilFilter(frames, filterLanes[k]);
     runLanes(frames);
 
-    // Every voice's filter is designed over parts of one length; voices of another length (none,
-    // while the filters keep their one design interval) take their parts alone.
-    unsigned long step = 0;
+    // The filters that run under one design through the block run side by side; the others have
+    // run already.
     for (size_t k = 0; k < rendering; ++k)
-    {
-        sectionSteps[k] = voice(k).beginFilterSections(frames);
-        if (step == 0)
-            step = sectionSteps[k];
-    }
-    for (unsigned long start = 0; step > 0 && start < frames; start += step)
-    {
-        for (size_t k = 0; k < rendering; ++k)
-        {
-            filterLanes[k] = {};
-            if (sectionSteps[k] == step)
-                voice(k).filterSectionLane(start, filterLanes[k]);
-        }
-        runLanes(std::min(step, frames - start));
-        for (size_t k = 0; k < rendering; ++k)
-            if (sectionSteps[k] == step)
-                voice(k).finishFilterSection();
-    }
+        filterLaned[k] = voice(k).filterLane(frames, filterLanes[k]);
+    runLanes(frames);
     for (size_t k = 0; k < rendering; ++k)
-    {
-        const unsigned long own = sectionSteps[k];
-        if (own == 0 || own == step)
-            continue;
-        for (unsigned long start = 0; start < frames; start += own)
-        {
-            voice(k).filterSectionLane(start, filterLanes[k]);
-            if (filterLanes[k].first != nullptr)
-                SP::biquadLanes(&filterLanes[k], 1, std::min(own, frames - start));
-            voice(k).finishFilterSection();
-        }
-    }
+        voice(k).finishOutput(frames, filterLaned[k]);
 }
 
 void FmPolySynth::setNotesState(NotesState* notes, bool force)
@@ -353,6 +334,20 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
             end = std::max<int64_t>(arpOutput->noteOffOffset(voice.currentNote.note, voice.soundingStamp), 0);
         voice.currentNote.offset = end;
         voice.releaseNote(false);
+    }
+}
+
+void FmPolySynth::soundOff(uint32_t channel)
+{
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        FmMonoSynth& voice = *voices[i];
+        if (voice.mpeChannel != channel || (voice.currentNote.velocity == 0 && voice.isFinished()))
+            continue;
+        // Now, in the coming block: not at the offset where its note began.
+        voice.currentNote.offset = 0;
+        voice.releaseNote(true);
+        fastReleasing[i] = true;
     }
 }
 

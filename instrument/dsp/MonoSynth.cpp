@@ -201,6 +201,12 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
         computePitchBuffer(frames - done, done);
 }
 
+void MonoSynth::holdNoteBlocks(unsigned long frames)
+{
+    KrelixDSP::fillHeld(gate.block.get(), gate.heldFrames, gate.held, frames);
+    KrelixDSP::fillHeld(velocity.block.get(), velocity.heldFrames, velocity.held, frames);
+}
+
 void MonoSynth::computePitchBuffer(unsigned long frames, unsigned long offset)
 {
     // Two events at one sample leave nothing between them; the second one's re-target follows.

@@ -3,11 +3,16 @@
 #include "BuiltPlugin.h"
 #include "instrument/dsp/FmParameterList.h"
 #include "support/AudioChecks.h"
+#include "support/StateBlock.h"
 #include "support/TemporaryHome.h"
 #include "ui/Processors/AppProperties.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <map>
@@ -74,18 +79,71 @@ std::map<juce::String, juce::AudioProcessorParameter*> parametersByName(juce::Au
     return byName;
 }
 
-// The plug-in's own state inside the host's wrapping of the VST3 component state.
-std::unique_ptr<juce::XmlElement> pluginState(juce::AudioPluginInstance& instance)
+// The VST3 component state, the plug-in's own bytes, inside the host's wrapping of it.
+juce::MemoryBlock componentState(juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock wrapped;
     instance.getStateInformation(wrapped);
     const auto outer = juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), (int) wrapped.getSize());
-    if (outer == nullptr || outer->getChildByName("IComponent") == nullptr)
-        return nullptr;
     juce::MemoryBlock component;
-    if (!component.fromBase64Encoding(outer->getChildByName("IComponent")->getAllSubText()))
-        return nullptr;
+    if (outer == nullptr || outer->getChildByName("IComponent") == nullptr
+        || !component.fromBase64Encoding(outer->getChildByName("IComponent")->getAllSubText()))
+        return {};
+    return component;
+}
+
+// The plug-in's own state inside the component state.
+std::unique_ptr<juce::XmlElement> pluginState(juce::AudioPluginInstance& instance)
+{
+    const juce::MemoryBlock component = componentState(instance);
     return juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize());
+}
+
+// The names of the plug-in's program list, asked as a VST3 host or conformance check asks them
+// (the framework's own host side lists programs only when there are several).
+juce::StringArray programNames(juce::AudioPluginInstance& instance)
+{
+    struct FindComponent : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } find;
+    instance.getExtensions(find);
+    juce::StringArray names;
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (find.component == nullptr
+        || find.component->queryInterface(Steinberg::Vst::IUnitInfo_iid, (void**) &units) != Steinberg::kResultOk)
+        return names;
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo(list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName(info.id, program, name) == Steinberg::kResultOk)
+                names.add(juce::String(juce::CharPointer_UTF16((const juce::CharPointer_UTF16::CharType*) name)));
+        }
+    }
+    units->release();
+    return names;
+}
+
+// A host's state blob around the bytes of a component state, as the framework's host keeps it.
+juce::MemoryBlock hostState(const juce::MemoryBlock& component)
+{
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(state, blob);
+    return blob;
+}
+
+void restoreComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
+{
+    const juce::MemoryBlock blob = hostState(component);
+    instance.setStateInformation(blob.getData(), (int) blob.getSize());
 }
 
 // Renders frames in blocks of blockSize, with the events at their positions in the whole run;
@@ -202,6 +260,25 @@ TEST(VST3Host, AnInstanceHasOneStereoOutputNoInputAndTakesMidi)
     EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::mono() } }));
     EXPECT_FALSE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::create5point1() } }));
     EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::stereo() } }));
+}
+
+// One program, named after the preset that plays: a restored state names its preset.
+TEST(VST3Host, TheOneProgramIsNamedAfterTheLoadedPreset)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    const auto state = pluginState(*instance);
+    ASSERT_NE(state, nullptr);
+    const juce::String startUp = state->getStringAttribute("PresetName");
+    ASSERT_TRUE(startUp.isNotEmpty());
+    EXPECT_EQ(programNames(*instance), juce::StringArray(startUp));
+
+    auto other = *state;
+    other.setAttribute("PresetName", "Default");
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary(other, component);
+    restoreComponentState(*instance, component);
+    EXPECT_EQ(programNames(*instance), juce::StringArray("DEFAULT"));
 }
 
 TEST(VST3Host, TheHostSeesEveryInstrumentParameterOnceAndNoDisplayValue)
@@ -351,6 +428,209 @@ TEST(VST3Host, ARestoredStateIsInPlaceFromTheFirstSample)
     EXPECT_EQ(rendered[0], rendered[1]);
 }
 
+// A host may automate an on/off parameter with any number. Restoring a state gives back exactly
+// the 0 or 1 it holds, also where the number written in between meant the same (0.6 after a
+// saved 0.85): nothing of an in-between value survives.
+TEST(VST3Host, OnOffParametersReadBackExactlyWhatARestoredStateHolds)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 512);
+    const auto byName = parametersByName(*instance);
+    FmParameterList catalogue;
+    std::vector<juce::String> switches;
+    for (const Parameter* p : catalogue.getDSPParameters())
+        if (p->unit == UnitOnOff)
+            switches.push_back(p->name);
+    ASSERT_GT(switches.size(), 20u);
+
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> between(0.02f, 0.98f);
+    const auto writeInBetweenValues = [&] {
+        for (const juce::String& name : switches)
+            byName.at(name)->setValueNotifyingHost(between(random));
+        renderRun(*instance, 512, 512, {});
+    };
+    writeInBetweenValues();
+    juce::MemoryBlock state;
+    instance->getStateInformation(state);
+    const auto xml = pluginState(*instance);
+    ASSERT_NE(xml, nullptr);
+
+    writeInBetweenValues();
+    instance->setStateInformation(state.getData(), (int) state.getSize());
+    for (const juce::String& name : switches)
+    {
+        const double held = xml->getChildByAttribute("id", name)->getDoubleAttribute("value");
+        EXPECT_TRUE(held == 0.0 || held == 1.0) << name << " saved as " << held;
+        EXPECT_EQ(byName.at(name)->getValue(), (float) held) << name;
+    }
+}
+
+// A project file is outside input. Whatever a damaged one holds, every parameter ends finite and
+// inside its range, both as the host reads it and in the next state saved, the instrument plays
+// cleanly, and a valid state still restores exactly afterwards. The 8-byte length that the
+// framework's VST3 layer writes near the end of the component state is left alone: the layer
+// reads it before any code of ours runs (see the next test).
+TEST(VST3Host, DamagedStatesLeaveEveryParameterFiniteInRangeAndTheInstrumentPlayingCleanly)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 512);
+    auto byName = parametersByName(*instance);
+    for (const auto& [name, position] : std::vector<std::pair<const char*, float>> {
+             { "Glide", 0.2f }, { "FilterCutoff", 0.3f }, { "VibratoAmount", 0.6f }, { "ReverbState", 1.0f } })
+        byName.at(name)->setValueNotifyingHost(position);
+    renderRun(*instance, 512, 512, {});
+    const juce::MemoryBlock valid = componentState(*instance);
+    const auto validXml = pluginState(*instance);
+    ASSERT_NE(validXml, nullptr);
+    FmParameterList catalogue;
+
+    std::mt19937 random(11);
+    std::vector<std::pair<std::string, juce::MemoryBlock>> damaged;
+    for (const char* junk : { "nan", "inf", "-inf", "1e30", "-1e30", "abc", "" })
+    {
+        juce::XmlElement repeated(*validXml);
+        for (const Parameter* p : catalogue.getDSPParameters())
+        {
+            juce::XmlElement* entry = repeated.createNewChildElement("PARAM");
+            entry->setAttribute("id", juce::String(p->name));
+            entry->setAttribute("value", junk);
+        }
+        damaged.push_back({ std::string("every parameter repeated as ") + junk,
+                            stateBlockFromText(repeated.toString()) });
+    }
+    damaged.push_back({ "100000 nested elements",
+                        stateBlockFromText("<Parameters>" + juce::String::repeatedString("<a>", 100000)
+                               + juce::String::repeatedString("</a>", 100000) + "</Parameters>") });
+    {
+        juce::XmlElement named(*validXml);
+        named.setAttribute("PresetName", juce::String::repeatedString("LONG NAME ", 300000));
+        damaged.push_back({ "a 3 MB preset name", stateBlockFromText(named.toString()) });
+        named.setAttribute("PresetName", juce::String::repeatedString("LONG NAME ", 3000));
+        damaged.push_back({ "a 30 kB preset name", stateBlockFromText(named.toString()) });
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+        const size_t length = std::uniform_int_distribution<size_t>(0, valid.getSize() - 1)(random);
+        damaged.push_back({ "truncated to " + std::to_string(length), juce::MemoryBlock(valid.getData(), length) });
+    }
+    // Flips in our own bytes (magic, length, text and its zero byte) and in the framework's
+    // closing identifier.
+    const size_t ours = 9 + (size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(valid.getData()) + 4);
+    ASSERT_LT(ours, valid.getSize());
+    for (int i = 0; i < 40; ++i)
+    {
+        size_t at = std::uniform_int_distribution<size_t>(0, ours + 14)(random);
+        if (at >= ours)
+            at = valid.getSize() - 15 + (at - ours);
+        juce::MemoryBlock flipped(valid);
+        static_cast<uint8_t*>(flipped.getData())[at] ^= (uint8_t) std::uniform_int_distribution<int>(1, 255)(random);
+        damaged.push_back({ "byte " + std::to_string(at) + " flipped", flipped });
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        juce::MemoryBlock garbage(std::uniform_int_distribution<size_t>(0, 20000)(random));
+        for (size_t b = 0; b < garbage.getSize(); ++b)
+            garbage[b] = (char) random();
+        // Every other one behind the header of a state of ours, so that its text is read.
+        if (i % 2 == 0 && garbage.getSize() >= 8)
+        {
+            const juce::uint32 header[2] = { stateBlockMagic, (juce::uint32) random() % 40000 };
+            garbage.copyFrom(header, 0, sizeof(header));
+        }
+        damaged.push_back({ "random garbage of " + std::to_string(garbage.getSize()) + " bytes", garbage });
+    }
+
+    const std::vector<std::pair<int, juce::MidiMessage>> chord {
+        { 0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100) },
+        { 0, juce::MidiMessage::noteOn(1, 67, (juce::uint8) 100) },
+        { 3000, juce::MidiMessage::noteOff(1, 60) },
+        { 3000, juce::MidiMessage::noteOff(1, 67) } };
+    for (const auto& [what, bytes] : damaged)
+    {
+        SCOPED_TRACE(what);
+        restoreComponentState(*instance, bytes);
+        const auto state = pluginState(*instance);
+        ASSERT_NE(state, nullptr);
+        for (const Parameter* p : catalogue.getDSPParameters())
+        {
+            const float host = byName.at(p->name)->getValue();
+            ASSERT_TRUE(host >= 0.0f && host <= 1.0f) << p->name << " reads " << host;
+            const auto value = (float) state->getChildByAttribute("id", p->name)->getDoubleAttribute("value");
+            ASSERT_TRUE(value >= p->minimum && value <= p->maximum) << p->name << " holds " << value;
+        }
+        ::testing::AssertionResult clean = ::testing::AssertionSuccess();
+        renderRun(*instance, 4096, 512, chord, nullptr, &clean);
+        ASSERT_TRUE(clean);
+    }
+
+    restoreComponentState(*instance, valid);
+    const auto restored = pluginState(*instance);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->getStringAttribute("PresetName"), validXml->getStringAttribute("PresetName"));
+    for (const Parameter* p : catalogue.getDSPParameters())
+        EXPECT_EQ(restored->getChildByAttribute("id", p->name)->getDoubleAttribute("value"),
+                  validXml->getChildByAttribute("id", p->name)->getDoubleAttribute("value"))
+            << p->name;
+}
+
+// A limit of the framework, kept on record. Its VST3 layer ends the component state with a
+// private block of its own, the block's 8-byte length (its last byte is byte size - 16) and the
+// text "JUCEPrivateData". Restoring, it takes that length off the state's size unchecked and
+// reads its block from where that lands, before any code of ours runs: one flipped byte there
+// crashes the host. The plug-in cannot guard it without changing the framework: the layer skips
+// that block only for a plug-in with a bypass parameter of its own, and giving ours one would
+// replace the host's bypass parameter (its id in saved projects) and how bypass sounds. When
+// the framework learns to check the length, this test fails and the damaged-state test above
+// can take in these bytes too.
+TEST(VST3HostDeathTest, AFlippedByteInTheFrameworksTrailingLengthCrashesItsVST3LayerBeforeOurCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto instance = load();
+            juce::MemoryBlock state = componentState(*instance);
+            static_cast<uint8_t*>(state.getData())[state.getSize() - 16] ^= 0x80;
+            restoreComponentState(*instance, state);
+        },
+        "");
+}
+
+// A long session with no editor open: the host automates five parameters densely and saves the
+// project every few blocks (each save brings the automated values into the plug-in's state). The
+// undo history takes none of it in, so the plug-in's memory stays where it was; undo records
+// the user's edits alone.
+TEST(VST3Host, DenseHostAutomationLeavesMemoryFlat)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 256);
+    const auto byName = parametersByName(*instance);
+    const char* automated[] = { "FilterCutoff", "FilterResonance", "ChorusTime", "Drive", "VibratoAmount" };
+    int block = 0;
+    const auto session = [&](int blocks) {
+        juce::MemoryBlock saved;
+        for (int end = block + blocks; block < end; ++block)
+        {
+            for (const char* name : automated)
+                byName.at(name)->setValueNotifyingHost((float) ((block * 7 + name[1]) % 101) / 100.0f);
+            renderRun(*instance, 256, 256, {});
+            if (block % 4 == 0)
+                instance->getStateInformation(saved);
+        }
+    };
+    const auto bytesInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return (double) heap.uordblks + (double) heap.hblkhd;
+    };
+    session(1000); // whatever is built once is built
+    const double before = bytesInUse();
+    session(8000); // 43 s of audio, 2000 saves
+    EXPECT_LT(bytesInUse() - before, 128.0 * 1024.0);
+}
+
 TEST(VST3Host, ParametersSetFromTwoThreadsWhileAudioRunsEndAtTheirLastValues)
 {
     auto instance = load();
@@ -421,4 +701,49 @@ TEST(VST3Host, ARandomMidiStreamEndedNoteByNoteFallsSilent)
         lastPeak = peakOfRun(tail, tail.size() - 2 * 4800);
     }
     EXPECT_LE(lastPeak, 1e-5f);
+}
+
+// A host's stop or panic sends All Notes Off (123) and All Sound Off (120), which the framework's
+// VST3 layer hands over as controllers: the first releases the held notes as their note-offs
+// would, the second silences them within 10 ms, faded rather than cut. (This framework's host
+// delivers a controller at the start of its block; where a host gives its sample, the processor
+// cuts the block there.)
+TEST(VST3Host, AllNotesOffReleasesTheNotesAndAllSoundOffSilencesThemAtOnce)
+{
+    const int blockSize = 256, stopAt = 24000, length = 288 * blockSize;
+    for (const bool soundOff : { false, true })
+    {
+        SCOPED_TRACE(soundOff ? "all sound off" : "all notes off");
+        auto instance = load();
+        ASSERT_NE(instance, nullptr);
+        // The start-up sound's chorus and reverb ring on after the voices; the voices are the point.
+        const auto byName = parametersByName(*instance);
+        byName.at("ChorusState")->setValueNotifyingHost(0.0f);
+        byName.at("ReverbState")->setValueNotifyingHost(0.0f);
+        instance->prepareToPlay(48000.0, blockSize);
+        const std::vector<std::pair<int, juce::MidiMessage>> events {
+            { 0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100) },
+            { 0, juce::MidiMessage::noteOn(1, 67, (juce::uint8) 100) },
+            { stopAt, soundOff ? juce::MidiMessage::allSoundOff(1) : juce::MidiMessage::allNotesOff(1) } };
+        std::vector<float> both;
+        renderRun(*instance, length, blockSize, events, &both);
+        std::vector<float> left; // renderRun appends each block's channels one after the other
+        for (size_t block = 0; block < both.size(); block += 2 * blockSize)
+            left.insert(left.end(), both.begin() + (long) block, both.begin() + (long) (block + blockSize));
+        ASSERT_EQ(left.size(), (size_t) length);
+
+        EXPECT_GT(peakOf(left.data() + stopAt - 4800, 4800), 0.01f);
+        if (soundOff)
+        {
+            const float ownSlope = largestStep(left.data() + stopAt - 4800, 4800);
+            EXPECT_LE(largestStep(left.data() + stopAt - 1, 480), ownSlope) << "no click";
+            EXPECT_EQ(peakOf(left.data() + stopAt + 480, (size_t) (length - stopAt - 480)), 0.0f) << "within 10 ms";
+        }
+        else
+        {
+            EXPECT_GT(peakOf(left.data() + stopAt + 480, 480), 0.001f) << "released, not cut";
+            // The slowest release of the start-up sound is 420 ms.
+            EXPECT_EQ(peakOf(left.data() + stopAt + 21000, (size_t) (length - stopAt - 21000)), 0.0f);
+        }
+    }
 }

@@ -36,21 +36,6 @@ Parameter* findDSPParameter(ParameterList* parameters, const juce::String& name)
     return nullptr;
 }
 
-// A "real" or "integer" text as a finite number. Anything else (words, NaN, infinities,
-// out-of-range exponents) is no value at all, so the key keeps its default.
-bool parseNumber(const juce::String& text, double& result)
-{
-    const std::string s = text.trim().toStdString();
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
-    if (first != last && *first == '+')
-        ++first;
-    if (first == last)
-        return false;
-    const auto [end, error] = std::from_chars(first, last, result);
-    return error == std::errc() && end == last && std::isfinite(result);
-}
-
 // What follows a '&': a predefined entity or a numeric character reference, closed by ';'.
 bool isWellFormedReference(juce::CharPointer_UTF8 p)
 {
@@ -86,6 +71,19 @@ void addKeyAndValue(juce::XmlElement& dict, const juce::String& key, const char*
     dict.createNewChildElement(valueTag)->addTextElement(text);
 }
 } // namespace
+
+bool PresetParser::parseNumber(const juce::String& text, double& result)
+{
+    const std::string s = text.trim().toStdString();
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last)
+        return false;
+    const auto [end, error] = std::from_chars(first, last, result);
+    return error == std::errc() && end == last && std::isfinite(result);
+}
 
 PresetParser::PresetParser() = default;
 

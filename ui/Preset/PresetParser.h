@@ -55,6 +55,9 @@ public:
     static std::unique_ptr<juce::XmlDocument> documentFromFile(const juce::File& file);
     // Bytes of a file or archive entry up to the first zero byte, as UTF-8.
     static juce::String textFromBytes(const void* data, size_t size);
+    // A "real" or "integer" text as a finite number. Anything else (words, NaN, infinities,
+    // out-of-range exponents) is no value at all: false, and the key keeps what it had.
+    static bool parseNumber(const juce::String& text, double& result);
 
     std::vector<juce::String> extraKeys;
 };

@@ -1,14 +1,16 @@
 #include "ui/Processors/AppProperties.h"
 
+#include "ui/Processors/ProductInfo.h"
+
 namespace
 {
-const char* const productTitle = "KRELIX Sprax";
+const char* const productTitle = ProductInfo::title;
 const char* const favouritesKey = "favoritePresets";
 const char* const productTitleKey = "productTitle";
 const char* const updateCheckAddressKey = "updateCheckAddress";
 } // namespace
 
-const char* const AppProperties::defaultUpdateCheckAddress = "https://updates.krelix.example/krlxsprax";
+const char* const AppProperties::defaultUpdateCheckAddress = ProductInfo::updateServiceAddress;
 
 juce::PropertiesFile::Options AppProperties::getOptions()
 {

@@ -6,6 +6,29 @@
 
 #include <cmath>
 
+namespace
+{
+// The framework's on/off parameter keeps whatever number a host writes (0.85, say) and reports
+// it back, while a restored state that says "on" changes nothing, since its on/off meaning is
+// the same. Snapped at every write, the parameter only ever holds 0 or 1, so the host reads back
+// exactly what a state holds.
+class OnOffParameter : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+protected:
+    // Runs inside every write, just after the framework stored the raw number.
+    void valueChanged(bool on) override
+    {
+        const float legal = on ? 1.0f : 0.0f;
+        auto& self = static_cast<juce::AudioProcessorParameter&>(*this);
+        if (self.getValue() != legal)
+            self.setValue(legal);
+    }
+};
+} // namespace
+
 float HostParameterLayout::roundToThousandth(float value) noexcept
 {
     const float scaled = value / 0.001f;
@@ -113,7 +136,7 @@ std::unique_ptr<juce::RangedAudioParameter> HostParameterLayout::createHostParam
                                                              attributes);
         }
         case UnitOnOff:
-            return std::make_unique<juce::AudioParameterBool>(id, name, parameter.defaultValue != 0.0f);
+            return std::make_unique<OnOffParameter>(id, name, parameter.defaultValue != 0.0f);
         default:
         {
             auto attributes =

@@ -4,9 +4,11 @@
 #include "dsp/Common/Parameters/Parameter.h"
 #include "dsp/Common/Parameters/ParameterList.h"
 #include "ui/Processors/HostParameterLayout.h"
+#include "ui/Processors/ProductInfo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -14,16 +16,40 @@ const char* const treeType = "Parameters";
 const char* const presetNameProperty = "PresetName";
 const char* const presetModifiedProperty = "HasPresetBeenModified";
 const char* const noPresetName = "Default";
+const char* const defaultProgramName = "DEFAULT";
+const char* const parameterTag = "PARAM";
 const char* const parameterIdProperty = "id";
 const char* const parameterValueProperty = "value";
 
-// Note-ons of any velocity (velocity 0 is a note-off) and note-offs: the events a block is cut at.
+// The framework's binary form of a state (copyXmlToBinary): this number, the length of the text,
+// the text and a zero byte.
+constexpr juce::uint32 stateMagic = 0x21324356;
+
+// A project file is outside input. Its text passes the rule the preset files pass before the
+// framework's XML reader sees it: that reader recurses once per nesting level, so a state nested
+// far deeper than ours (two levels) would overflow the stack, and it mishandles a few constructs
+// that no state of ours holds. Null for anything but a readable state.
+std::unique_ptr<juce::XmlElement> xmlFromState(const void* data, int size)
+{
+    if (data == nullptr || size <= 8)
+        return nullptr;
+    const char* bytes = static_cast<const char*>(data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (juce::ByteOrder::littleEndianInt(bytes) != stateMagic || length <= 0)
+        return nullptr;
+    const juce::String text = PresetParser::textFromBytes(bytes + 8, (size_t) std::min(size - 8, length));
+    const std::unique_ptr<juce::XmlDocument> document = PresetParser::documentFromText(text);
+    return document != nullptr ? document->getDocumentElement() : nullptr;
+}
+
+// The events a block is cut at: note-ons of any velocity (velocity 0 is a note-off), note-offs,
+// and All Sound Off and All Notes Off, which end notes as note-offs do.
 bool isNoteEvent(const juce::MidiMessageMetadata& event) noexcept
 {
     if (event.numBytes < 3)
         return false;
     const int kind = event.data[0] & 0xf0;
-    return kind == 0x90 || kind == 0x80;
+    return kind == 0x90 || kind == 0x80 || (kind == 0xb0 && (event.data[1] == 120 || event.data[1] == 123));
 }
 } // namespace
 
@@ -31,7 +57,9 @@ PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetM
                                  const juce::AudioProcessor::BusesProperties& buses)
     : juce::AudioProcessor(buses),
       kernel(dspKernel),
-      parameterTree(*this, &undoManager, treeType, createParameterLayout()),
+      // The tree records no undo steps itself: they are the user's edits alone (UserEdits).
+      parameterTree(*this, nullptr, treeType, createParameterLayout()),
+      userEdits(undoManager, parameterTree, *kernel->getParameters()),
       presetManager(library),
       settings(std::make_unique<AppProperties>())
 {
@@ -84,7 +112,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 // ---------------------------------------------------------------------------------------------
 // Identity
 
-const juce::String PluginProcessor::getName() const { return "KRELIX Sprax"; }
+const juce::String PluginProcessor::getName() const { return ProductInfo::title; }
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PluginProcessor::acceptsMidi() const { return true; }
 bool PluginProcessor::producesMidi() const { return false; }
@@ -93,7 +121,14 @@ bool PluginProcessor::hasEditor() const { return false; }
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram(int) {}
-const juce::String PluginProcessor::getProgramName(int) { return {}; }
+// The one program stands for what plays: hosts and conformance checks show its name.
+const juce::String PluginProcessor::getProgramName(int index)
+{
+    if (index != 0)
+        return {};
+    const juce::String loaded = presetManager->getLoadedPresetName();
+    return loaded.isNotEmpty() ? loaded : juce::String(defaultProgramName);
+}
 void PluginProcessor::changeProgramName(int, const juce::String&) {}
 bool PluginProcessor::hasKeyboard() { return false; }
 void PluginProcessor::releaseResources() {}
@@ -217,7 +252,10 @@ void PluginProcessor::parameterChanged(const juce::String& name, float value)
     // Host automation may arrive here on the audio thread: comparing names allocates nothing.
     for (const Parameter* p : kernel->getParameters()->getDSPParameters())
         if (name == p->name.c_str())
+        {
             kernel->postParameter(p->id, value);
+            userEdits.parameterChanged(p->id, value);
+        }
     presetManager->parameterHasChanged();
 }
 
@@ -225,6 +263,7 @@ void PluginProcessor::replaceTreeState(juce::ValueTree newState)
 {
     kernel->requestClear();
     parameterTree.replaceState(newState);
+    undoManager.clearUndoHistory();
 }
 
 void PluginProcessor::undo()
@@ -239,9 +278,16 @@ void PluginProcessor::redo()
         undoManager.redo();
 }
 
+PluginProcessor::UserEdit::UserEdit(PluginProcessor& processor, bool newTransaction) : edits(processor.userEdits)
+{
+    edits.open(newTransaction);
+}
+
+PluginProcessor::UserEdit::~UserEdit() { edits.close(); }
+
 void PluginProcessor::randomize()
 {
-    undoManager.beginNewTransaction();
+    const UserEdit edit(*this);
     for (const auto& [parameter, value] : kernel->randomize())
     {
         juce::RangedAudioParameter* host = parameterTree.getParameter(parameter->name);
@@ -257,10 +303,6 @@ void PluginProcessor::randomize()
         else if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*>(host))
             *continuous = value;
     }
-    // The tree records parameter changes in the undo manager when it copies them into its state,
-    // otherwise on its own timer; copying now puts them into this transaction before any other
-    // can begin.
-    parameterTree.copyState();
 }
 
 float PluginProcessor::getParameterValue(int id)
@@ -308,26 +350,49 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
         copyXmlToBinary(*xml, destination);
 }
 
+juce::ValueTree PluginProcessor::restorableState(const juce::XmlElement& xml)
+{
+    // A damaged project file may name a parameter twice, give it no number, NaN, infinity or a
+    // value far outside its range, or hold anything else besides. The tree restored holds one
+    // entry per host parameter, in the tree's order: the last number the state gives for it,
+    // kept inside its range; a parameter given none keeps its current value (the framework's
+    // tree would reset it to its default).
+    std::map<juce::String, double> given;
+    for (const juce::XmlElement* entry : xml.getChildWithTagNameIterator(parameterTag))
+    {
+        double value = 0.0;
+        if (PresetParser::parseNumber(entry->getStringAttribute(parameterValueProperty), value))
+            given[entry->getStringAttribute(parameterIdProperty)] = value;
+    }
+
+    const juce::ValueTree current = parameterTree.copyState();
+    juce::ValueTree restored(current.getType());
+    for (const juce::ValueTree& entry : current)
+    {
+        juce::ValueTree kept = entry.createCopy();
+        const juce::String id = entry[parameterIdProperty];
+        const auto found = given.find(id);
+        const juce::RangedAudioParameter* host = parameterTree.getParameter(id);
+        if (host != nullptr && found != given.end())
+        {
+            const juce::NormalisableRange<float>& range = host->getNormalisableRange();
+            // Kept as given, not rounded to single precision, so the next saved state holds the
+            // same number.
+            const double value = juce::jlimit((double) range.start, (double) range.end, found->second);
+            kept.setProperty(parameterValueProperty, value, nullptr);
+        }
+        restored.appendChild(kept, nullptr);
+    }
+    return restored;
+}
+
 void PluginProcessor::setStateInformation(const void* data, int size)
 {
-    const std::unique_ptr<juce::XmlElement> xml = getXmlFromBinary(data, size);
+    const std::unique_ptr<juce::XmlElement> xml = xmlFromState(data, size);
     if (xml == nullptr || !xml->hasTagName(parameterTree.state.getType().toString()))
         return;
 
-    juce::ValueTree state = juce::ValueTree::fromXml(*xml);
-    // A parameter the state does not name keeps its current value (the framework's tree would
-    // reset it to its default); so does one whose value is no finite number, which a damaged
-    // project file could otherwise hand to the host and the kernel as NaN.
-    const juce::ValueTree current = parameterTree.copyState();
-    for (const juce::ValueTree& entry : current)
-    {
-        juce::ValueTree restored = state.getChildWithProperty(parameterIdProperty, entry[parameterIdProperty]);
-        if (!restored.isValid())
-            state.appendChild(entry.createCopy(), nullptr);
-        else if (!std::isfinite((double) restored[parameterValueProperty]))
-            restored.setProperty(parameterValueProperty, entry[parameterValueProperty], nullptr);
-    }
-    replaceTreeState(state);
+    replaceTreeState(restorableState(*xml));
     presetManager->setExtraStateInformation(xml.get());
     const juce::String restoredName = xml->getStringAttribute(presetNameProperty);
     presetManager->setRestoredPresetName(restoredName);

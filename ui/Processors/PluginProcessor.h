@@ -5,6 +5,7 @@
 #include "ui/Preset/PresetManagerDelegate.h"
 #include "ui/Processors/AppProperties.h"
 #include "ui/Processors/UpdateCheck.h"
+#include "ui/Processors/UserEdits.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,6 +31,10 @@ class ParameterList;
 // drains at the start of its next rendering call: a change made before a block starts is heard in
 // that block. The update check runs on a task of its own; its texts are handed over under a lock
 // that only the message thread and that task take.
+//
+// Undo. Only the user's edits are undo steps, never the host's automation: see UserEdits for
+// the rule that tells them apart, which the editor's controls follow (a gesture per drag, a
+// UserEdit scope around any other edit).
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
                         public juce::AudioProcessorValueTreeState::Listener
@@ -53,6 +58,21 @@ public:
         {
             return juce::jlimit(0, juce::jmax(lastSample, 0), event.samplePosition);
         }
+    };
+
+    // An edit the user makes in the editor, on the message thread: the parameter changes this
+    // thread makes while it lives are undo steps (see UserEdits). It begins a new undo step, or,
+    // with newTransaction false, continues the current one.
+    class UserEdit
+    {
+    public:
+        explicit UserEdit(PluginProcessor& processor, bool newTransaction = true);
+        ~UserEdit();
+        UserEdit(const UserEdit&) = delete;
+        UserEdit& operator=(const UserEdit&) = delete;
+
+    private:
+        UserEdits& edits;
     };
 
     // Takes ownership of the kernel and the preset library.
@@ -135,12 +155,15 @@ public:
     juce::String getLatestVersion() const;
 
 private:
+    // The tree to restore from a state's XML, whatever the XML holds.
+    juce::ValueTree restorableState(const juce::XmlElement& xml);
     void renderSubBlock(juce::AudioBuffer<float>& buffer, const MidiEventBlock& block);
     void startUpdateCheck();
 
     std::unique_ptr<DSPKernel> kernel;
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameterTree;
+    UserEdits userEdits;
     std::unique_ptr<PresetManager> presetManager;
     std::string productText;
     int selectedPage = 0;

@@ -29,6 +29,7 @@ void FilterStage::init(int numChannels, double newSampleRate)
     smoother.init(numChannels, newSampleRate);
     envelope.init(1, newSampleRate);
     smoother.controlBlockSize = SignalProcessing::maxFrames;
+    smootherAtRest.assign((size_t) std::max(numChannels, 0), true);
     highestCutoff = KrelixDSP::pitchFromFrequency((float) (sampleRate * 0.5 * 0.97));
 }
 
@@ -52,7 +53,13 @@ void FilterStage::setFilterType(BiquadFilterType filterType)
 
 void FilterStage::setFilterOrder(int filterOrder) { filter.setOrder(filterOrder); }
 
-void FilterStage::clear() { envelope.clear(); }
+void FilterStage::clear()
+{
+    envelope.clear();
+    smootherAtRest.assign(smootherAtRest.size(), true);
+    for (unsigned long c = 0; c < channels; ++c)
+        filter.restartControl(c, true);
+}
 
 void FilterStage::setRetrigger(bool on) { envelope.retrigger = on; }
 
@@ -68,6 +75,7 @@ void FilterStage::preProcessEnvelope(const float* pitch, ParameterInput velocity
                                      ParameterInput retrigger, unsigned long frames, FilterEnvelopeParameters p,
                                      const float* envelopeOverride)
 {
+    takeNoteStarts(retrigger);
     float* env = envelopeBlock.get();
     if (envelopeOverride == nullptr)
     {
@@ -82,12 +90,20 @@ void FilterStage::preProcessEnvelope(const float* pitch, ParameterInput velocity
 void FilterStage::envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput& velocity, const ParameterInput& gate,
                                const ParameterInput& retrigger, const KrelixDSP::ADSR::ADSRParameters& times) noexcept
 {
+    takeNoteStarts(retrigger);
     lane.envelope = &envelope;
     lane.out = envelopeBlock.get();
     lane.gate = gate;
     lane.peak = velocity;
     lane.retrigger = retrigger;
     lane.parameters = times;
+}
+
+void FilterStage::takeNoteStarts(const ParameterInput& retrigger) noexcept
+{
+    // A retrigger block known to hold 0 starts no note.
+    const bool none = !retrigger.useBuffer || (retrigger.held && retrigger.first() == 0.0f);
+    noteStarts = none ? nullptr : retrigger.buffer;
 }
 
 void FilterStage::applyEnvelope(const float* pitch, unsigned long frames, const float* amount,
@@ -119,13 +135,11 @@ void FilterStage::process(float* buffer, unsigned long frames, unsigned long cha
     if (!begin(buffer, frames, channel, p, lane))
         return;
     SignalProcessing::biquadLanes(&lane, 1, frames);
-    const unsigned long step = beginSections(frames);
-    for (unsigned long start = 0; start < frames; start += step)
-        if (sectionLane(start, lane))
-        {
-            SignalProcessing::biquadLanes(&lane, 1, std::min(step, frames - start));
-            finishSection();
-        }
+    if (beginFilter(frames, lane))
+    {
+        SignalProcessing::biquadLanes(&lane, 1, frames);
+        finishFilter();
+    }
 }
 
 bool FilterStage::begin(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters p,
@@ -142,12 +156,22 @@ bool FilterStage::begin(float* buffer, unsigned long frames, unsigned long chann
     pending = buffer;
     pendingResonance = p.resonance;
     pendingChannel = channel;
-    // A low-pass on the pitch signal itself takes the zipper out of stepped cutoff changes.
+    // A low-pass on the pitch signal itself takes the zipper out of stepped cutoff changes. A
+    // voice at rest starts it at its note's cutoff: where it stood after the last note depended on
+    // how long a call let the silent voice run on, and a voice never played would sweep its first
+    // note up from 0.
+    if (channel < smootherAtRest.size() && smootherAtRest[channel])
+    {
+        smoother.settle(channel, cutoff[0],
+                        { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
+                          ParameterInput::fromValue(0.0f) });
+        smootherAtRest[channel] = false;
+    }
     smoother.laneOf(cutoff, cutoff, channel, 100.0f, -3.0f, 0.0f, smoothing);
     return true;
 }
 
-unsigned long FilterStage::beginSections(unsigned long frames)
+bool FilterStage::beginFilter(unsigned long frames, SignalProcessing::BiquadLane& lane)
 {
     smoother.finishLane(pendingChannel);
     float* cutoff = cutoffBlock.get();
@@ -155,15 +179,40 @@ unsigned long FilterStage::beginSections(unsigned long frames)
     SignalProcessing::mul_s(cutoff, 0.0577622652f, cutoff, frames);
     SignalProcessing::exp(cutoff, cutoff, frames);
     SignalProcessing::mul_s(cutoff, 8.17579937f, cutoff, frames);
-    return filter.partLength({ ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(pendingResonance),
-                               ParameterInput::fromValue(0.0f) },
-                             frames);
+
+    // A note's first design is taken at its first sample, not somewhere in a control block that
+    // began before it: where a voice's control blocks began would otherwise depend on how the
+    // host cut its blocks (an arpeggiated note starts inside a call, in a voice that was idle).
+    unsigned long start = 0;
+    for (unsigned long i = 0; noteStarts != nullptr && i < frames; ++i)
+    {
+        if (noteStarts[i] == 0.0f)
+            continue;
+        runFilter(pending, start, i, pendingChannel, cutoff, pendingResonance);
+        filter.restartControl(pendingChannel);
+        start = i;
+    }
+    // A call that runs under one design from its start is the filter's lane; any other is
+    // filtered here.
+    if (start == 0
+        && filter.steadyLaneOf(pending, pending, frames, pendingChannel,
+                               { ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(pendingResonance),
+                                 ParameterInput::fromValue(0.0f) },
+                               lane))
+        return true;
+    runFilter(pending, start, frames, pendingChannel, cutoff, pendingResonance);
+    return false;
 }
 
-bool FilterStage::sectionLane(unsigned long start, SignalProcessing::BiquadLane& lane)
+void FilterStage::finishFilter() noexcept { filter.finishLane(pendingChannel); }
+
+void FilterStage::runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel,
+                            const float* cutoff, const float* resonance)
 {
-    const float resonance = pendingResonance != nullptr ? pendingResonance[start] : 0.0f;
-    return filter.laneOf(pending + start, pending + start, pendingChannel, cutoffBlock[start], resonance, 0.0f, lane);
+    if (from >= to)
+        return;
+    filter.process(buffer + from, to - from, channel,
+                   { ParameterInput::fromBuffer(cutoff + from),
+                     ParameterInput::fromBuffer(resonance != nullptr ? resonance + from : nullptr),
+                     ParameterInput::fromValue(0.0f) });
 }
-
-void FilterStage::finishSection() noexcept { filter.finishLane(pendingChannel); }

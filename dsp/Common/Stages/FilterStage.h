@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 #include "dsp/Common/ProcessBlock/Synths/ADSR.h"
@@ -40,12 +41,16 @@ public:
     void setFilterType(BiquadFilterType filterType);
     // 1 single, 2 doubled.
     void setFilterOrder(int filterOrder);
-    // Rests the envelope; the filters keep their history.
+    // Rests the envelope; the filters keep their history, but the next note starts with its own
+    // cutoff, smoothed and designed from there, rather than from where the last one left off when
+    // the voice fell silent (which depended on how long a call let the silent voice run on).
     void clear();
     void setRetrigger(bool on);
 
     // Once per block before process: the cutoff offset in semitones from the envelope (or
-    // envelopeOverride, when given) and key tracking.
+    // envelopeOverride, when given) and key tracking. The retrigger block, 1 where a note starts,
+    // is read again by process in the same block: the filter's control blocks start afresh
+    // with each note.
     void preProcessEnvelope(const float* pitch, const float* velocity, const float* gate, const float* retrigger,
                             unsigned long frames, FilterEnvelopeParameters parameters,
                             const float* envelopeOverride);
@@ -66,15 +71,13 @@ public:
 
     // process in steps, so that the filters of many voices run side by side
     // (SignalProcessing::biquadLanes). begin answers whether the stage is on and gives the lane
-    // of the cutoff's smoothing; once it has run, beginSections turns the cutoff into Hz and
-    // answers the length of the parts the filter is designed for once each; then for each part
-    // from the block's start, sectionLane (false where no section runs) and, after the lane,
-    // finishSection. The buffer and parameters stay those given to begin.
+    // of the cutoff's smoothing; once it has run, beginFilter turns the cutoff into Hz and either
+    // gives the filter's lane for the whole block (true; after it has run, finishFilter) or
+    // filters the block itself (false). The buffer and parameters stay those given to begin.
     bool begin(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters parameters,
                SignalProcessing::BiquadLane& smoothing);
-    unsigned long beginSections(unsigned long frames);
-    bool sectionLane(unsigned long start, SignalProcessing::BiquadLane& lane);
-    void finishSection() noexcept;
+    bool beginFilter(unsigned long frames, SignalProcessing::BiquadLane& lane);
+    void finishFilter() noexcept;
 
     const BiquadFilter& getFilter() const noexcept { return filter; }
     bool isEnabled() const noexcept { return enabled; }
@@ -85,6 +88,11 @@ public:
 private:
     // The envelope block times the amount and 0.97, plus the key tracking.
     void offsetFromEnvelope(const float* pitch, unsigned long frames, const float* amount, const float* keyTracking);
+    // The retrigger block as the note starts process looks for.
+    void takeNoteStarts(const ParameterInput& retrigger) noexcept;
+    // The main filter over samples from..to of the block.
+    void runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel, const float* cutoff,
+                   const float* resonance);
 
     bool enabled = true;
     BiquadFilter filter;
@@ -98,4 +106,6 @@ private:
     const float* pendingResonance = nullptr;
     unsigned long pendingChannel = 0;
     float highestCutoff = 0.0f; // semitones, 97 % of half the sample rate
+    std::vector<bool> smootherAtRest; // per channel: settle on the next cutoff given
+    const float* noteStarts = nullptr; // this block's retrigger block, not owned
 };

@@ -114,6 +114,27 @@ TEST_F(HostParameterLayoutTest, KindRangeDefaultAndTextFollowTheUnitForEveryPara
     }
 }
 
+// A host may write any number into an on/off parameter; it keeps only what that number means.
+TEST_F(HostParameterLayoutTest, OnOffParametersHoldOnlyZeroOrOneWhateverTheHostWrites)
+{
+    int switches = 0;
+    for (const Parameter* p : processor.parameters->getDSPParameters())
+    {
+        if (p->unit != UnitOnOff)
+            continue;
+        ++switches;
+        juce::RangedAudioParameter& h = *processor.tree.getParameter(p->name);
+        for (float written : { 0.85f, 0.6f, 0.5f, 0.4999f, 0.15f, 1.0f, 0.0f, 0.7f })
+        {
+            h.setValueNotifyingHost(written);
+            const float meant = written >= 0.5f ? 1.0f : 0.0f;
+            EXPECT_EQ(h.getValue(), meant) << p->name << " written " << written;
+            EXPECT_EQ(processor.value(p->name), meant) << p->name << " written " << written;
+        }
+    }
+    EXPECT_GT(switches, 20);
+}
+
 TEST_F(HostParameterLayoutTest, HostTextsOfTheCatalogue)
 {
     const struct

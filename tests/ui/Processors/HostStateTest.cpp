@@ -2,9 +2,12 @@
 
 #include "support/AudioChecks.h"
 #include "support/ProcessorFixture.h"
+#include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -188,9 +191,10 @@ TEST_F(HostStateTest, TwoInstancesKeepTheirOwnParametersPresetsAndUndoHistories)
 {
     auto first = makeProcessor();
     auto second = makeProcessor();
-    first->getUndoManager().beginNewTransaction();
-    first->set("Glide", 200.0f);
-    first->getCurrentTreeState();
+    {
+        const PluginProcessor::UserEdit edit(*first);
+        first->set("Glide", 200.0f);
+    }
     ASSERT_TRUE(second->getPresetManager()->setPreset("Deep Bass", true));
 
     EXPECT_NEAR(first->value("Glide"), 200.0f, 1.0f);
@@ -201,4 +205,93 @@ TEST_F(HostStateTest, TwoInstancesKeepTheirOwnParametersPresetsAndUndoHistories)
     EXPECT_FALSE(second->getUndoManager().canUndo());
     EXPECT_TRUE(first->getPresetManager()->isModified());
     EXPECT_FALSE(second->getPresetManager()->isModified());
+}
+
+// A damaged project file: the framework's tree takes the last entry of a name, so junk appended
+// after the real entry must not get through. The last number given for a parameter counts,
+// kept inside its range; one given no number keeps its value.
+TEST_F(HostStateTest, WhateverEntriesTheStateRepeatsOrGarblesEveryParameterEndsFiniteAndInRange)
+{
+    auto processor = makeProcessor();
+    processor->set("DelayFeedback", 40.0f);
+    auto xml = xmlOf(save(*processor));
+    const struct
+    {
+        const char* id;
+        const char* value; // null: the attribute is missing
+        float expected;
+    } cases[] = {
+        { "VibratoAmount", "nan", 30.0f },  // after a real entry of 30, below
+        { "Glide", "1e30", -1.0f },         // -1: the top of the range
+        { "Volume", "-1e30", -2.0f },       // -2: the bottom of the range
+        { "ChorusTime", "12", 12.0f },      // the later number counts
+        { "ChorusTime", "abc", 12.0f },
+        { "ChorusTime", "-inf", 12.0f },
+        { "ChorusTime", nullptr, 12.0f },
+        { "DelayFeedback", "inf", 40.0f },  // never a number: keeps its value
+        { "PolyMode", "0.3", 0.0f },        // an on/off parameter keeps what the number means
+        { "Algorithm", "-7", -2.0f },
+    };
+    xml->getChildByAttribute("id", "VibratoAmount")->setAttribute("value", 30.0);
+    xml->getChildByAttribute("id", "DelayFeedback")->setAttribute("value", "inf");
+    for (const auto& c : cases)
+    {
+        juce::XmlElement* entry = xml->createNewChildElement("PARAM");
+        entry->setAttribute("id", c.id);
+        if (c.value != nullptr)
+            entry->setAttribute("value", c.value);
+    }
+    // Entries of no parameter, an entry nested inside another, and elements of another kind.
+    xml->createNewChildElement("PARAM")->setAttribute("value", 5.0);
+    xml->createNewChildElement("PARAM")->setAttribute("id", "NoSuchParameter");
+    xml->getChildByAttribute("id", "Drive")->createNewChildElement("PARAM")->setAttribute("id", "Drive");
+    xml->createNewChildElement("JUNK")->setAttribute("value", "nan");
+    restore(*processor, *xml);
+
+    const auto limits = [&](const char* id) { return processor->host(id).getNormalisableRange(); };
+    for (const auto& c : cases)
+    {
+        const float expected = c.expected == -1.0f   ? limits(c.id).end
+                               : c.expected == -2.0f ? limits(c.id).start
+                                                     : c.expected;
+        EXPECT_NEAR(processor->value(c.id), expected, 1e-4f * std::max(1.0f, std::abs(expected))) << c.id;
+    }
+    const auto saved = xmlOf(save(*processor));
+    ASSERT_EQ(saved->getNumChildElements(), (int) processor->getParameters()->getDSPParameters().size());
+    for (const Parameter* p : processor->getParameters()->getDSPParameters())
+    {
+        const float value = processor->value(p->name.c_str());
+        const auto range = limits(p->name.c_str());
+        EXPECT_TRUE(std::isfinite(value) && value >= range.start && value <= range.end) << p->name << " " << value;
+        EXPECT_EQ((float) saved->getChildByAttribute("id", p->name)->getDoubleAttribute("value"), value) << p->name;
+        EXPECT_EQ(saved->getChildByAttribute("id", p->name)->getNumChildElements(), 0) << p->name;
+    }
+}
+
+// The framework's XML reader recurses once per nesting level: a state nested far deeper than
+// ours, or far larger, is refused before it is read, as a preset file would be.
+TEST_F(HostStateTest, AStateFarDeeperOrLargerThanOursIsRefusedUnread)
+{
+    auto processor = makeProcessor();
+    processor->set("Glide", 123.0f);
+    const juce::MemoryBlock before = save(*processor);
+
+    juce::String deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters PresetName=\"GLASS KEYS\">";
+    deep << juce::String::repeatedString("<a>", 100000) << juce::String::repeatedString("</a>", 100000)
+         << "</Parameters>";
+    auto xml = xmlOf(before);
+    xml->setAttribute("PresetName", juce::String::repeatedString("GLASS KEYS ", 200000));
+    for (const juce::MemoryBlock& refused : { stateBlockFromText(deep), stateBlockFromText(xml->toString()) })
+    {
+        restore(*processor, refused);
+        EXPECT_EQ(save(*processor), before);
+        EXPECT_EQ(loadedName(*processor), "REROVEZ EVUVO");
+    }
+
+    // A long name within bounds restores the values; it names no preset, so the loaded one stays.
+    xml->setAttribute("PresetName", juce::String::repeatedString("GLASS KEYS ", 5000));
+    xml->getChildByAttribute("id", "Glide")->setAttribute("value", 77.0);
+    restore(*processor, *xml);
+    EXPECT_EQ(loadedName(*processor), "REROVEZ EVUVO");
+    EXPECT_NEAR(processor->value("Glide"), 77.0f, 1.0f);
 }

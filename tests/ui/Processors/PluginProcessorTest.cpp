@@ -77,6 +77,10 @@ TEST_F(PluginProcessorTest, HostBlocksAreCutAtNoteEventsAndSplitIntoPiecesTheKer
           { { controller(1, 10), 30 }, { noteOn(60), 100 }, { controller(1, 20), 150 } },
           { { 100, 0, 1 }, { 156, 100, 3 } } },
         { "a note-on of velocity 0 cuts like a note-off", 256, { { noteOn(60, 0), 50 } }, { { 50, 0, 0 }, { 206, 50, 1 } } },
+        // They end notes as note-offs do: at their own sample, not at the sub-block's start.
+        { "all notes off and all sound off cut like note-offs", 256,
+          { { controller(123, 0), 40 }, { controller(121, 0), 90 }, { controller(120, 0), 120 } },
+          { { 40, 0, 0 }, { 80, 40, 2 }, { 136, 120, 3 } } },
         { "a position past the block is read as its last sample", 256, { { noteOn(60), 900 } },
           { { 255, 0, 0 }, { 1, 255, 1 } } },
         { "a negative position is read as the first sample", 256, { { noteOn(60), -40 } }, { { 256, 0, 1 } } },
@@ -240,7 +244,6 @@ TEST_F(PluginProcessorTest, IdentityAnswers)
     processor->setCurrentProgram(3);
     processor->changeProgramName(0, "Something");
     EXPECT_EQ(processor->getCurrentProgram(), 0);
-    EXPECT_EQ(processor->getProgramName(0), "");
     EXPECT_EQ(processor->getProductText(), "krlxsprax");
     EXPECT_EQ(processor->getSelectedPage(), 0);
     EXPECT_FALSE(processor->isEditorSizeKnown());
@@ -250,6 +253,23 @@ TEST_F(PluginProcessorTest, IdentityAnswers)
     ASSERT_EQ(processor->getBusCount(false), 1);
     EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");
     EXPECT_EQ(processor->getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+}
+
+// The one program is named after the preset that plays, "DEFAULT" when none is loaded.
+TEST_F(PluginProcessorTest, TheProgramIsNamedAfterTheLoadedPreset)
+{
+    PresetManager& library = *processor->getPresetManager();
+    EXPECT_EQ(processor->getProgramName(0), "REROVEZ EVUVO");
+    ASSERT_TRUE(library.setPreset("Glass Keys", true));
+    EXPECT_EQ(processor->getProgramName(0), "GLASS KEYS");
+    processor->changeProgramName(0, "Something");
+    EXPECT_EQ(processor->getProgramName(0), "GLASS KEYS");
+
+    ASSERT_TRUE(library.savePresetAs("My Lead", { "lead" }));
+    ASSERT_TRUE(library.setPreset("My Lead", true));
+    ASSERT_TRUE(library.deletePreset(library.getLoadedPreset()));
+    EXPECT_EQ(library.getLoadedPresetName(), "");
+    EXPECT_EQ(processor->getProgramName(0), "DEFAULT");
 }
 
 TEST_F(PluginProcessorTest, PreparingInitialisesTheKernelWithTheOutputChannelsAndTheRate)
@@ -405,9 +425,10 @@ TEST_F(PluginProcessorTest, ReplacingTheTreeClearsTheKernelAndTheUndoHistory)
     TestInstrumentKernel& kernel = processor->kernel();
     render(*processor, 64);
     const int clears = kernel.clears;
-    processor->getUndoManager().beginNewTransaction();
-    processor->set("Glide", 250.0f);
-    processor->getCurrentTreeState(); // the tree records the change
+    {
+        const PluginProcessor::UserEdit edit(*processor);
+        processor->set("Glide", 250.0f);
+    }
     ASSERT_TRUE(processor->getUndoManager().canUndo());
 
     juce::ValueTree state = processor->getCurrentTreeState();

@@ -1,5 +1,6 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
+#include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/VectorKernels.h"
 
 #include <algorithm>
@@ -88,15 +89,25 @@ float reduce(const float* a, size_t n, float start)
 }
 } // namespace
 
-void AccelerateBiquadState::clear() { x1 = x2 = y1 = y2 = 0.0f; }
+void AccelerateBiquadState::clear()
+{
+    x1 = x2 = 0.0f;
+    y1 = y2 = 0.0;
+}
 
 void AccelerateBiquadState::clearBadStateValue()
 {
-    for (float* v : { &x1, &x2, &y1, &y2 })
+    for (float* v : { &x1, &x2 })
     {
         const double m = std::fabs((double) *v);
         if (!(m > 1e-15 && m < 1e15))
             *v = 0.0f;
+    }
+    for (double* v : { &y1, &y2 })
+    {
+        const double m = std::fabs(*v);
+        if (!(m > 1e-15 && m < 1e15))
+            *v = 0.0;
     }
 }
 
@@ -174,27 +185,27 @@ void SignalProcessing::ramp(float start, float step, float* out, size_t n)
         out[i] = start + (float) (int32_t) i * step;
 }
 
-void SignalProcessing::phaseRamp(float start, float step, float scale, float* out, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float x = (start + (float) (int32_t) i * step) * scale;
-        out[i] = x - truncate(x);
-    }
-}
-
-void SignalProcessing::phaseCos(float start, float step, float scale, const float* modulation, float radians,
-                                float* out, size_t n)
+void SignalProcessing::phaseCos(double start, double increment, const float* modulation, float radians, float* out,
+                                size_t n)
 {
     const VectorKernels& kernels = VectorKernels::active();
     if (kernels.phaseCos != nullptr)
-        return kernels.phaseCos(start, step, scale, modulation, radians, out, n);
-    phaseRamp(start, step, scale, out, n);
+        return kernels.phaseCos(start, increment, modulation, radians, out, n);
+    KrelixDSP::phaseRamp(start, increment, out, n);
+    frac(out, n);
     if (modulation != nullptr)
         add_mul_s(out, modulation, radians, out, n);
     else
         mul_s(out, radians, out, n);
     kernels.cos(out, out, n);
+}
+
+void SignalProcessing::countdownRamp(float base, float step, int64_t count, float* out, size_t n)
+{
+    // Int32 arithmetic converts to float in vector registers; ramps never come near 2^31 samples.
+    const auto c = (int32_t) std::min<int64_t>(std::max<int64_t>(count, INT32_MIN / 2), INT32_MAX / 2);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = base + (float) (c - (int32_t) i) * step;
 }
 
 void SignalProcessing::tableRead(const float* indices, const float* table, size_t length, float* out, size_t n)
@@ -311,56 +322,62 @@ void SignalProcessing::init() { std::srand((unsigned) std::time(nullptr)); }
 AccelerateBiquadState* SignalProcessing::biquad_createState() { return new AccelerateBiquadState(); }
 void SignalProcessing::biquad_destroyState(AccelerateBiquadState* state) { delete state; }
 
-void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
+namespace
 {
-    // A recursion: each output needs the previous one, so this loop stays scalar by nature. The
-    // previous output enters last: everything else is ready a sample early, and the chain from one
-    // output to the next is one multiplication and one subtraction.
-    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+// One second-order section over n samples; coefficients(k, c) writes b0, b1, b2, a1 and a2 for
+// sample k into c. A recursion: each output needs the previous one, so the loop stays scalar by
+// nature. The previous output enters last: everything else is ready a sample early, and the
+// chain from one output to the next is one multiplication and one subtraction.
+template <class Coefficients>
+void runSection(const float* in, float* out, size_t n, AccelerateBiquadState* s, Coefficients coefficients)
+{
+    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     for (size_t i = 0; i < n; ++i)
     {
-        const float x = in[i];
-        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        double c[5];
+        coefficients(i, c);
+        const double x = in[i];
+        const double y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        out[i] = y;
+        out[i] = (float) y;
     }
-    s->x1 = x1;
-    s->x2 = x2;
+    s->x1 = (float) x1;
+    s->x2 = (float) x2;
     s->y1 = y1;
     s->y2 = y2;
 }
 
-namespace
-{
-// Filters side by side, sixteen (four SSE registers on the baseline instruction set) or eight (two)
-// at a time. The arithmetic of each lane is that of biquad, operation for operation.
+// Filters side by side, eight (four SSE registers of doubles on the baseline instruction set) or
+// four at a time. The arithmetic of each lane is that of runSection, operation for operation.
 template <size_t Width>
 struct FilterLanes
 {
-    typedef float Values __attribute__((vector_size(4 * Width)));
+    typedef double Values __attribute__((vector_size(8 * Width)));
+    typedef float Floats __attribute__((vector_size(4 * Width)));
 };
 
 // Steady: every lane's input holds one value and only its histories are kept, so nothing is
-// gathered or written per sample.
+// gathered or written per sample. Pair: two sections of the same coefficients in series, the
+// second reading the first's output as the float a call of its own would read.
 template <size_t Width, bool Pair, bool Steady>
 void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, size_t n)
 {
     using V = typename FilterLanes<Width>::Values;
+    using F = typename FilterLanes<Width>::Floats;
     // Lanes past `used` repeat the first lane and are never written back.
     const SignalProcessing::BiquadLane* lane[Width];
-    float values[14][Width];
+    double values[14][Width];
     for (size_t k = 0; k < Width; ++k)
     {
         lane[k] = group[k < used ? k : 0];
         const float* c = lane[k]->coefficients;
         const AccelerateBiquadState* s = lane[k]->first;
         const AccelerateBiquadState* t = Pair ? lane[k]->second : lane[k]->first;
-        const float row[14] = { c[0],  c[1],  c[2],  c[3],  c[4],  s->x1, s->x2,
-                                s->y1, s->y2, t->x1, t->x2, t->y1, t->y2, lane[k]->in[0] };
+        const double row[14] = { c[0],  c[1],  c[2],  c[3],  c[4],  s->x1, s->x2,
+                                 s->y1, s->y2, t->x1, t->x2, t->y1, t->y2, lane[k]->in[0] };
         for (size_t r = 0; r < 14; ++r)
             values[r][k] = row[r];
     }
@@ -391,9 +408,10 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
         V result = y;
         if (Pair)
         {
-            const V z = (b0 * y + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
+            const V w = __builtin_convertvector(__builtin_convertvector(y, F), V);
+            const V z = (b0 * w + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
             u2 = u1;
-            u1 = y;
+            u1 = w;
             z2 = z1;
             z1 = z;
             result = z;
@@ -401,21 +419,21 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
         if (!Steady)
             for (size_t k = 0; k < used; ++k)
                 if (lane[k]->out != nullptr)
-                    lane[k]->out[i] = result[k];
+                    lane[k]->out[i] = (float) result[k];
     }
 
     for (size_t k = 0; k < used; ++k)
     {
         AccelerateBiquadState* s = lane[k]->first;
-        s->x1 = x1[k];
-        s->x2 = x2[k];
+        s->x1 = (float) x1[k];
+        s->x2 = (float) x2[k];
         s->y1 = y1[k];
         s->y2 = y2[k];
         if (Pair)
         {
             AccelerateBiquadState* t = lane[k]->second;
-            t->x1 = u1[k];
-            t->x2 = u2[k];
+            t->x1 = (float) u1[k];
+            t->x2 = (float) u2[k];
             t->y1 = z1[k];
             t->y2 = z2[k];
         }
@@ -425,16 +443,37 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
 template <bool Pair, bool Steady>
 void biquadGroups(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
 {
-    for (size_t first = 0; first < count; first += 16)
+    for (size_t first = 0; first < count; first += 8)
     {
-        const size_t used = std::min<size_t>(16, count - first);
-        if (used > 8)
-            biquadGroup<16, Pair, Steady>(lanes + first, used, n);
-        else
+        const size_t used = std::min<size_t>(8, count - first);
+        if (used > 4)
             biquadGroup<8, Pair, Steady>(lanes + first, used, n);
+        else
+            biquadGroup<4, Pair, Steady>(lanes + first, used, n);
     }
 }
 } // namespace
+
+void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
+{
+    const double held[5] = { c[0], c[1], c[2], c[3], c[4] };
+    runSection(in, out, n, s, [&held](size_t, double* k) {
+        for (size_t m = 0; m < 5; ++m)
+            k[m] = held[m];
+    });
+}
+
+void SignalProcessing::biquadGliding(const float* in, const float* start, const float* step, size_t first,
+                                     float* out, size_t n, AccelerateBiquadState* s)
+{
+    // The coefficients come from the sample's index, not from a running sum, so a glide cut into
+    // several calls moves exactly as one that runs through.
+    runSection(in, out, n, s, [=](size_t i, double* k) {
+        const float t = (float) (int32_t) (first + i);
+        for (size_t m = 0; m < 5; ++m)
+            k[m] = start[m] + t * step[m];
+    });
+}
 
 void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count, size_t n)
 {
@@ -472,31 +511,33 @@ void SignalProcessing::biquadPair(const float* in, const float* c, float* out, s
                                   AccelerateBiquadState* t)
 {
     // Each section's recursion waits only on its own previous output: the two chains overlap, and
-    // the pair takes about the time of one section.
-    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
-    float u1 = t->x1, u2 = t->x2, z1 = t->y1, z2 = t->y2;
+    // the pair takes about the time of one section. The second reads the first's output as the
+    // float a call of its own would read.
+    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    double u1 = t->x1, u2 = t->x2, z1 = t->y1, z2 = t->y2;
     for (size_t i = 0; i < n; ++i)
     {
-        const float x = in[i];
-        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        const double x = in[i];
+        const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        const float z = (b0 * y + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
+        const double w = (float) y;
+        const double z = (b0 * w + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
         u2 = u1;
-        u1 = y;
+        u1 = w;
         z2 = z1;
         z1 = z;
-        out[i] = z;
+        out[i] = (float) z;
     }
-    s->x1 = x1;
-    s->x2 = x2;
+    s->x1 = (float) x1;
+    s->x2 = (float) x2;
     s->y1 = y1;
     s->y2 = y2;
-    t->x1 = u1;
-    t->x2 = u2;
+    t->x1 = (float) u1;
+    t->x2 = (float) u2;
     t->y1 = z1;
     t->y2 = z2;
 }

@@ -15,11 +15,10 @@ struct VectorKernels
     // Same results as std::pow for every special operand (zero, negative, infinite, NaN).
     void (*pow)(const float* base, const float* exponents, float* out, size_t n);
     void (*pow_s)(const float* base, float exponent, float* out, size_t n);
-    // cos((frac((start + i * step) * scale) + modulation[i]) * radians) in one pass, with the bits of
-    // SignalProcessing::phaseRamp, the addition, the multiplication and this set's cos in turn;
-    // modulation may be null (then no addition). Null where the set has no such pass.
-    using PhaseCos = void (*)(float start, float step, float scale, const float* modulation, float radians,
-                              float* out, size_t n);
+    // SignalProcessing::phaseCos in one pass, with the bits of its separate loops and this set's
+    // cos. Null where the set has no such pass.
+    using PhaseCos = void (*)(double start, double increment, const float* modulation, float radians, float* out,
+                              size_t n);
     PhaseCos phaseCos;
 
     // The widest set this build and this processor run, chosen at the first call without locking:
@@ -37,7 +36,7 @@ private:
 #if defined(__x86_64__) || defined(_M_X64)
     static const VectorKernels sse2Set;
     static const VectorKernels avx2Set;
-    static void phaseCosAvx2(float start, float step, float scale, const float* modulation, float radians,
-                             float* out, size_t n);
+    static void phaseCosAvx2(double start, double increment, const float* modulation, float radians, float* out,
+                             size_t n);
 #endif
 };

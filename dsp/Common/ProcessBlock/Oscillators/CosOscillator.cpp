@@ -26,7 +26,7 @@ void CosOscillator::processSteady(float* out, unsigned long frames, unsigned lon
     if (frames > 0 && phasor.constantOffset == 0.0f)
     {
         const Phasor::Ramp ramp = phasor.takeSteadyRamp(frames, channel, frequency);
-        SP::phaseCos(ramp.start, ramp.step, ramp.scale, phaseModulation, twoPi, out, frames);
+        SP::phaseCos(ramp.start, ramp.increment, phaseModulation, twoPi, out, frames);
         return;
     }
     phasor.processSteady(out, frames, channel, frequency);

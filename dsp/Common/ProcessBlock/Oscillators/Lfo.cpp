@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "dsp/Common/Assert.h"
+#include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -17,14 +17,18 @@ constexpr float halfPi = 1.57079633f;
 const BiquadFilterParameters smoothingDesign { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
                                                ParameterInput::fromValue(0.0f) };
 
-// Uniform in [-1, 1) from the C library's generator, which the whole kernel shares.
-float drawBipolar() noexcept { return 2.0f * ((float) std::rand() * 4.656612873e-10f) - 1.0f; }
+// Uniform in [-1, 1).
+float drawBipolar(RandomGenerator& random) noexcept
+{
+    return 2.0f * ((float) random.next() * 4.656612873e-10f) - 1.0f;
+}
 } // namespace
 
 Lfo::Lfo()
     : phaseCopy(new float[SP::maxFrames]()),
       amountBlock(new float[SP::maxFrames]()),
       scratch(new float[SP::maxFrames]()),
+      secondChannelSteps(new float[SP::maxFrames]()),
       smoothingFilter(BiquadFilterType::LowPass, 1, 1)
 {
     // Usable before the owner's init, at the base's defaults.
@@ -43,7 +47,7 @@ void Lfo::init(int numChannels, double newSampleRate)
     smoothingFilter.controlBlockSize = SP::maxFrames;
 }
 
-void Lfo::clear() { phase = 0.0f; }
+void Lfo::clear() { phase = 0.0; }
 
 void Lfo::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
 {
@@ -67,10 +71,8 @@ void Lfo::process(float* out, unsigned long frames, unsigned long channel, LfoPa
     {
         if (channel == 0)
             processFreePhase(out, frames, p, trigger);
-        else if (phaseCopied)
-            SP::copy(phaseCopy.get(), out, frames);
         else
-            SP::phaseRamp(rampStart, rampIncrement, 1.0f, out, frames);
+            SP::copy(phaseCopy.get(), out, frames);
         const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
         if (p.stereoOffset != nullptr && ((channel != 0 && f >= 0.0f) || (channel == 0 && f < 0.0f)))
         {
@@ -150,7 +152,7 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel,
                 {
                     holdArmed[channel] = false;
                     heldValues[channel] =
-                        channels == 1 || channel == leader ? drawBipolar() : heldValues[leader];
+                        channels == 1 || channel == leader ? drawBipolar(random) : heldValues[leader];
                 }
                 out[i] = heldValues[channel];
             }
@@ -177,35 +179,19 @@ void Lfo::processFreePhase(float* out, unsigned long frames, const LfoParameters
         advanceRandomSteps(frames, periodMs, p.stereoOffset, trigger);
 
     const float increment = (periodMs > 0.0f ? 1.0f / (periodMs * 0.001f) : 0.0f) / (float) sampleRate;
+    // A trigger restarts the phase at its sample; the ramp runs on between triggers.
+    unsigned long from = 0;
     if (mode == Retriggered && trigger != nullptr)
-    {
-        float sinceRestart = 0.0f;
         for (unsigned long i = 0; i < frames; ++i)
-        {
             if (trigger[i] != 0.0f)
             {
-                out[i] = 0.0f;
-                phase = 0.0f;
-                sinceRestart = 0.0f;
+                KrelixDSP::phaseRamp(phase, increment, out + from, i - from);
+                phase = 0.0;
+                from = i;
             }
-            else
-                out[i] = sinceRestart * increment + phase;
-            sinceRestart += 1.0f;
-        }
-        SP::frac(out, frames);
-        SP::copy(out, phaseCopy.get(), frames);
-        phaseCopied = true;
-    }
-    else
-    {
-        // The ramp and its wrap in one pass (a scale of 1 changes no value).
-        SP::phaseRamp(phase, increment, 1.0f, out, frames);
-        rampStart = phase;
-        rampIncrement = increment;
-        phaseCopied = false;
-    }
-    const float next = increment + out[frames - 1];
-    phase = next - std::trunc(next);
+    phase = KrelixDSP::phaseRamp(phase, increment, out + from, frames - from);
+    SP::frac(out, frames);
+    SP::copy(out, phaseCopy.get(), frames);
 }
 
 void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* stereoOffset, const float* trigger)
@@ -220,6 +206,10 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
     const int leader = f > 0.0f ? 0 : 1;
     // The timer lives in a register for the loop: it runs on every sample, whatever the shape.
     float elapsed = randomElapsed;
+    // Each sample keeps the values it ends with, so a step sounds from the sample it is drawn
+    // at rather than from the start of the call it falls into.
+    const bool record = shape == RandomSteps;
+    float* steps[2] = { scratch.get(), secondChannelSteps.get() };
     for (unsigned long i = 0; i < frames; ++i)
     {
         // A restart lands half way, so that its step begins at once.
@@ -231,10 +221,10 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
             // Without an offset both channels step together; a pair left apart by an earlier
             // offset is joined again at once.
             if (randomValues[0] != randomValues[1])
-                randomValues[0] = randomValues[1] = drawBipolar();
+                randomValues[0] = randomValues[1] = drawBipolar(random);
             if (elapsed >= half)
             {
-                randomValues[0] = randomValues[1] = drawBipolar();
+                randomValues[0] = randomValues[1] = drawBipolar(random);
                 elapsed = endRandomStep(elapsed, half);
             }
         }
@@ -244,9 +234,14 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
                 randomValues[1 - leader] = randomValues[leader];
             if (elapsed >= half)
             {
-                randomValues[leader] = drawBipolar();
+                randomValues[leader] = drawBipolar(random);
                 elapsed = endRandomStep(elapsed, half);
             }
+        }
+        if (record)
+        {
+            steps[0][i] = randomValues[0];
+            steps[1][i] = randomValues[1];
         }
     }
     randomElapsed = elapsed;
@@ -273,7 +268,12 @@ void Lfo::applyFreeWaveform(float* out, unsigned long frames, unsigned long chan
         case RisingSaw: SP::mul_s_add_s(out, 2.0f, -1.0f, out, frames); break;
         case FallingSaw: SP::mul_s_add_s(out, -2.0f, 1.0f, out, frames); break;
         case Square: SP::limit(out, 0.5f, -1.0f, out, frames); break; // -1 from half way on
-        case RandomSteps: SP::fill(out, randomValues[channel == 0 ? 0 : 1], frames); break;
+        case RandomSteps:
+            if (randomSteps)
+                SP::copy(channel == 0 ? scratch.get() : secondChannelSteps.get(), out, frames);
+            else
+                SP::fill(out, randomValues[channel == 0 ? 0 : 1], frames);
+            break;
         default:
             // Starts at -1, the bottom of the sine, like the free triangle.
             SP::mul_s_add_s(out, twoPi, -halfPi, out, frames);

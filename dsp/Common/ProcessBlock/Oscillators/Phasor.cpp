@@ -2,30 +2,33 @@
 
 #include <cmath>
 
+#include "dsp/Common/Math/ConstantBlock.h"
+#include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
+
+using KrelixDSP::wrapPhase;
 
 void Phasor::process(float* out, unsigned long frames, unsigned long channel, PhasorParameters p)
 {
     if (frames == 0)
         return;
-    float& phase = phases[channel];
+    double& phase = phases[channel];
 
     if (p.frequency.useBuffer)
     {
-        // The unwrapped phase is summed in cycles x sample rate: the frequencies in Hz add up as
-        // they come, and one scaling per sample turns the sums into cycles.
         const float* frequency = p.frequency.buffer;
-        const double next = accumulate(frequency, frames, (double) phase * sampleRate,
-                                       triggerEnabled ? p.trigger : nullptr) / sampleRate;
-        SP::mul_s(incrementBlock.get(), (float) (1.0 / sampleRate), out, frames);
-        phase = (float) (next - std::trunc(next));
+        const float* trigger = triggerEnabled ? p.trigger : nullptr;
+        if (trigger == nullptr && KrelixDSP::isConstantBlock(frequency, frames))
+            phase = KrelixDSP::phaseRamp(phase, (double) frequency[0] / sampleRate, out, frames);
+        else
+            phase = accumulate(frequency, frames, phase, trigger, out);
     }
     else
     {
         const float increment = (float) (p.frequency.value / sampleRate);
-        SP::ramp(phase, increment, out, frames);
+        SP::ramp((float) phase, increment, out, frames);
         const float next = increment + out[frames - 1];
         phase = next - std::trunc(next);
     }
@@ -36,99 +39,84 @@ void Phasor::processSteady(float* out, unsigned long frames, unsigned long chann
 {
     if (frames == 0)
         return;
-    if (constantOffset == 0.0f)
-    {
-        // The ramp, its scaling and the wrap of postProcessPhase in one pass.
-        const Ramp ramp = takeSteadyRamp(frames, channel, frequency);
-        SP::phaseRamp(ramp.start, ramp.step, ramp.scale, out, frames);
-        return;
-    }
-    // accumulate's path for a block of one value, then process's scaling.
-    float& phase = phases[channel];
-    const double start = (double) phase * sampleRate;
-    const double next = (start + (double) frames * frequency) / sampleRate;
-    SP::ramp((float) start, frequency, incrementBlock.get(), frames);
-    SP::mul_s(incrementBlock.get(), (float) (1.0 / sampleRate), out, frames);
-    phase = (float) (next - std::trunc(next));
+    double& phase = phases[channel];
+    phase = KrelixDSP::phaseRamp(phase, (double) frequency / sampleRate, out, frames);
     postProcessPhase(out, frames, channel, PhasorParameters {});
 }
 
 Phasor::Ramp Phasor::takeSteadyRamp(unsigned long frames, unsigned long channel, float frequency)
 {
-    // accumulate's path for a block of one value; process scales by 1 / sample rate.
-    float& phase = phases[channel];
-    const double start = (double) phase * sampleRate;
-    const double next = (start + (double) frames * frequency) / sampleRate;
-    phase = (float) (next - std::trunc(next));
-    return { (float) start, frequency, (float) (1.0 / sampleRate) };
+    double& phase = phases[channel];
+    const Ramp ramp { phase, (double) frequency / sampleRate };
+    phase = wrapPhase(ramp.start + (double) frames * ramp.increment);
+    return ramp;
 }
 
 void Phasor::advance(unsigned long frames, unsigned long channel, ParameterInput frequency)
 {
     if (frames == 0)
         return;
+    double& phase = phases[channel];
     if (!frequency.useBuffer)
     {
         // process's ramp at its last sample, then one step on.
-        float& phase = phases[channel];
         const float increment = (float) (frequency.value / sampleRate);
-        const float next = increment + (phase + (float) (int32_t) (frames - 1) * increment);
+        const float next = increment + ((float) phase + (float) (int32_t) (frames - 1) * increment);
         phase = next - std::trunc(next);
         return;
     }
-    if (frequency.held)
+    if (frequency.held || KrelixDSP::isConstantBlock(frequency.buffer, frames))
     {
-        advanceSteady(frames, channel, frequency.value);
+        advanceSteady(frames, channel, frequency.buffer[0]);
         return;
     }
-    float& phase = phases[channel];
-    const double next = accumulate(frequency.buffer, frames, (double) phase * sampleRate, nullptr) / sampleRate;
-    phase = (float) (next - std::trunc(next));
+    // accumulate's sum, without the samples.
+    double sum = 0.0;
+    for (unsigned long k = 0; k < frames; ++k)
+        sum += frequency.buffer[k];
+    phase = wrapPhase(phase + sum * (1.0 / sampleRate));
 }
 
 void Phasor::advanceSteady(unsigned long frames, unsigned long channel, float frequency)
 {
     if (frames == 0)
         return;
-    float& phase = phases[channel];
-    const double next = ((double) phase * sampleRate + (double) frames * frequency) / sampleRate;
-    phase = (float) (next - std::trunc(next));
+    double& phase = phases[channel];
+    phase = wrapPhase(phase + (double) frames * ((double) frequency / sampleRate));
 }
 
-double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger)
+double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger,
+                          float* out)
 {
-    float* block = incrementBlock.get();
+    // The frequencies in Hz are summed in double, and each sample's phase is taken from the sum
+    // once, so no rounding carries from one sample into the next.
+    const double perSample = 1.0 / sampleRate;
+    double origin = start;
+    double sum = 0.0;
     if (trigger != nullptr)
     {
         const auto& triggers = triggerFinder->processTriggerIndices(trigger, frames);
-        double sum = trigger[0] > 0.0f ? 0.0 : start;
+        if (trigger[0] > 0.0f)
+            origin = 0.0;
         size_t next = 0;
         for (unsigned long k = 0; k < frames; ++k)
         {
             if (next < triggers.size() && triggers[next] == k)
             {
+                origin = 0.0;
                 sum = 0.0;
                 ++next;
             }
-            block[k] = (float) sum;
+            out[k] = (float) wrapPhase(origin + sum * perSample);
             sum += frequency[k];
         }
-        return sum;
+        return wrapPhase(origin + sum * perSample);
     }
 
-    float steadyFrequency = 0.0f;
-    if (SP::steady(frequency, &steadyFrequency, frames))
-    {
-        SP::ramp((float) start, frequency[0], block, frames);
-        return start + (double) frames * frequency[0];
-    }
-    // The sum runs in double: in float it would carry a rounding error of up to half a step of
-    // values near 4096 x 20 kHz into every later sample of the block.
-    double sum = start;
     for (unsigned long k = 0; k < frames; ++k)
     {
-        block[k] = (float) sum;
+        out[k] = (float) wrapPhase(origin + sum * perSample);
         sum += frequency[k];
     }
-    return sum;
+    return wrapPhase(origin + sum * perSample);
 }

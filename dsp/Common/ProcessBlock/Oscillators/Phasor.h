@@ -12,11 +12,11 @@ public:
     // What process writes for a frequency block that holds `frequency` in every sample, without
     // offsets, shape or trigger, where the block itself is not at hand.
     void processSteady(float* out, unsigned long frames, unsigned long channel, float frequency);
-    // The same block as SignalProcessing::phaseRamp's arguments, where there is no offset to add
+    // The ramp of that block as KrelixDSP::phaseRamp takes it, where there is no offset to add
     // (constantOffset 0): the phase moves on as processSteady moves it. frames > 0.
     struct Ramp
     {
-        float start, step, scale;
+        double start, increment;
     };
     Ramp takeSteadyRamp(unsigned long frames, unsigned long channel, float frequency);
     // The phase process would leave for the next block, without the block's samples: for an
@@ -25,8 +25,7 @@ public:
     void advanceSteady(unsigned long frames, unsigned long channel, float frequency);
 
 private:
-    // Fills incrementBlock with the unwrapped phase in cycles x sample rate from `start`,
-    // restarting at the triggers when a trigger block is given, and returns where the sample
-    // after the block lies.
-    double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger);
+    // The phase of each sample from `start` (cycles) for a frequency that moves, restarting at the
+    // triggers when a trigger block is given; returns the phase of the sample after the block.
+    double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger, float* out);
 };

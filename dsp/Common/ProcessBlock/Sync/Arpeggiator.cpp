@@ -351,7 +351,7 @@ int Arpeggiator::clampIndex(int64_t a, int64_t n, bool extra) const noexcept
     return (int) (((a % n) + n) % n);
 }
 
-bool Arpeggiator::testChance() const { return nearest(chance * 10.0) >= (double) (std::rand() % 1001); }
+bool Arpeggiator::testChance() { return nearest(chance * 10.0) >= (double) (random.next() % 1001); }
 
 uint64_t Arpeggiator::computeStepLength() const noexcept
 {
@@ -471,7 +471,7 @@ void Arpeggiator::trigNextNoteOn(unsigned long position, bool mute)
         for (int64_t j = 0, k = b; j < indices; ++j, k += noteSpacing)
         {
             const bool extra = j > 0;
-            const int group = mode == ArpeggiatorPlayMode::RandomEachStep ? (n < 2 ? 0 : (int) (std::rand() % n))
+            const int group = mode == ArpeggiatorPlayMode::RandomEachStep ? (n < 2 ? 0 : (int) (random.next() % n))
                                                                           : clampIndex(indexOffset + k, n, extra);
             appendGroupToPending((size_t) group);
         }
@@ -518,7 +518,7 @@ void Arpeggiator::trigNextNoteOn(unsigned long position, bool mute)
         const float accent = spread * velocitySpread * 0.01f * 126.0f;
         const double r = velocityRandomBuffer != nullptr ? (double) velocityRandomBuffer[position] : velocityRandom;
         // Drawn for every note, sounding or not, so that muting leaves the random sequence as is.
-        const int u = std::rand();
+        const int u = random.next();
 
         p.outputOrder = 0;
         if (!done && !mute)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Common/Math/RandomGenerator.h"
 #include "dsp/Common/MusicalContext.h"
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
 #include "dsp/Common/ProcessBlock/Sync/ArpeggiatorPlayMode.h"
@@ -76,7 +77,7 @@ public:
     void trigNextNoteOn(unsigned long position, bool mute);
     void trigNoteOff(ArpNote* note, unsigned long position);
     void allNotesOff(unsigned long position);
-    bool testChance() const;
+    bool testChance();
     int clampIndex(int64_t a, int64_t n, bool extra) const noexcept;
 
     // The play mode in force: playModeIndex clamped to the list.
@@ -129,6 +130,9 @@ public:
     double tempo = 120.0;
     int32_t transpose = 0;       // semitones
     bool resetRequested = false;
+    // The chance tests, the random-each-step groups and the velocity deviations; the owning
+    // kernel seeds it.
+    RandomGenerator random;
 
 private:
     void reserveStorage();

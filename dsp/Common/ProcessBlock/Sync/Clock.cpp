@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -43,7 +42,7 @@ void Clock::updateContext(MusicalContextStruct context, TransportStateStruct tra
         beatPosition = transport.ppqPosition;
 }
 
-bool Clock::getSignal() const { return std::round(chance * 10.0) >= (double) (std::rand() % 1001); }
+bool Clock::getSignal() { return std::round(chance * 10.0) >= (double) (random.next() % 1001); }
 
 void Clock::processFree(float* out, unsigned long frames, const float* reset)
 {

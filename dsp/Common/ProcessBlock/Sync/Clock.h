@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Common/Math/RandomGenerator.h"
 #include "dsp/Common/MusicalContext.h"
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
 
@@ -45,8 +46,8 @@ public:
 
     void updateContext(MusicalContextStruct context, TransportStateStruct transport);
 
-    // The chance test: true for `chance` percent of the calls. Draws one rand() value.
-    bool getSignal() const;
+    // The chance test: true for `chance` percent of the calls. Draws one random value.
+    bool getSignal();
 
     bool sync = true;              // locked to the host position
     double swing = 0.0;            // -1 ... 1
@@ -62,4 +63,5 @@ public:
     int64_t sampleCounter = 0;     // free mode
     bool armed = false;            // synced mode: a step started, its pulse not yet sent
     bool swingPhase = false;       // free mode: the short step of a swung pair comes next
+    RandomGenerator random;        // the chance tests; the owning kernel seeds it
 };

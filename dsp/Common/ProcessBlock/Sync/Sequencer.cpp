@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 Sequencer::Sequencer(unsigned long stepCount) : steps(stepCount, 0.0f), length((int32_t) stepCount)
 {
@@ -48,7 +47,7 @@ void Sequencer::process(const float* trigger, float* out, unsigned long frames, 
     {
         if (trigger != nullptr && trigger[i] > 0.0f)
         {
-            const double r = ((double) std::rand() / 2147483648.0 - 0.5) * 2.0;
+            const double r = ((double) random.next() / 2147483648.0 - 0.5) * 2.0;
             randomOffset = (float) ((double) randomAmount / 100.0 * r);
             if (syncToPosition)
             {

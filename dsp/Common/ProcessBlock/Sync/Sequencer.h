@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Common/Math/RandomGenerator.h"
 #include "dsp/Common/MusicalContext.h"
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
 
@@ -43,4 +44,5 @@ public:
     int32_t triggerCounter = 0;
     float value = 0.0f;        // the current output value
     float randomOffset = 0.0f; // the deviation drawn at the last trigger
+    RandomGenerator random;    // the deviations; the owning kernel seeds it
 };

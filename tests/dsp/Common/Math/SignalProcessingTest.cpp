@@ -1,4 +1,6 @@
+#include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/ProcessBlock/Filters/BiquadCoefficients.h"
 #include "dsp/Common/Math/Vector/VectorKernels.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -30,6 +32,7 @@ constexpr size_t guard = 16;
 constexpr float sentinel = -12345.0f;
 
 bool sameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
 
 int32_t ulpsApart(float a, float b)
 {
@@ -100,8 +103,6 @@ const std::vector<ElementwiseCase>& elementwiseCases()
         { "fill", [](auto, auto, auto, auto o, auto n) { SP::fill(o, 0.125f, n); }, [](float, float, float, size_t) { return 0.125f; }, 0 },
         { "clear", [](auto, auto, auto, auto o, auto n) { SP::clear(o, n); }, [](float, float, float, size_t) { return 0.0f; }, 0 },
         { "ramp", [](auto, auto, auto, auto o, auto n) { SP::ramp(0.25f, -0.001f, o, n); }, [](float, float, float, size_t i) { return 0.25f + (float) i * -0.001f; }, 1 },
-        { "phaseRamp", [](auto, auto, auto, auto o, auto n) { SP::phaseRamp(-2000.0f, 440.0f, 1.0f / 48000.0f, o, n); },
-          [](float, float, float, size_t i) { const float x = (-2000.0f + (float) i * 440.0f) * (1.0f / 48000.0f); return x - std::trunc(x); }, 0 },
     };
     return cases;
 }
@@ -481,7 +482,7 @@ TEST(SignalProcessing, ABiquadPairIsTwoBiquadsInSeries)
     for (auto [p, q] : { std::pair { &a, &c }, { &b, &d } })
     {
         EXPECT_TRUE(sameFloat(p->x1, q->x1) && sameFloat(p->x2, q->x2));
-        EXPECT_TRUE(sameFloat(p->y1, q->y1) && sameFloat(p->y2, q->y2));
+        EXPECT_TRUE(sameDouble(p->y1, q->y1) && sameDouble(p->y2, q->y2));
     }
 }
 
@@ -539,11 +540,42 @@ TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
             {
                 const AccelerateBiquadState& a = aloneStates[2 * k + s];
                 const AccelerateBiquadState& b = laneStates[2 * k + s];
-                EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2) && sameFloat(a.y1, b.y1) && sameFloat(a.y2, b.y2))
+                EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2) && sameDouble(a.y1, b.y1) && sameDouble(a.y2, b.y2))
                     << "filter " << k << ", section " << s;
             }
         }
     }
+}
+
+// A section tuned far below the sample rate, like the waveshaper's 20 Hz DC blocker, feeds the
+// rounding of each output back with a gain of about 10^5 near its poles. In single precision that
+// left a noise floor near -80 dB, which moved with every last-bit difference of its input; the
+// recursion runs in double precision and stays within a rounding of the exact result.
+TEST(SignalProcessing, BiquadFarBelowTheSampleRateKeepsItsRoundingFarDown)
+{
+    BiquadCoefficients design;
+    design.sampleRate = 48000.0f;
+    design.calculateParams(20.0f, -3.0f, 0.0f, BiquadFilterType::HighPass);
+    const float coefficients[5] = { design.b0, design.b1, design.b2, design.a1, design.a2 };
+    std::vector<float> input(48000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.6f + 0.35f * (float) std::sin(0.002 * (double) i) * (float) std::sin(0.0137 * (double) i);
+    const std::vector<float> out = runBiquad(coefficients, input, { 4096, 4096, 4096, 4096, 4096, 4096, 4096,
+                                                                  4096, 4096, 4096, 4096, 2944 });
+
+    long double x1 = 0, x2 = 0, y1 = 0, y2 = 0, worst = 0;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const long double x = input[i];
+        const long double y = coefficients[0] * x + coefficients[1] * x1 + coefficients[2] * x2
+                              - coefficients[3] * y1 - coefficients[4] * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        worst = std::max(worst, std::fabs(y - (long double) out[i]));
+    }
+    EXPECT_LT((double) worst, 1e-6);
 }
 
 TEST(SignalProcessing, BiquadStateStartsAndClearsToSilence)
@@ -583,8 +615,8 @@ TEST(SignalProcessing, ClearBadStateValueZeroesOnlyUnsafeHistory)
         AccelerateBiquadState state;
         state.x1 = state.x2 = state.y1 = state.y2 = c.value;
         state.clearBadStateValue();
-        for (float v : { state.x1, state.x2, state.y1, state.y2 })
-            EXPECT_TRUE(sameFloat(v, c.kept ? c.value : 0.0f)) << c.value;
+        for (double v : { (double) state.x1, (double) state.x2, (double) state.y1, (double) state.y2 })
+            EXPECT_TRUE(sameFloat((float) v, c.kept ? c.value : 0.0f)) << c.value;
     }
 }
 
@@ -872,21 +904,23 @@ TEST_P(VectorKernelSet, PhaseCosGivesTheBitsOfItsSeparatePasses)
     std::rotate(modulation.begin(), modulation.begin() + 1000, modulation.end());
     struct Ramp
     {
-        float start, step, scale;
+        double start, increment;
     };
-    const Ramp ramps[] = { { 0.0f, 440.0f, 1.0f / 48000.0f },       { 47999.9f, 19000.0f, 1.0f / 48000.0f },
-                           { 12345.6f, 0.01f, 1.0f / 44100.0f },    { -3.3f, -220.0f, 1.0f / 48000.0f },
-                           { 1.0e9f, 1.0e5f, 1.0f / 192000.0f } };
+    // Phases from the start of a cycle and from its end, rising and falling, a frequency near the
+    // top of the range, and one whose ramp runs far past its first cycle.
+    const Ramp ramps[] = { { 0.0, 440.0 / 48000.0 },  { 0.9999999, 19000.0 / 48000.0 }, { 0.123456, 0.01 / 44100.0 },
+                           { 0.3, -220.0 / 48000.0 }, { 0.75, 1.0e5 / 192000.0 },      { 0.5, 37.3 } };
     for (const Ramp& r : ramps)
         for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
             for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 15, (size_t) 17,
                               (size_t) 128, maxFrames })
             {
-                SCOPED_TRACE(::testing::Message() << "start " << r.start << ", step " << r.step << ", n " << n
-                                                  << (m != nullptr ? ", modulated" : ""));
+                SCOPED_TRACE(::testing::Message() << "start " << r.start << ", increment " << r.increment << ", n "
+                                                  << n << (m != nullptr ? ", modulated" : ""));
                 std::vector<float> out(n + guard, sentinel), want(n + 1);
-                set->phaseCos(r.start, r.step, r.scale, m, 6.28318548f, out.data(), n);
-                SignalProcessing::phaseRamp(r.start, r.step, r.scale, want.data(), n);
+                set->phaseCos(r.start, r.increment, m, 6.28318548f, out.data(), n);
+                KrelixDSP::phaseRamp(r.start, r.increment, want.data(), n);
+                SignalProcessing::frac(want.data(), n);
                 if (m != nullptr)
                     SignalProcessing::add_mul_s(want.data(), m, 6.28318548f, want.data(), n);
                 else

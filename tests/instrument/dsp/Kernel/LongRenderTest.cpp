@@ -53,7 +53,11 @@ public:
 class Song
 {
 public:
-    explicit Song(double rate) : rig(rate, 2, false) { std::srand(1234); }
+    explicit Song(double rate) : rig(rate, 2, false)
+    {
+        std::srand(1234);
+        rig.kernel.seedRandom(1234);
+    }
 
     void set(int32_t id, float value) { rig.set(id, value); }
     void route(int32_t selector, const char* name, int32_t amountId, float amount)
@@ -419,12 +423,12 @@ protected:
 TEST_F(LongRender, EveryAlgorithmSoundsAsRecorded)
 {
     const Expected expected[11] = {
-        { 0xcf48e2843453c9e1, 0xa791388b6972d511 }, { 0x53e644805ad3d655, 0xb0d3fbb8e8beb5c3 },
-        { 0x4e5cb2cc6a966611, 0x19f88ba03fc0d940 }, { 0x04343f8417bddd85, 0xe7353f7479a02f4f },
-        { 0x1196c993ef11ac29, 0x2e308f63b1b74636 }, { 0x82ea751f0c11aabd, 0xaa85f1ba25f6ab28 },
-        { 0x561d897a16e956e5, 0x5638d39ac1079952 }, { 0x02ccfed330eff2d5, 0x52906677dee90e7a },
-        { 0x6397685b1fbfb6c5, 0xad1aa545322c8173 }, { 0x49e811eccb2fbfe5, 0x066920d7715a9d90 },
-        { 0x3c7f14fb7464bd55, 0x2a6b1e8acfa46f71 },
+        { 0x46dd36d5e26e7d4d, 0x54945ba260171fbd }, { 0xd5397271df2735bd, 0x97dbaeec1e51d81f },
+        { 0x311d818a42c03699, 0x9e0e41551809a144 }, { 0x98eb6bb37b7d9211, 0xa9338b15f4e58f0f },
+        { 0x6c6c3947384b5279, 0x04f68df7dc71cf9e }, { 0x9d2abe46d71388c1, 0xaa823377c0316a94 },
+        { 0x42a6ee2380b2d181, 0x32c1e0dbd742af4e }, { 0x68805336e771bf9d, 0xcc505444dba09942 },
+        { 0xdba92d30b00ec2d5, 0xb8254230ddb27f0f }, { 0x001ab327f81a6295, 0x8fe2f69b39c002c4 },
+        { 0xe98e97b26cc5ec59, 0xd561298bf60caaf9 },
     };
     for (int algorithm = 0; algorithm < 11; ++algorithm)
     {
@@ -438,41 +442,41 @@ TEST_F(LongRender, EveryModulationSourceSoundsAsRecorded)
 {
     Song s(48000.0);
     modulationSong(s);
-    check("modulation", s, 1.3, { 0xeffd481d4e8dfeb4, 0xcebf17cfe9727dcf });
+    check("modulation", s, 1.3, { 0xa6ba1fa23e4d61b4, 0x1d1dc330f1594500 });
 }
 
 TEST_F(LongRender, TheSyncedSourcesSoundAsRecorded)
 {
     Song s(48000.0);
     syncedSong(s);
-    check("synced", s, 1.4, { 0x767fe50ecc1c0fc6, 0x976dba272599635e }, true);
+    check("synced", s, 1.4, { 0xc147a355c38e9f76, 0x6b54190e38cd9c5c }, true);
 }
 
 TEST_F(LongRender, TheEffectsSoundAsRecorded)
 {
     Song s(44100.0);
     effectsSong(s);
-    check("effects", s, 1.5, { 0xe21fe6407224a135, 0x14b9c6aec56405cd });
+    check("effects", s, 1.5, { 0x250b6e1c79daca33, 0x29a1358880493884 });
 }
 
 TEST_F(LongRender, MonoAndPolyPlaySoundAsRecorded)
 {
     Song s(48000.0);
     monoSong(s);
-    check("mono", s, 1.2, { 0x0d298f9058d6618d, 0x75e0e97d5e5b10f4 });
+    check("mono", s, 1.2, { 0x19838d53bdfe1109, 0x58f2cb6591934158 });
 }
 
 TEST_F(LongRender, StolenVoicesSoundAsRecorded)
 {
     Song s(48000.0);
     stealingSong(s);
-    check("stealing", s, 1.6, { 0x4a6d21f592f2be19, 0x18e886951fec8aa8 });
+    check("stealing", s, 1.6, { 0xbb8c722666e62f55, 0x0afb548baac58cc8 });
 }
 TEST_F(LongRender, TheDriveAndTheFilterSoundAsRecorded)
 {
     Song s(48000.0);
     driveSong(s);
-    check("drive", s, 1.5, { 0xf874af7e440630b1, 0x3e6285501219543c });
+    check("drive", s, 1.5, { 0x5cc7678a525e9325, 0x19db3d30297ba21a });
 }
 TEST_F(LongRender, TheBenchmarkPatchesSoundAsRecorded)
 {
@@ -481,8 +485,8 @@ TEST_F(LongRender, TheBenchmarkPatchesSoundAsRecorded)
         Song s(48000.0);
         benchmarkSong(s, full);
         check(full ? "full voices" : "core voices", s, 1.5,
-              full ? Expected { 0x3a15562989bdd50d, 0x4c035fb6b1cc88d1 }
-                   : Expected { 0x657905add4cf16c9, 0xa442ce31b831d058 },
+              full ? Expected { 0x95f92f4a6544d269, 0xe4aaaba4288345df }
+                   : Expected { 0x0f4207a4f0e24b15, 0xa22142d1abc9a084 },
               full);
     }
 }

@@ -235,7 +235,7 @@ TEST(Arpeggiator, MuteChanceAndRepeatCycles)
         EXPECT_EQ(rig.notesStarted(), (std::vector<uint32_t> { 60, 67, 60 }));
     }
     {
-        // With chance 0 a pulse passes only when rand() % 1001 is 0; failed pulses are cleared
+        // With chance 0 a pulse passes only when a draw % 1001 is 0; failed pulses are cleared
         // in the clock block.
         Rig rig({ 60 });
         rig.arp.chance = 0.0;

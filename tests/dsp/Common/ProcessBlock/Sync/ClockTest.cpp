@@ -298,7 +298,7 @@ TEST(Clock, ChanceKeepsItsShareOfPulses)
         ASSERT_NEAR(steps, 3000.0, 1.0);
         for (double chance : { 0.0, 25.0, 50.0, 75.0 })
         {
-            // rand() % 1001 against nearest(chance * 10): chance 0 still passes one in 1001.
+            // A draw % 1001 against nearest(chance * 10): chance 0 still passes one in 1001.
             const double expected = (chance * 10.0 + 1.0) / 1001.0;
             EXPECT_NEAR(pulses(chance) / steps, expected, chance == 0.0 ? 0.004 : 0.04)
                 << (sync ? "synced " : "free ") << chance;

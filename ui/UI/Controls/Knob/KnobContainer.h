@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/UI/Controls/ActivityTrigger.h"
+#include "ui/UI/Controls/Slider/SliderContainer.h"
+
+class ParameterUI;
+
+// A titled rotary knob (control kind 2), the control of most continuous parameters. It may carry
+// an activity dot for a display-only parameter: the dot flashes when the kernel reports a new
+// positive value there and fades over the following ticks; idle it shows faintly.
+class KnobContainer : public SliderContainer
+{
+public:
+    KnobContainer(Parameter* parameter, std::string title, bool reversed, std::vector<std::string> values);
+    KnobContainer(Parameter* parameter, ParameterUI* activity, std::string title, bool reversed,
+                  std::vector<std::string> values);
+
+    void paint(juce::Graphics& g) override;
+    void attach(juce::AudioProcessorValueTreeState& tree) override;
+    void update() override;
+
+    float getActivityLevel() const { return activityLevel; }
+
+private:
+    ParameterUI* activity = nullptr; // not owned
+    FeedbackSlot activitySlot;
+    ActivityTrigger trigger;
+    float activityLevel = 0.0f;
+};
