@@ -475,6 +475,42 @@ void SignalProcessing::biquadGliding(const float* in, const float* start, const 
     });
 }
 
+void SignalProcessing::biquadGlidingPair(const float* in, const float* start, const float* step, size_t first,
+                                         float* out, size_t n, AccelerateBiquadState* s, AccelerateBiquadState* t)
+{
+    // biquadPair's two chains, with biquadGliding's coefficients worked out once for both.
+    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    double u1 = t->x1, u2 = t->x2, z1 = t->y1, z2 = t->y2;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float k = (float) (int32_t) (first + i);
+        double c[5];
+        for (size_t m = 0; m < 5; ++m)
+            c[m] = start[m] + k * step[m];
+        const double x = in[i];
+        const double y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        const double w = (float) y;
+        const double z = (c[0] * w + c[1] * u1 + c[2] * u2 - c[4] * z2) - c[3] * z1;
+        u2 = u1;
+        u1 = w;
+        z2 = z1;
+        z1 = z;
+        out[i] = (float) z;
+    }
+    s->x1 = (float) x1;
+    s->x2 = (float) x2;
+    s->y1 = y1;
+    s->y2 = y2;
+    t->x1 = (float) u1;
+    t->x2 = (float) u2;
+    t->y1 = z1;
+    t->y2 = z2;
+}
+
 void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count, size_t n)
 {
     // One filter alone takes the plain loop, with nothing to gather.

@@ -140,6 +140,9 @@ public:
     // calls, the second on the first's output.
     static void biquadPair(const float* in, const float* coefficients, float* out, size_t n,
                            AccelerateBiquadState* first, AccelerateBiquadState* second);
+    // The same with biquadGliding's coefficients.
+    static void biquadGlidingPair(const float* in, const float* start, const float* step, size_t first, float* out,
+                                  size_t n, AccelerateBiquadState* firstState, AccelerateBiquadState* secondState);
     // Many filters of n samples side by side, each with the samples and histories biquad (or
     // biquadPair) gives it alone: each recursion waits on its own previous output, and filters
     // side by side fill those waits.

@@ -246,17 +246,17 @@ void BiquadFilter::processFilter(float* buffer, unsigned long frames, unsigned l
 {
     const unsigned long gliding = std::min(frames, d.glideLength - d.glided);
     int s = 0;
-    if (gliding == 0)
+    // Two sections of one design in one pass: their recursions overlap.
+    for (; s + 1 < order; s += 2)
     {
-        // Two sections of one design in one pass: their recursions overlap.
-        for (; s + 1 < order; s += 2)
-        {
-            AccelerateBiquadState* first = states[channel + (unsigned long) channels * (unsigned long) s];
-            AccelerateBiquadState* second = states[channel + (unsigned long) channels * (unsigned long) (s + 1)];
-            SignalProcessing::biquadPair(buffer, d.target, buffer, frames, first, second);
-            first->clearBadStateValue();
-            second->clearBadStateValue();
-        }
+        AccelerateBiquadState* first = states[channel + (unsigned long) channels * (unsigned long) s];
+        AccelerateBiquadState* second = states[channel + (unsigned long) channels * (unsigned long) (s + 1)];
+        if (gliding > 0)
+            SignalProcessing::biquadGlidingPair(buffer, d.from, d.step, d.glided + 1, buffer, gliding, first, second);
+        if (gliding < frames)
+            SignalProcessing::biquadPair(buffer + gliding, d.target, buffer + gliding, frames - gliding, first, second);
+        first->clearBadStateValue();
+        second->clearBadStateValue();
     }
     for (; s < order; ++s)
     {

@@ -460,29 +460,49 @@ TEST(SignalProcessing, BiquadContinuesAcrossCallsBitForBit)
     }
 }
 
-// Two sections in one pass give the samples and the histories of two passes.
+// Two sections in one pass give the samples and the histories of two passes, with held
+// coefficients and with gliding ones.
 TEST(SignalProcessing, ABiquadPairIsTwoBiquadsInSeries)
 {
     const float coefficients[5] = { 0.00391613f, 0.00783225f, 0.00391613f, -1.8153197f, 0.83098421f };
+    const float towards[5] = { 0.0200834f, 0.0401667f, 0.0200834f, -1.5610181f, 0.6413515f };
+    float step[5];
+    for (size_t m = 0; m < 5; ++m)
+        step[m] = (towards[m] - coefficients[m]) / 4096.0f;
     std::vector<float> input = makeInput(11);
     for (float& x : input)
         x = std::fmod(x, 1.0f);
-    AccelerateBiquadState a, b, c, d;
-    std::vector<float> twice(input), once(input);
-    size_t at = 0;
-    for (size_t n : { 1, 7, 64, 500, 3524 })
+    for (bool gliding : { false, true })
     {
-        SignalProcessing::biquad(twice.data() + at, coefficients, twice.data() + at, n, &a);
-        SignalProcessing::biquad(twice.data() + at, coefficients, twice.data() + at, n, &b);
-        SignalProcessing::biquadPair(once.data() + at, coefficients, once.data() + at, n, &c, &d);
-        at += n;
-    }
-    for (size_t i = 0; i < 4096; ++i)
-        ASSERT_TRUE(sameFloat(once[i], twice[i])) << i;
-    for (auto [p, q] : { std::pair { &a, &c }, { &b, &d } })
-    {
-        EXPECT_TRUE(sameFloat(p->x1, q->x1) && sameFloat(p->x2, q->x2));
-        EXPECT_TRUE(sameDouble(p->y1, q->y1) && sameDouble(p->y2, q->y2));
+        SCOPED_TRACE(gliding ? "gliding" : "held");
+        AccelerateBiquadState a, b, c, d;
+        std::vector<float> twice(input), once(input);
+        size_t at = 0;
+        for (size_t n : { 1, 7, 64, 500, 3524 })
+        {
+            float* t = twice.data() + at;
+            float* o = once.data() + at;
+            if (gliding)
+            {
+                SignalProcessing::biquadGliding(t, coefficients, step, at + 1, t, n, &a);
+                SignalProcessing::biquadGliding(t, coefficients, step, at + 1, t, n, &b);
+                SignalProcessing::biquadGlidingPair(o, coefficients, step, at + 1, o, n, &c, &d);
+            }
+            else
+            {
+                SignalProcessing::biquad(t, coefficients, t, n, &a);
+                SignalProcessing::biquad(t, coefficients, t, n, &b);
+                SignalProcessing::biquadPair(o, coefficients, o, n, &c, &d);
+            }
+            at += n;
+        }
+        for (size_t i = 0; i < 4096; ++i)
+            ASSERT_TRUE(sameFloat(once[i], twice[i])) << i;
+        for (auto [p, q] : { std::pair { &a, &c }, { &b, &d } })
+        {
+            EXPECT_TRUE(sameFloat(p->x1, q->x1) && sameFloat(p->x2, q->x2));
+            EXPECT_TRUE(sameDouble(p->y1, q->y1) && sameDouble(p->y2, q->y2));
+        }
     }
 }
 
