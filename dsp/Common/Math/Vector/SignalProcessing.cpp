@@ -478,28 +478,34 @@ void SignalProcessing::biquadGliding(const float* in, const float* start, const 
 void SignalProcessing::biquadGlidingPair(const float* in, const float* start, const float* step, size_t first,
                                          float* out, size_t n, AccelerateBiquadState* s, AccelerateBiquadState* t)
 {
-    // biquadPair's two chains, with biquadGliding's coefficients worked out once for both.
+    // biquadPair's two chains, with biquadGliding's coefficients worked out once for both and
+    // ahead of the recursion, a chunk at a time in vector registers.
     double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     double u1 = t->x1, u2 = t->x2, z1 = t->y1, z2 = t->y2;
-    for (size_t i = 0; i < n; ++i)
+    constexpr size_t chunk = 64;
+    double c[5][chunk];
+    for (size_t done = 0; done < n; done += chunk)
     {
-        const float k = (float) (int32_t) (first + i);
-        double c[5];
+        const size_t count = n - done < chunk ? n - done : chunk;
         for (size_t m = 0; m < 5; ++m)
-            c[m] = start[m] + k * step[m];
-        const double x = in[i];
-        const double y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        const double w = (float) y;
-        const double z = (c[0] * w + c[1] * u1 + c[2] * u2 - c[4] * z2) - c[3] * z1;
-        u2 = u1;
-        u1 = w;
-        z2 = z1;
-        z1 = z;
-        out[i] = (float) z;
+            for (size_t i = 0; i < count; ++i)
+                c[m][i] = start[m] + (float) (int32_t) (first + done + i) * step[m];
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double x = in[done + i];
+            const double y = (c[0][i] * x + c[1][i] * x1 + c[2][i] * x2 - c[4][i] * y2) - c[3][i] * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            const double w = (float) y;
+            const double z = (c[0][i] * w + c[1][i] * u1 + c[2][i] * u2 - c[4][i] * z2) - c[3][i] * z1;
+            u2 = u1;
+            u1 = w;
+            z2 = z1;
+            z1 = z;
+            out[done + i] = (float) z;
+        }
     }
     s->x1 = (float) x1;
     s->x2 = (float) x2;
