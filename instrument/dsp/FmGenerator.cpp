@@ -95,35 +95,25 @@ FmOperatorParameters FmGenerator::operatorParameters(size_t op, const float* mod
     FmOperatorParameters p;
     p.pitch = pitch != nullptr ? pitch : silence;
     p.pitchHeld = sharedPitchHeld;
-    const bool fixed = operators[op]->fixed;
-    if (fixed)
+    auto take = [this](size_t id, const float*& block, bool& held) {
+        const ParameterInput in = input(id);
+        block = in.buffer;
+        held = in.held;
+    };
+    if (operators[op]->fixed)
     {
-        const ParameterInput fixedFrequency = input(operatorParameterId(op, FixedFrequency));
-        const ParameterInput multiplier = input(operatorParameterId(op, Multiplier));
-        p.fixedFrequency = fixedFrequency.buffer;
-        p.fixedFrequencyHeld = fixedFrequency.held;
-        p.multiplier = multiplier.buffer;
-        p.multiplierHeld = multiplier.held;
+        take(operatorParameterId(op, FixedFrequency), p.fixedFrequency, p.fixedFrequencyHeld);
+        take(operatorParameterId(op, Multiplier), p.multiplier, p.multiplierHeld);
     }
     else
     {
-        const ParameterInput coarse = input(operatorParameterId(op, Coarse));
-        const ParameterInput fine = input(operatorParameterId(op, Fine));
-        p.coarse = coarse.buffer;
-        p.coarseHeld = coarse.held;
-        p.fine = fine.buffer;
-        p.fineHeld = fine.held;
+        take(operatorParameterId(op, Coarse), p.coarse, p.coarseHeld);
+        take(operatorParameterId(op, Fine), p.fine, p.fineHeld);
     }
-    const ParameterInput volume = input(operatorParameterId(op, Volume));
-    p.volume = volume.buffer;
-    p.volumeHeld = volume.held;
+    take(operatorParameterId(op, Volume), p.volume, p.volumeHeld);
     p.modulation = modulation;
     if (op == algorithm->feedbackOperator)
-    {
-        const ParameterInput feedback = input(FmParameterId::Feedback);
-        p.feedback = feedback.buffer;
-        p.feedbackHeld = feedback.held;
-    }
+        take(FmParameterId::Feedback, p.feedback, p.feedbackHeld);
     p.pitchFrequency = sharedPitch ? pitchFrequencyBlock.get() : nullptr;
     return p;
 }

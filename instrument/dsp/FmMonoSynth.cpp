@@ -528,13 +528,8 @@ size_t FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes, bool 
 {
     const ParameterInput gateSignal = gateInput(frames);
     const ParameterInput retriggerSignal = retriggerInput();
-    ADSR::Lane& modulation = lanes[0];
-    modulation.envelope = modulationEnvelope.get();
-    modulation.out = envelopeBlock.get();
-    modulation.gate = gateSignal;
-    modulation.peak = shapedVelocity(envelopeVelocity, frames);
-    modulation.retrigger = retriggerSignal;
-    modulation.parameters = envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain);
+    lanes[0].take(*modulationEnvelope, envelopeBlock.get(), gateSignal, shapedVelocity(envelopeVelocity, frames),
+                  retriggerSignal, envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain));
     if (!sounding)
         return 1;
     for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)

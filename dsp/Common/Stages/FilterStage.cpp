@@ -91,12 +91,7 @@ void FilterStage::envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput
                                const ParameterInput& retrigger, const KrelixDSP::ADSR::ADSRParameters& times) noexcept
 {
     takeNoteStarts(retrigger);
-    lane.envelope = &envelope;
-    lane.out = envelopeBlock.get();
-    lane.gate = gate;
-    lane.peak = velocity;
-    lane.retrigger = retrigger;
-    lane.parameters = times;
+    lane.take(envelope, envelopeBlock.get(), gate, velocity, retrigger, times);
 }
 
 void FilterStage::takeNoteStarts(const ParameterInput& retrigger) noexcept

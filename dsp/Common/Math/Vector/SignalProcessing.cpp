@@ -328,26 +328,49 @@ namespace
 // sample k into c. A recursion: each output needs the previous one, so the loop stays scalar by
 // nature. The previous output enters last: everything else is ready a sample early, and the
 // chain from one output to the next is one multiplication and one subtraction.
-template <class Coefficients>
-void runSection(const float* in, float* out, size_t n, AccelerateBiquadState* s, Coefficients coefficients)
+// The history of one section as the recursion runs: the previous output enters last, so
+// everything else is ready a sample early, and the chain from one output to the next is one
+// multiplication and one subtraction.
+struct Section
 {
-    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
-    for (size_t i = 0; i < n; ++i)
+    explicit Section(const AccelerateBiquadState* s) : x1(s->x1), x2(s->x2), y1(s->y1), y2(s->y2) {}
+
+    // c holds b0, b1, b2, a1 and a2.
+    double run(double x, const double* c) noexcept
     {
-        double c[5];
-        coefficients(i, c);
-        const double x = in[i];
         const double y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        out[i] = (float) y;
+        return y;
     }
-    s->x1 = (float) x1;
-    s->x2 = (float) x2;
-    s->y1 = y1;
-    s->y2 = y2;
+
+    void store(AccelerateBiquadState* s) const noexcept
+    {
+        s->x1 = (float) x1;
+        s->x2 = (float) x2;
+        s->y1 = y1;
+        s->y2 = y2;
+    }
+
+    double x1, x2, y1, y2;
+};
+
+// One second-order section over n samples; coefficients(k, c) writes b0, b1, b2, a1 and a2 for
+// sample k into c. A recursion: each output needs the previous one, so the loop stays scalar by
+// nature.
+template <class Coefficients>
+void runSection(const float* in, float* out, size_t n, AccelerateBiquadState* s, Coefficients coefficients)
+{
+    Section section(s);
+    for (size_t i = 0; i < n; ++i)
+    {
+        double c[5];
+        coefficients(i, c);
+        out[i] = (float) section.run(in[i], c);
+    }
+    section.store(s);
 }
 
 // Filters side by side, eight (four SSE registers of doubles on the baseline instruction set) or
@@ -480,8 +503,7 @@ void SignalProcessing::biquadGlidingPair(const float* in, const float* start, co
 {
     // biquadPair's two chains, with biquadGliding's coefficients worked out once for both and
     // ahead of the recursion, a chunk at a time in vector registers.
-    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
-    double u1 = t->x1, u2 = t->x2, z1 = t->y1, z2 = t->y2;
+    Section one(s), two(t);
     constexpr size_t chunk = 64;
     double c[5][chunk];
     for (size_t done = 0; done < n; done += chunk)
@@ -492,29 +514,12 @@ void SignalProcessing::biquadGlidingPair(const float* in, const float* start, co
                 c[m][i] = start[m] + (float) (int32_t) (first + done + i) * step[m];
         for (size_t i = 0; i < count; ++i)
         {
-            const double x = in[done + i];
-            const double y = (c[0][i] * x + c[1][i] * x1 + c[2][i] * x2 - c[4][i] * y2) - c[3][i] * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            const double w = (float) y;
-            const double z = (c[0][i] * w + c[1][i] * u1 + c[2][i] * u2 - c[4][i] * z2) - c[3][i] * z1;
-            u2 = u1;
-            u1 = w;
-            z2 = z1;
-            z1 = z;
-            out[done + i] = (float) z;
+            const double k[5] = { c[0][i], c[1][i], c[2][i], c[3][i], c[4][i] };
+            out[done + i] = (float) two.run((float) one.run(in[done + i], k), k);
         }
     }
-    s->x1 = (float) x1;
-    s->x2 = (float) x2;
-    s->y1 = y1;
-    s->y2 = y2;
-    t->x1 = (float) u1;
-    t->x2 = (float) u2;
-    t->y1 = z1;
-    t->y2 = z2;
+    one.store(s);
+    two.store(t);
 }
 
 void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count, size_t n)
@@ -555,31 +560,10 @@ void SignalProcessing::biquadPair(const float* in, const float* c, float* out, s
     // Each section's recursion waits only on its own previous output: the two chains overlap, and
     // the pair takes about the time of one section. The second reads the first's output as the
     // float a call of its own would read.
-    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
-    double u1 = t->x1, u2 = t->x2, z1 = t->y1, z2 = t->y2;
+    const double held[5] = { c[0], c[1], c[2], c[3], c[4] };
+    Section first(s), second(t);
     for (size_t i = 0; i < n; ++i)
-    {
-        const double x = in[i];
-        const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        const double w = (float) y;
-        const double z = (b0 * w + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
-        u2 = u1;
-        u1 = w;
-        z2 = z1;
-        z1 = z;
-        out[i] = (float) z;
-    }
-    s->x1 = (float) x1;
-    s->x2 = (float) x2;
-    s->y1 = y1;
-    s->y2 = y2;
-    t->x1 = (float) u1;
-    t->x2 = (float) u2;
-    t->y1 = z1;
-    t->y2 = z2;
+        out[i] = (float) second.run((float) first.run(in[i], held), held);
+    first.store(s);
+    second.store(t);
 }

@@ -77,6 +77,18 @@ public:
         ADSRParameters parameters;
         ParameterInput result;
         Inputs inputs; // scratch
+
+        // render's arguments for that envelope, rendering into out.
+        void take(ADSR& from, float* into, const ParameterInput& gateSignal, const ParameterInput& peakSignal,
+                  const ParameterInput& retriggerSignal, const ADSRParameters& times) noexcept
+        {
+            envelope = &from;
+            out = into;
+            gate = gateSignal;
+            peak = peakSignal;
+            retrigger = retriggerSignal;
+            parameters = times;
+        }
     };
     // render for many envelopes side by side, each with the samples and state render gives it
     // alone: each envelope's level waits on its previous value, and envelopes side by side fill

@@ -93,6 +93,25 @@ struct LaneInput
 
 // Lanes past `used` repeat the first lane and are never written back.
 template <size_t Width>
+[[gnu::always_inline]] inline void pickLanes(FmOperator::FeedbackLane* const* lanes, size_t used,
+                                             const FmOperator::FeedbackLane* (&source)[Width]) noexcept
+{
+    for (size_t k = 0; k < Width; ++k)
+        source[k] = lanes[k < used ? k : 0];
+}
+
+// One value of every lane.
+template <size_t Width, typename V>
+[[gnu::always_inline]] inline void gather(const FmOperator::FeedbackLane* const (&source)[Width],
+                                          float FmOperator::FeedbackLane::*field, V& values) noexcept
+{
+    float each[Width];
+    for (size_t k = 0; k < Width; ++k)
+        each[k] = source[k]->*field;
+    std::memcpy(&values, each, sizeof values);
+}
+
+template <size_t Width>
 [[gnu::always_inline]] inline void renderLanes(FmOperator::FeedbackLane* const* lanes, size_t used,
                                                unsigned long frames) noexcept
 {
@@ -100,20 +119,12 @@ template <size_t Width>
     using B = typename Lanes<Width>::Bits;
     using Lane = FmOperator::FeedbackLane;
     const Lane* source[Width];
-    float start[4][Width];
-    for (size_t k = 0; k < Width; ++k)
-    {
-        source[k] = lanes[k < used ? k : 0];
-        start[0][k] = source[k]->phase;
-        start[1][k] = source[k]->modulation;
-        start[2][k] = source[k]->offset;
-        start[3][k] = source[k]->secondsPerSample;
-    }
+    pickLanes(lanes, used, source);
     V phase, modulation, offset, secondsPerSample;
-    std::memcpy(&phase, start[0], sizeof phase);
-    std::memcpy(&modulation, start[1], sizeof modulation);
-    std::memcpy(&offset, start[2], sizeof offset);
-    std::memcpy(&secondsPerSample, start[3], sizeof secondsPerSample);
+    gather(source, &Lane::phase, phase);
+    gather(source, &Lane::modulation, modulation);
+    gather(source, &Lane::offset, offset);
+    gather(source, &Lane::secondsPerSample, secondsPerSample);
 
     const LaneInput<Width, V> amplitudeInput(source, &Lane::amplitude);
     const LaneInput<Width, V> feedbackInput(source, &Lane::feedback);
@@ -166,16 +177,10 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
     using V = typename Lanes<Width>::Values;
     using Lane = FmOperator::FeedbackLane;
     const Lane* source[Width];
-    float start[2][Width];
-    for (size_t k = 0; k < Width; ++k)
-    {
-        source[k] = lanes[k < used ? k : 0];
-        start[0][k] = source[k]->phase;
-        start[1][k] = source[k]->secondsPerSample;
-    }
+    pickLanes(lanes, used, source);
     V phase, secondsPerSample;
-    std::memcpy(&phase, start[0], sizeof phase);
-    std::memcpy(&secondsPerSample, start[1], sizeof secondsPerSample);
+    gather(source, &Lane::phase, phase);
+    gather(source, &Lane::secondsPerSample, secondsPerSample);
 
     const LaneInput<Width, V> frequencyInput(source, &Lane::frequency);
     const V heldIncrement = frequencyInput.constant * secondsPerSample;
@@ -277,12 +282,7 @@ void FmOperator::preProcessEnvelopes(ParameterInput gate, ParameterInput retrigg
 void FmOperator::envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput& gate, const ParameterInput& retrigger,
                               const ParameterInput& velocity, const KrelixDSP::ADSR::ADSRParameters& times) noexcept
 {
-    lane.envelope = &envelope;
-    lane.out = envelopeBlock.get();
-    lane.gate = gate;
-    lane.peak = velocity;
-    lane.retrigger = retrigger;
-    lane.parameters = times;
+    lane.take(envelope, envelopeBlock.get(), gate, velocity, retrigger, times);
 }
 
 void FmOperator::process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters p)
