@@ -1,27 +1,13 @@
 #include "ui/UI/Controls/Filter/FilterView.h"
 
-#include "dsp/Common/Math/DSPMath.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 #include "ui/UI/Controls/ParameterSetter.h"
+#include "ui/UI/Controls/PitchScale.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
-
-namespace
-{
-// The frequency of a pitch in semitones above 8.175799 Hz, with the ends of the pitch scale
-// (-1500 stands for no frequency at all) mapped to 0 and the largest float frequency.
-float frequencyOfPitch(float pitch)
-{
-    if (pitch <= -1500.0f)
-        return 0.0f;
-    if (pitch > 1499.0f)
-        return 3.282408e38f;
-    return KrelixDSP::frequencyFromPitch(pitch);
-}
-} // namespace
 
 FilterView::FilterView()
 {
@@ -103,9 +89,7 @@ void FilterView::updateValue(float position, juce::RangedAudioParameter* hostPar
         XYControlView::updateValue(position, hostParameter, settings);
         return;
     }
-    const float low = KrelixDSP::pitchFromFrequency(settings->minimum);
-    const float high = KrelixDSP::pitchFromFrequency(settings->maximum);
-    const float frequency = frequencyOfPitch(low + position * (high - low));
+    const float frequency = PitchScale::frequencyAt(position, settings->minimum, settings->maximum);
     if (hostParameter != nullptr && valueTreeState != nullptr)
         ParameterSetter::setByUser(*valueTreeState, *hostParameter, frequency, false);
 }
@@ -203,8 +187,8 @@ void FilterView::paint(juce::Graphics& g)
             modulatedResponsePath.clear();
         }
         if (showsModulation && modulatedResponsePath.isEmpty())
-            modulatedResponsePath = drawFilterPath(frequencyOfPitch(lastXFeedback), lastYFeedback, normalise, nyquist,
-                                                   highestFrequency);
+            modulatedResponsePath = drawFilterPath(PitchScale::frequencyOfPitch(lastXFeedback), lastYFeedback,
+                                                   normalise, nyquist, highestFrequency);
 
         juce::Colour top = mainColour;
         juce::Colour bottom = mainColour.withAlpha(0.4f);
