@@ -14,7 +14,8 @@
 #include <xmmintrin.h>
 #endif
 
-// A small instrument for processor tests: the instrument's real parameter catalogue, a sine of
+// A small instrument for processor tests: the instrument's real parameter catalogue (or a list
+// of the test's), a sine of
 // amplitude 0.1 per held note on every output channel, and a log of what the processor asked of
 // it. The logs are reserved up front, so recording allocates nothing in the tests' blocks.
 class TestInstrumentKernel : public InstrumentDSPKernel
@@ -48,12 +49,14 @@ public:
         float value;
     };
 
-    TestInstrumentKernel()
+    // Over another parameter list than the instrument's, for controls of kinds its catalogue has
+    // no parameters for.
+    explicit TestInstrumentKernel(std::unique_ptr<ParameterList> list = std::make_unique<FmParameterList>())
     {
         calls.reserve(1 << 16);
         events.reserve(1 << 16);
         updates.reserve(1 << 16);
-        allocParameters(std::make_unique<FmParameterList>());
+        allocParameters(std::move(list));
         initParameters();
         updates.clear();
     }
