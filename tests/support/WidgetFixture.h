@@ -31,7 +31,8 @@ public:
         Step1,         // sixteen steps of -12 to 12, 0
         Step16 = Step1 + 15,
         Shape1,        // three shape values of 0 to 1, 0.5
-        Shape3 = Shape1 + 2,
+        Shape2,
+        Shape3,
         PadX,          // -100 to 100, 0
         PadY,          // 0 to 10, 0
         PadHold,       // on
