@@ -4,6 +4,7 @@
 #include "ui/LookAndFeel/KrelixPalette.h"
 #include "ui/UI/ContainerBuilder.h"
 #include "ui/UI/Controls/ContainerType.h"
+#include "ui/UI/Controls/DropdownList/DropdownListContainer.h"
 #include "ui/UI/Controls/Knob/KnobContainer.h"
 #include "ui/UI/Controls/Meters/LEDContainer.h"
 #include "ui/UI/Controls/OnOff/OnOffContainer.h"
@@ -19,13 +20,13 @@
 #include <vector>
 
 // A small design over the instrument's own parameters, with controls of the kinds built so far
-// (knob, slider, on/off, LED), for the editor's tests. Pages:
+// (knob, slider, on/off, LED, drop-down list), for the editor's tests. Pages:
 //   0 "OUTPUT":  "LEVEL" (Volume, Glide, PolyMode), "ARP" (its title-row switch ArpeggiatorState
 //                governs Gate and OctaveRange; Lfo1Meter as a light in a slot)
 //   1 "FILTER":  "FILTER" (FilterType, then one slot shared by Cutoff, Resonance and Envelope, which
 //                FilterType swaps: 0, 1, 2; 3 shows none)
 //   2 "EFFECTS": "TREMOLO" (TremoloState, TremoloRate, TremoloAmount), "CHORUS" (ChorusRate,
-//                ChorusMix)
+//                ChorusMix, and the destination list Lfo2Destination1)
 //   3, 4, 5:     one section each (ReverbMix, DelayMix, DelayFeedback)
 // Enable rules of the design: Glide only while PolyMode is 0; TremoloRate and TremoloAmount while
 // TremoloState is on; ChorusMix while both TremoloState and ChorusState are on (ChorusState has a
@@ -65,7 +66,8 @@ public:
              "FILTER");
         page({ { section({ column({ slot("TremoloState"), slot("TremoloRate"), slot("TremoloAmount") }) }, "Tremolo",
                          Krelix::mauve) },
-               { section({ column({ slot("ChorusRate"), slot("ChorusMix") }) }, "Chorus", Krelix::yellow) } },
+               { section({ column({ slot("ChorusRate"), slot("ChorusMix"), slot("Lfo2Destination1") }) }, "Chorus",
+                         Krelix::yellow) } },
              "EFFECTS");
         page({ { section({ column({ slot("ReverbMix") }) }, "Reverb", Krelix::red) } }, "REVERB");
         page({ { section({ column({ slot("DelayMix") }) }, "Delay", Krelix::blue) } }, "DELAY");
@@ -90,6 +92,7 @@ public:
             { id("ChorusState"), kind("chorus", ContainerType::OnOff) },
             { id("ChorusRate"), knob("rate") },
             { id("ChorusMix"), knob("mix") },
+            { id("Lfo2Destination1"), kind("destination", ContainerType::DropdownList) },
             { id("ReverbMix"), knob("mix") },
             { id("ReverbLength"), knob("length") },
             { id("DelayMix"), knob("mix") },
@@ -159,7 +162,7 @@ public:
     explicit FixtureBuilder(int* builtCount = nullptr) : built(builtCount) {}
 
     UIContainer* build(ParameterBase* parameter, std::string label, int type, std::vector<ParameterBase*>,
-                       std::vector<std::string> values, std::vector<juce::Colour>) override
+                       std::vector<std::string> values, std::vector<juce::Colour> colours) override
     {
         UIContainer* container = nullptr;
         auto* dsp = dynamic_cast<Parameter*>(parameter);
@@ -168,6 +171,7 @@ public:
             case ContainerType::Knob: container = dsp != nullptr ? new KnobContainer(dsp, label, false, values) : nullptr; break;
             case ContainerType::Slider: container = dsp != nullptr ? new SliderContainer(dsp, label, false, values) : nullptr; break;
             case ContainerType::OnOff: container = dsp != nullptr ? new OnOffContainer(dsp, label, values) : nullptr; break;
+            case ContainerType::DropdownList: container = new DropdownListContainer(parameter, label, values, colours); break;
             case ContainerType::LED:
                 if (auto* display = dynamic_cast<ParameterUI*>(parameter))
                     container = new LEDContainer(display, label);

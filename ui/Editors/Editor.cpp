@@ -9,6 +9,7 @@
 #include "ui/Processors/PluginProcessor.h"
 #include "ui/UI/ContainerBuilder.h"
 #include "ui/UI/Controls/ContainerType.h"
+#include "ui/UI/Controls/DropdownList/DropdownListContainer.h"
 #include "ui/UI/Controls/UIContainer.h"
 #include "ui/UI/MutableGroup.h"
 #include "ui/UI/Overlays/ControlEditorOverlay.h"
@@ -234,7 +235,8 @@ void Editor::colourDestinationLists(const std::vector<int>& ids)
                 colours.push_back(design->getCustomColorForModulationDestination(destination.name));
             }
         }
-        juce::ignoreUnused(colours);
+        if (auto* dropdown = dynamic_cast<DropdownListContainer*>(getContainer(id)))
+            dropdown->setColors(std::move(colours));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "support/GuiTest.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestWindow.h"
+#include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
 #include "ui/Editors/Editor.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 #include "ui/UI/Controls/ParameterSetter.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -212,11 +214,11 @@ TEST_F(EditorTest, BuildsAControlForEachParameterTheDesignGivesAKindAndPlacesItI
     auto* design = new FixtureDesign(*processor->getKernel()->getParameters());
     design->settings[id("Volume")].flags = { true };
     // A kind this builder does not know.
-    design->settings[id("DelayFeedback")].type = ContainerType::DropdownList;
+    design->settings[id("DelayFeedback")].type = ContainerType::SampleView;
     auto editor = std::make_unique<Editor>(*processor, design, new FixtureBuilder(&built));
     editor->stopTimer();
 
-    EXPECT_EQ(built, 20);
+    EXPECT_EQ(built, 21);
     EXPECT_EQ(editor->getContainer(id("DelayFeedback")), nullptr);
     EXPECT_EQ(editor->getContainer(id("Operator1Volume")), nullptr);
     EXPECT_EQ(control(*editor, "Volume").sideTicks, std::vector<bool> { true });
@@ -250,6 +252,32 @@ TEST_F(EditorTest, BuildsAControlForEachParameterTheDesignGivesAKindAndPlacesItI
     ASSERT_NE(arp, nullptr);
     EXPECT_EQ(arp->getStateButton(), editor->getContainer(id("ArpeggiatorState")));
     EXPECT_EQ(editor->getDesign().uiSettings.size(), processor->getKernel()->getParameters()->getIdCount());
+}
+
+TEST_F(EditorTest, ADestinationListShowsEachDestinationInTheColourOfTheSectionThatShowsIt)
+{
+    auto editor = open();
+    auto* list = dynamic_cast<DropdownListContainer*>(editor->getContainer(id("Lfo2Destination1")));
+    ASSERT_NE(list, nullptr);
+    const Parameter* selector = processor->getKernel()->getParameters()->getDSPParameter(id("Lfo2Destination1"));
+    const ModulationDestinationGroup& group = *selector->destinationGroup;
+    // The list was built from the selector's value names, one item per destination.
+    EXPECT_EQ((size_t) list->getItemTexts().size(), group.size());
+
+    std::map<std::string, juce::Colour> colours;
+    for (juce::PopupMenu::MenuItemIterator item(*list->getComboBox().getRootMenu()); item.next();)
+        colours[group[(size_t) item.getItem().itemID - 1].name] = item.getItem().colour;
+    EXPECT_EQ(colours.size(), group.size());
+    const std::pair<std::string, juce::Colour> cases[] = {
+        { "None", Krelix::background },
+        { "Pitch", Krelix::white },           // no parameter of that name
+        { "Volume", Krelix::blue },           // LEVEL
+        { "FilterCutoff", Krelix::green },    // FILTER
+        { "FilterResonance", Krelix::green }, // FILTER, in the slot it shares
+        { "VibratoAmount", juce::Colours::black }, // a parameter no section shows
+    };
+    for (const auto& [name, colour] : cases)
+        EXPECT_EQ(colours[name], colour) << name;
 }
 
 TEST_F(EditorTest, EnableRulesGreyTheirControlsAtTheTickAfterTheHostChangesACondition)
