@@ -100,39 +100,45 @@ std::string ControlEditorParameter::getUnitString(Parameter* parameter)
 
 bool ControlEditorParameter::showsPeriod() const
 {
-    return parameter != nullptr && parameter->unit == UnitRate && !parameter->hasFlag(ShowHertz);
+    return control.parameter != nullptr && control.parameter->unit == UnitRate
+           && !control.parameter->hasFlag(ShowHertz);
+}
+
+float ControlEditorParameter::positionOf(float shownValue) const
+{
+    if (control.toNormalised != nullptr)
+        control.toNormalised(control.minimum, control.maximum, &shownValue, 1);
+    else
+        shownValue = (shownValue - control.minimum) / (control.maximum - control.minimum);
+    return shownValue;
+}
+
+float ControlEditorParameter::shownValueOf(float position) const
+{
+    if (control.fromNormalised != nullptr)
+        control.fromNormalised(control.minimum, control.maximum, &position, 1);
+    else
+        position = control.minimum + (control.maximum - control.minimum) * position;
+    return position;
 }
 
 void ControlEditorParameter::setControl(EditableParameter entry)
 {
     hostParameter = entry.parameter;
-    parameter = entry.control.parameter;
+    control = std::move(entry.control);
 
-    float x = hostParameter != nullptr ? hostParameter->convertFrom0to1(hostParameter->getValue()) : 0.0f;
-    if (showsPeriod() && x != 0.0f)
+    float x = 0.0f;
+    if (hostParameter != nullptr)
+        x = control.hasCustomRange ? shownValueOf(hostParameter->getValue())
+                                   : hostParameter->convertFrom0to1(hostParameter->getValue());
+    if (!control.hasCustomRange && showsPeriod() && x != 0.0f)
         x = 1000.0f / x;
 
-    // A custom range shows the host parameter's position 0..1 mapped onto its own range.
-    customRange = entry.control.hasCustomRange;
-    if (customRange)
-    {
-        customDefault = entry.control.defaultValue;
-        customUnit = entry.control.unit;
-        minimum = entry.control.minimum;
-        maximum = entry.control.maximum;
-        toNormalised = entry.control.toNormalised;
-        fromNormalised = entry.control.fromNormalised;
-        x = hostParameter != nullptr ? hostParameter->getValue() : 0.0f;
-        if (fromNormalised != nullptr)
-            fromNormalised(minimum, maximum, &x, 1);
-        else
-            x = minimum + (maximum - minimum) * x;
-    }
-
     valueField->setText(juce::String(x), juce::sendNotification);
-    nameLabel->setText(entry.control.name, juce::dontSendNotification);
-    unitLabel->setText(customRange && customUnit.isNotEmpty() ? customUnit
-                                                              : juce::String::fromUTF8(getUnitString(parameter).c_str()),
+    nameLabel->setText(control.name, juce::dontSendNotification);
+    unitLabel->setText(control.hasCustomRange && control.unit.isNotEmpty()
+                           ? control.unit
+                           : juce::String::fromUTF8(getUnitString(control.parameter).c_str()),
                        juce::dontSendNotification);
     // Takes the focus only on screen.
     valueField->toFront(true);
@@ -148,21 +154,17 @@ void ControlEditorParameter::onConfirm()
         return;
 
     float value = 0.0f;
-    if (customRange)
+    if (control.hasCustomRange)
     {
-        float position = (float) typed;
-        if (toNormalised != nullptr)
-            toNormalised(minimum, maximum, &position, 1);
-        else
-            position = (position - minimum) / (maximum - minimum);
+        const float position = positionOf((float) typed);
         if (!std::isfinite(position))
             return;
         value = hostParameter->convertFrom0to1(juce::jlimit(0.0f, 1.0f, position));
     }
-    else if (parameter != nullptr)
+    else if (control.parameter != nullptr)
     {
         // The host's own reading of a typed text: units, a period back to its rate, the range.
-        value = HostParameterLayout::valueFromText(*parameter, text);
+        value = HostParameterLayout::valueFromText(*control.parameter, text);
     }
     else
     {
@@ -179,20 +181,16 @@ void ControlEditorParameter::onSetToDefault()
 {
     if (hostParameter == nullptr)
         return finish();
-    if (customRange)
+    if (control.hasCustomRange)
     {
-        float position = customDefault;
-        if (toNormalised != nullptr)
-            toNormalised(minimum, maximum, &position, 1);
-        else
-            position = (position - minimum) / (maximum - minimum);
+        const float position = positionOf(control.defaultValue);
         if (std::isfinite(position))
             assign(hostParameter->convertFrom0to1(juce::jlimit(0.0f, 1.0f, position)));
     }
     else
     {
-        assign(parameter != nullptr ? parameter->defaultValue
-                                    : hostParameter->convertFrom0to1(hostParameter->getDefaultValue()));
+        assign(control.parameter != nullptr ? control.parameter->defaultValue
+                                            : hostParameter->convertFrom0to1(hostParameter->getDefaultValue()));
     }
     finish();
 }

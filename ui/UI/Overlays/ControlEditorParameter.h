@@ -48,16 +48,14 @@ private:
     void assign(float plainValue);
     void finish();
 
+    // A custom range shows the host parameter's position 0..1 mapped onto the record's own range;
+    // these are the position of a shown value and back.
+    float positionOf(float shownValue) const;
+    float shownValueOf(float position) const;
+
     juce::AudioProcessorValueTreeState& tree;
     juce::RangedAudioParameter* hostParameter = nullptr; // the tree's; not owned
-    Parameter* parameter = nullptr;                       // the kernel's; not owned
-    bool customRange = false;
-    float customDefault = 0.0f;
-    juce::String customUnit;
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    ValueCurve toNormalised = nullptr;
-    ValueCurve fromNormalised = nullptr;
+    ControlParameter control;                             // the row's parameter and any custom range
     PresetButtonLookAndFeel lookAndFeel; // for the field and the buttons, which it outlives
     std::unique_ptr<juce::Label> nameLabel;
     std::unique_ptr<juce::TextEditor> valueField;

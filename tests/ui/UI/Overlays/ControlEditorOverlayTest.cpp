@@ -3,6 +3,7 @@
 #include "ui/UI/Overlays/ControlEditorOverlay.h"
 #include "ui/UI/Overlays/ControlEditorParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -180,6 +181,49 @@ TEST_F(ValueEntryTest, TextThatIsNoFiniteNumberChangesNothingAndAZeroPeriodIsThe
         EXPECT_TRUE(std::isfinite(rate)) << zero;
         EXPECT_FLOAT_EQ(rate, 20.0f) << zero;
     }
+}
+
+// A control may show a parameter on a scale of its own: the host position 0..1 mapped linearly,
+// or through the record's curves, onto that scale.
+TEST_F(ValueEntryTest, ACustomRangeShowsAndTakesValuesOnItsOwnScale)
+{
+    const ValueCurve squared = [](float, float, float* values, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            values[i] = values[i] * values[i] * 100.0f;
+    };
+    const ValueCurve root = [](float, float, float* values, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            values[i] = std::sqrt(std::max(values[i], 0.0f) / 100.0f);
+    };
+    const struct
+    {
+        const char* name;
+        ValueCurve toPosition;
+        ValueCurve fromPosition;
+        float shownAtHalf;
+        const char* typed;
+        float position; // of the host parameter after the typed value
+    } cases[] = {
+        { "linear", nullptr, nullptr, 5.0f, "2", 0.2f },
+        { "curved", root, squared, 25.0f, "64", 0.8f },
+        { "beyond the scale", nullptr, nullptr, 5.0f, "30", 1.0f },
+    };
+    juce::RangedAudioParameter& mix = processor->host("ChorusMix");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mix.setValueNotifyingHost(0.5f);
+        open({ { &mix, ControlParameter("DEPTH", parameter("ChorusMix"), 1.0f, "steps", 0.0f, 10.0f, c.toPosition,
+                                        c.fromPosition) } });
+        EXPECT_NEAR(shown(), c.shownAtHalf, 1e-3f);
+        EXPECT_EQ(overlay.getRow(0).getUnitLabel().getText(), "steps");
+        confirm(c.typed);
+        EXPECT_NEAR(mix.getValue(), c.position, 1e-3f);
+    }
+    // Its default is on its own scale too.
+    open({ { &mix, ControlParameter("DEPTH", parameter("ChorusMix"), 1.0f, "steps", 0.0f, 10.0f, nullptr, nullptr) } });
+    click(overlay.getRow(0).getDefaultButton());
+    EXPECT_NEAR(mix.getValue(), 0.1f, 1e-3f);
 }
 
 TEST_F(ValueEntryTest, SetToDefaultSetsTheDefaultWhateverTheFieldHolds)
