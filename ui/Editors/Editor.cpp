@@ -43,13 +43,27 @@ bool conditionHolds(const ParameterGroup::StateParameter& state, bool anyOf)
 }
 } // namespace
 
+// Registered with the tree for as long as the editor's own members live, and complete all that
+// time: the tree's calls, on any thread, reach the editor's store without a virtual call.
+class Editor::TreeListener final : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    explicit TreeListener(Editor& owner) : editor(owner) {}
+
+    void parameterChanged(const juce::String& id, float value) override { editor.Editor::parameterChanged(id, value); }
+
+private:
+    Editor& editor;
+};
+
 Editor::Editor(PluginProcessor& processor, PluginDesign* ownedDesign, ContainerBuilder* ownedBuilder)
     : juce::AudioProcessorEditor(processor),
       pluginProcessor(processor),
       design(ownedDesign),
       valueEntryOverlay(std::make_unique<ControlEditorOverlay>(processor.getParameterTree())),
       presetManager(processor.getPresetManager()),
-      pageSelector(std::make_unique<PageSelector>(this))
+      pageSelector(std::make_unique<PageSelector>(this)),
+      treeListener(std::make_unique<TreeListener>(*this))
 {
     std::unique_ptr<ContainerBuilder> builder(ownedBuilder);
     pluginProcessor.getKernel()->setDisplayFeedback(true);
@@ -109,7 +123,7 @@ Editor::~Editor()
     pluginProcessor.getKernel()->setDisplayFeedback(false);
     juce::AudioProcessorValueTreeState& tree = pluginProcessor.getParameterTree();
     for (const Parameter* parameter : pluginProcessor.getKernel()->getParameters()->getDSPParameters())
-        tree.removeParameterListener(juce::String(parameter->name), this);
+        tree.removeParameterListener(juce::String(parameter->name), treeListener.get());
     containers.clear();
     for (ParameterGroup* group : designGroups)
         delete group;
@@ -150,7 +164,7 @@ void Editor::buildControls(ContainerBuilder& builder)
         auto* dspParameter = dynamic_cast<Parameter*>(parameter);
         const juce::String name(parameter->name);
         if (dspParameter != nullptr && tree.getParameter(name) != nullptr)
-            tree.addParameterListener(name, this);
+            tree.addParameterListener(name, treeListener.get());
 
         // Every id gets settings, a default one where the design gave none.
         const ParameterUISettings settings = design->uiSettings[id];

@@ -53,7 +53,11 @@ public:
 
     // The refresh: preset list, update texts, header, undo and redo, controls, then the rules.
     void timerCallback() override;
-    // Any thread: stores the value of every rule it conditions, for the next tick.
+    // Any thread: stores the value of every rule it conditions, for the next tick. The tree calls
+    // it through a listener of the editor's own, never through this class's virtual table, which
+    // a subclass still being built or already being taken apart would rewrite meanwhile. A
+    // subclass that hears the tree too registers a listener of its own, last in its constructor,
+    // and removes it first in its destructor.
     void parameterChanged(const juce::String& id, float value) override;
 
     // PluginHeaderDelegate
@@ -106,6 +110,8 @@ public:
     UIContainer* getContainer(int id) const;
 
 private:
+    class TreeListener;
+
     void collectParameterGroups();
     void buildControls(ContainerBuilder& builder);
     void colourDestinationLists(const std::vector<int>& ids);
@@ -126,5 +132,6 @@ private:
     // The design's swap rules, taken once: the listener reads them on any thread.
     std::vector<MutableGroup*> mutableGroups;
     std::vector<ParameterGroup*> designGroups; // owned: the part of parameterGroups the design made
+    std::unique_ptr<TreeListener> treeListener;
     bool initialised = false;
 };
