@@ -42,7 +42,7 @@ TEST_F(DesignValidationTest, EachFaultIsFoundAndAnEditorOfSuchADesignStillOpens)
           "UI settings: id -3 names no parameter", "" },
         { "a slot outside the list",
           [](FixtureDesign& d) {
-              d.sections.push_back(std::make_unique<Section>(std::vector<UIColumn> { { { UIParameter { 999 } } } }, "Lost",
+              d.sections.push_back(std::make_unique<Section>(std::vector<UIColumn> { { { UIParameter { 999, 1.0f, 0.0f, 1.0f, {} } } } }, "Lost",
                                                              Krelix::red, -1, -1, false, true, true));
               d.ownedPages.push_back(std::make_unique<Page>(std::vector<UISection> { { d.sections.back().get() } }, "LOST"));
           },
@@ -84,7 +84,9 @@ TEST_F(DesignValidationTest, EachFaultIsFoundAndAnEditorOfSuchADesignStillOpens)
             GuiTest::tick(*editor);
         }
         if (juce::String(c.leftOut).isNotEmpty())
+        {
             EXPECT_EQ(editor->getContainer(list().getParameter(c.leftOut)->id), nullptr);
+        }
         EXPECT_NE(editor->getContainer(list().getParameter("ReverbMix")->id), nullptr);
     }
 }

@@ -245,7 +245,9 @@ TEST_F(EditorTest, BuildsAControlForEachParameterTheDesignGivesAKindAndPlacesItI
         EXPECT_EQ(section != nullptr ? juce::String(section->getTitle()) : juce::String(), c.section);
         EXPECT_EQ(editor->getDesign().uiSettings[id(c.parameter)].sectionColour, c.colour);
         if (section != nullptr)
+        {
             EXPECT_EQ(container.getMainColor(), c.colour);
+        }
     }
     // The section's title-row switch, and every id of the list completed.
     auto* arp = dynamic_cast<Section*>(control(*editor, "ArpeggiatorGate").getParentComponent());
