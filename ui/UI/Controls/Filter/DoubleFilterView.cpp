@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
+#include "ui/UI/Controls/Filter/FilterResponse.h"
 #include "ui/UI/Controls/ParameterSetter.h"
 #include "ui/UI/Controls/PitchScale.h"
 #include "ui/UI/Controls/TreeListening.h"
@@ -429,28 +430,18 @@ juce::Path DoubleFilterView::drawFilterPath(float firstFrequency, float firstRes
                                         juce::jlimit(-dBRange, dBRange, resonances[i]), gains[i], filters[i].type);
     }
 
-    const float width = (float) getWidth();
-    const float height = (float) getHeight();
-    juce::Path path;
-    path.startNewSubPath(0.0f, height);
-    const double columnsPerOctave = (double) width / (double) octaveCount;
-    for (int i = 0; i < getWidth(); ++i)
-    {
-        const double f = std::clamp((double) minFrequency * std::pow(2.0, (double) i / columnsPerOctave),
-                                    (double) minFrequency, maxFrequency);
-        double magnitude = 1.0;
-        if (f > nyquist)
-            magnitude = 0.0;
-        else
-            for (size_t k = 0; k < filters.size(); ++k)
-                if (filters[k].isOn)
-                    magnitude *= coefficients[k].magnitudeForFrequency(f * normalise);
+    const auto level = [&](double f) {
+        double magnitude = f > nyquist ? 0.0 : 1.0;
+        for (size_t k = 0; k < filters.size() && f <= nyquist; ++k)
+            if (filters[k].isOn)
+                magnitude *= coefficients[k].magnitudeForFrequency(f * normalise);
         // Written so that a NaN lands on the floor too.
-        const double dB = magnitude > 0.0 ? std::clamp(20.0 * std::log10(magnitude), (double) -dBRange, (double) dBRange)
-                                           : (double) -dBRange;
-        path.lineTo((float) i, (float) (height - (dB + dBRange) * height / (2.0 * dBRange)));
-    }
-    path.lineTo(width, height);
+        return magnitude > 0.0 ? std::clamp(20.0 * std::log10(magnitude), (double) -dBRange, (double) dBRange)
+                               : (double) -dBRange;
+    };
+    juce::Path path =
+        FilterResponse::trace(getWidth(), getHeight(), minFrequency, octaveCount, maxFrequency, dBRange, level);
+    path.lineTo((float) getWidth(), (float) getHeight());
     path.closeSubPath();
     return path;
 }
@@ -493,29 +484,12 @@ void DoubleFilterView::paintCurve(juce::Graphics& g)
             PitchScale::frequencyOfPitch(lastFeedback[3]), lastFeedback[4], lastFeedback[5], normalise, nyquist,
             highestFrequency);
 
-    const bool anyOn = filters[0].isOn || filters[1].isOn;
-    juce::Colour top = mainColour;
-    juce::Colour bottom = mainColour.withAlpha(0.4f);
-    if (isGrey || !anyOn)
-    {
-        top = mainColour.withAlpha(0.4f);
-        bottom = mainColour.withAlpha(0.1f);
-    }
-    if (showsModulation)
-    {
-        g.setColour(mainColour.darker(1.0f).withAlpha(0.4f));
-        g.fillPath(modulatedResponsePath);
-    }
-    g.setGradientFill(juce::ColourGradient(top, 0.0f, height / 2.0f, bottom, 0.0f, height, false));
-    g.fillPath(responsePath);
-    if (showsModulation)
-    {
-        g.setColour(juce::Colours::white.withAlpha(0.5f));
-        g.strokePath(modulatedResponsePath, juce::PathStrokeType(lineWidth));
-    }
+    // Faded while grey, and while neither filter is on.
+    const bool faded = isGrey || !(filters[0].isOn || filters[1].isOn);
     const juce::Colour outline = juce::Colours::white.withAlpha(isGrey ? 0.4f : 1.0f);
-    g.setColour(outline);
-    g.strokePath(responsePath, juce::PathStrokeType(lineWidth));
+    FilterResponse::paint(g, responsePath, showsModulation ? &modulatedResponsePath : nullptr, mainColour,
+                          mainColour.withAlpha(faded ? 0.4f : 1.0f), mainColour.withAlpha(faded ? 0.1f : 0.4f), outline,
+                          lineWidth, height);
 
     for (const Filter& filter : filters)
     {

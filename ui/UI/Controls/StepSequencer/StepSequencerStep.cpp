@@ -41,24 +41,11 @@ void StepSequencerStep::parameterChanged(const juce::String&, float)
 
 void StepSequencerStep::update()
 {
-    bool repaintNeeded = valueChanged.exchange(false, std::memory_order_acquire);
+    const bool changed = valueChanged.exchange(false, std::memory_order_acquire);
+    const bool flashing = flash.isActive();
     if (flashing)
-    {
-        const float remaining = flashLength - (float) flashTick;
-        flashAlpha = juce::jlimit(0.0f, 0.8f, 0.8f * remaining / flashLength);
-        if (remaining < 0.0f)
-        {
-            flashTick = 0;
-            flashAlpha = 0.0f;
-            flashing = false;
-        }
-        else
-        {
-            ++flashTick;
-        }
-        repaintNeeded = true;
-    }
-    if (repaintNeeded)
+        flash.advance();
+    if (changed || flashing)
         repaint();
 }
 
@@ -70,7 +57,7 @@ void StepSequencerStep::setColor(juce::Colour newColour)
 
 void StepSequencerStep::blinkStep()
 {
-    flashing = true;
+    flash.start(flashLength);
 }
 
 float StepSequencerStep::proportion() const
@@ -134,5 +121,5 @@ void StepSequencerStep::paint(juce::Graphics& g)
     g.fillRect(juce::Rectangle<float>(0.0f, (1.0f - v) * h, w, v * h));
     g.setColour(colour);
     g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, w, h), CommonLookAndFeel::getLineWidth());
-    g.fillAll(juce::Colours::white.withAlpha(flashAlpha));
+    g.fillAll(juce::Colours::white.withAlpha(flash.getAlpha()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/UI/Controls/StepFlash.h"
 #include "ui/UI/Controls/UIContainer.h"
 
 #include <atomic>
@@ -36,8 +37,8 @@ public:
     void blinkStep();
 
     juce::Colour getColor() const { return colour; }
-    bool isFlashing() const { return flashing; }
-    float getFlashAlpha() const { return flashAlpha; }
+    bool isFlashing() const { return flash.isActive(); }
+    float getFlashAlpha() const { return flash.getAlpha(); }
 
 private:
     // The host parameter's value, 0 to 1 over its range; 0 while unbound.
@@ -51,9 +52,7 @@ private:
     bool dragged = false; // the press moved far enough to be a drag, not a click
     bool wasAboveMinimum = true;
     float pressY = 0.0f;
-    bool flashing = false;
-    int flashTick = 0;
-    float flashAlpha = 0.0f;
-    float flashLength = 10.0f; // ticks
+    StepFlash flash;
+    static constexpr float flashLength = 10.0f; // ticks
     std::atomic<bool> valueChanged { false };
 };
