@@ -30,8 +30,9 @@ void XYMidiContainer::attach(juce::AudioProcessorValueTreeState& tree)
     juce::RangedAudioParameter* host = holdParameter != nullptr ? tree.getParameter(holdParameter->name) : nullptr;
     if (host == nullptr)
         return;
-    tree.addParameterListener(holdParameter->name, this);
+    // Set before listening: the listener may run on another thread at once.
     holdTree = &tree;
+    tree.addParameterListener(holdParameter->name, this);
     view->setHold(std::round(host->getValue()) != 0.0f);
 }
 

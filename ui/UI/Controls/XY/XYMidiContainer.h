@@ -39,6 +39,6 @@ private:
 
     std::unique_ptr<OnOffContainer> holdButton;
     Parameter* holdParameter = nullptr; // not owned
-    juce::AudioProcessorValueTreeState* holdTree = nullptr; // set once listening
+    juce::AudioProcessorValueTreeState* holdTree = nullptr; // set while listening to the hold parameter
     PendingValue<bool> pendingHold;
 };
