@@ -76,6 +76,8 @@ void DoubleFilterView::drop(Filter& filter)
     filter.resonance.reset();
     filter.gain.reset();
     filter.state.reset();
+    if (filter.stateButton != nullptr)
+        filter.stateButton->setVisible(false);
 }
 
 void DoubleFilterView::attach(juce::AudioProcessorValueTreeState& tree,
@@ -92,17 +94,17 @@ void DoubleFilterView::attach(juce::AudioProcessorValueTreeState& tree,
             drop(filter);
             continue;
         }
+        // An optional parameter the tree does not hold is left out, before anything listens.
+        if (filter.gain != nullptr && tree.getParameter(filter.gain->identifier) == nullptr)
+            filter.gain.reset();
+        if (filter.state != nullptr && tree.getParameter(filter.state->identifier) == nullptr)
+            filter.state.reset();
         filter.frequencyHost = TreeListening::listen(tree, filter.frequency->identifier, listener);
         filter.resonanceHost = TreeListening::listen(tree, filter.resonance->identifier, listener);
         if (filter.gain != nullptr)
             filter.gainHost = TreeListening::listen(tree, filter.gain->identifier, listener);
         if (filter.state != nullptr)
             filter.stateHost = TreeListening::listen(tree, filter.state->identifier, listener);
-        // An optional parameter the tree does not hold is left out.
-        if (filter.gainHost == nullptr)
-            filter.gain.reset();
-        if (filter.stateHost == nullptr)
-            filter.state.reset();
     }
     for (Filter& filter : filters)
         if (filter.stateButton != nullptr)

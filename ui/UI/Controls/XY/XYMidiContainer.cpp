@@ -48,6 +48,9 @@ void XYMidiContainer::applyHold(bool on)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        // Newer than anything another thread left for the tick.
+        bool older = false;
+        pendingHold.take(older);
         view->setHold(on);
         return;
     }
