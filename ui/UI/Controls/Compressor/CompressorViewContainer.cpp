@@ -13,10 +13,7 @@ CompressorViewContainer::CompressorViewContainer(ParameterUI* parameter, Paramet
 void CompressorViewContainer::resized()
 {
     UIContainer::resized();
-    const float left = getLeftMargin();
-    const float top = getTopMargin();
-    window.setBounds((int) left, (int) (top + labelHeight), (int) ((float) getWidth() - (left + getRightMargin())),
-                     (int) ((float) getHeight() - labelHeight - (top + getBottomMargin())));
+    window.setBounds(getContentBounds());
 }
 
 void CompressorViewContainer::attach(juce::AudioProcessorValueTreeState& tree)

@@ -26,10 +26,7 @@ void DoubleCompressorViewContainer::mouseDown(const juce::MouseEvent& event)
 void DoubleCompressorViewContainer::resized()
 {
     UIContainer::resized();
-    const float left = getLeftMargin();
-    const float top = getTopMargin();
-    window.setBounds((int) left, (int) (top + labelHeight), (int) ((float) getWidth() - (left + getRightMargin())),
-                     (int) ((float) getHeight() - labelHeight - (top + getBottomMargin())));
+    window.setBounds(getContentBounds());
 }
 
 void DoubleCompressorViewContainer::attach(juce::AudioProcessorValueTreeState& tree)

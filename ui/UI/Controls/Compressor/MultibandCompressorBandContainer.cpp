@@ -53,10 +53,7 @@ void MultibandCompressorBandContainer::mouseDown(const juce::MouseEvent& event)
 void MultibandCompressorBandContainer::resized()
 {
     UIContainer::resized();
-    const float left = getLeftMargin();
-    const float top = getTopMargin();
-    view.setBounds((int) left, (int) (top + labelHeight), (int) ((float) getWidth() - (left + getRightMargin())),
-                   (int) ((float) getHeight() - labelHeight - (top + getBottomMargin())));
+    view.setBounds(getContentBounds());
 }
 
 void MultibandCompressorBandContainer::attach(juce::AudioProcessorValueTreeState& valueTree)

@@ -16,13 +16,8 @@ void GranulizerViewContainer::attach(juce::AudioProcessorValueTreeState&) {}
 void GranulizerViewContainer::resized()
 {
     UIContainer::resized();
-    const float left = getLeftMargin();
-    const float top = getTopMargin();
-    const juce::Rectangle<int> content((int) left, (int) (top + labelHeight),
-                                       (int) ((float) getWidth() - (left + getRightMargin())),
-                                       (int) ((float) getHeight() - labelHeight - (top + getBottomMargin())));
-    background.setBounds(content);
-    grainsView.setBounds(content);
+    background.setBounds(getContentBounds());
+    grainsView.setBounds(getContentBounds());
 }
 
 void GranulizerViewContainer::setGrains(int count, float** grains)
