@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The parameters of the displays that the instrument's design does not build: compressors, the
@@ -83,6 +84,19 @@ protected:
     T* parameter(DisplayParameterList::Id id)
     {
         return dynamic_cast<T*>(kernel().getParameters()->getParameterById(id));
+    }
+
+    // Exactly one right-click was reported, with these records in order.
+    void expectOneReport(const std::vector<std::pair<const char*, Parameter*>>& expected)
+    {
+        ASSERT_EQ(delegate.received.size(), 1u);
+        const std::vector<ControlParameter>& records = delegate.received[0];
+        ASSERT_EQ(records.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(records[i].name, juce::String(expected[i].first)) << i;
+            EXPECT_EQ(records[i].parameter, expected[i].second) << i;
+        }
     }
 
     void setDisplayValues(DisplayParameterList::Id id, std::initializer_list<float> values)

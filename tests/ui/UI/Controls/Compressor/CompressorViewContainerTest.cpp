@@ -192,10 +192,7 @@ TEST_F(CompressorViewContainerTest, ADiagonalDragMovesTheFirstParameterAndACross
     // editor cannot open.
     window.dragFrom(centre, centre + juce::Point<float>(75, -75), TestWindow::right());
     EXPECT_EQ(processor->value("CompressorThreshold"), -20.0f);
-    ASSERT_EQ(delegate.received.size(), 1u);
-    ASSERT_EQ(delegate.received[0].size(), 1u);
-    EXPECT_EQ(delegate.received[0][0].name, "COMPRESSOR DISPLAY");
-    EXPECT_EQ(delegate.received[0][0].parameter, nullptr);
+    expectOneReport({ { "COMPRESSOR DISPLAY", nullptr } });
 }
 
 TEST_F(CompressorViewContainerTest, WithoutDragParametersAPressAndDragChangeNothing)

@@ -234,13 +234,8 @@ TEST_F(DoubleCompressorViewContainerTest, ARightClickOffersBothThresholdsUpperFi
     TestWindow window(*view);
     window.dragFrom({ 150, 150 }, { 150, 50 }, TestWindow::right());
     EXPECT_EQ(processor->value("UpperThreshold"), -20.0f);
-    ASSERT_EQ(delegate.received.size(), 1u);
-    const auto& records = delegate.received[0];
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].name, "UPPER THRESHOLD");
-    EXPECT_EQ(records[0].parameter, parameter(Id::UpperThreshold));
-    EXPECT_EQ(records[1].name, "LOWER THRESHOLD");
-    EXPECT_EQ(records[1].parameter, parameter(Id::LowerThreshold));
+    expectOneReport({ { "UPPER THRESHOLD", parameter(Id::UpperThreshold) },
+                      { "LOWER THRESHOLD", parameter(Id::LowerThreshold) } });
 }
 
 TEST_F(DoubleCompressorViewContainerTest, DrawsAtEachScale)

@@ -301,13 +301,9 @@ TEST_F(MultibandCompressorContainerTest, ARightClickOnABandOffersItsThresholdsLo
     TestWindow window(*view);
     window.dragFrom(inBand(1, 20, 190), inBand(1, 20, 100), TestWindow::right());
     EXPECT_EQ(processor->value("MidLowerThreshold"), -40.0f);
-    ASSERT_EQ(delegate.received.size(), 1u);
-    const auto& records = delegate.received[0];
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].name, "MID LOWER THRESHOLD");
-    EXPECT_EQ(records[0].parameter, parameter(Id::MidLowerThreshold));
-    EXPECT_EQ(records[1].name, "MID UPPER THRESHOLD");
-    EXPECT_EQ(records[1].parameter, parameter(Id::MidUpperThreshold));
+    // Once: the band reports it, the control around the bands does not.
+    expectOneReport({ { "MID LOWER THRESHOLD", parameter(Id::MidLowerThreshold) },
+                      { "MID UPPER THRESHOLD", parameter(Id::MidUpperThreshold) } });
 }
 
 TEST_F(MultibandCompressorContainerTest, AThresholdChangedOnAnotherThreadRepaintsItsBandAtTheNextTick)

@@ -298,10 +298,7 @@ TEST_F(GranulizerViewContainerTest, TheControlItselfDrawsNothingBindsNothingAndN
 
     TestWindow window(*view);
     window.click({ 150, 100 }, TestWindow::right());
-    ASSERT_EQ(delegate.received.size(), 1u);
-    ASSERT_EQ(delegate.received[0].size(), 1u);
-    EXPECT_EQ(delegate.received[0][0].name, "GRAINS");
-    EXPECT_EQ(delegate.received[0][0].parameter, nullptr);
+    expectOneReport({ { "GRAINS", nullptr } });
 }
 
 TEST_F(GranulizerViewContainerTest, DrawsAtEachScale)
