@@ -168,7 +168,7 @@ TEST_F(SimpleCurveContainerTest, ShowsTheDisplayValuesAsDotsOnTheCurveAtEachScal
         {
             setEditorScale(scale);
             view->setSize((int) (300.0f * scale), (int) (260.0f * scale));
-            const juce::Image image = snapshotOnBackground(*view, juce::String(c.name) + " scale " + juce::String(scale));
+            const juce::Image image = snapshotOnBackground(*view, juce::String(c.name) + " @" + juce::String(scale));
             for (juce::Point<float> dot : c.dots)
                 EXPECT_TRUE(pixelNear(image, inView(*view, dot.x, dot.y), Krelix::yellow, 3)) << c.name << " " << scale;
             for (juce::Point<float> none : c.absent)

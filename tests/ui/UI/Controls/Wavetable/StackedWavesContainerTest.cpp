@@ -244,7 +244,7 @@ TYPED_TEST(StackedWavesContainerTest, WithoutTheOwnersTableShowsTheFrameAndTheSw
     EXPECT_EQ(view->getWindow().isStacked(), TypeParam::startsStacked);
 }
 
-TYPED_TEST(StackedWavesContainerTest, DrawsTheTablesRowsStackedAndTheLiveWaveInWhiteAtEachScale)
+TYPED_TEST(StackedWavesContainerTest, DrawsTheRowsAndTheLiveWaveAtEachScale)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct
@@ -283,7 +283,7 @@ TYPED_TEST(StackedWavesContainerTest, DrawsTheTablesRowsStackedAndTheLiveWaveInW
             setEditorScale(scale);
             view->setSize((int) (400.0f * scale), (int) (320.0f * scale));
             const juce::Image image =
-                snapshotOnBackground(*view, juce::String(c.name) + " scale " + juce::String(scale));
+                snapshotOnBackground(*view, juce::String(c.name) + " @" + juce::String(scale));
             const float middle = 0.5f * (float) view->getWindow().getWidth();
             const auto at = [&](float t, bool stacked) {
                 return TestFixture::inWindow(*view, middle, 0.0f).withY(
