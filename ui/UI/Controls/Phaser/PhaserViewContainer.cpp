@@ -8,18 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-float frequencyOf(float pitch)
-{
-    if (pitch <= -1500.0f)
-        return 0.0f;
-    if (pitch > 1499.0f)
-        return 3.282408e38f;
-    return KrelixDSP::frequencyFromPitch(pitch);
-}
-} // namespace
-
 PhaserViewContainer::PhaserViewContainer(Parameter* parameter, Parameter* frequency, std::string title)
     : UIContainer(parameter, std::move(title)), frequency(frequency)
 {
@@ -156,5 +144,5 @@ void PhaserViewContainer::mouseDrag(const juce::MouseEvent& event)
         return;
     const int dx = event.getEventRelativeTo(this).getPosition().x - mouseDownPosition.x;
     const float pitch = pitchAtMouseDown + (float) dx / (float) getWidth() * 127.0f;
-    ParameterSetter::setByUser(*tree, *frequencyHost, frequencyOf(pitch), false);
+    ParameterSetter::setByUser(*tree, *frequencyHost, KrelixDSP::frequencyFromPitchScale(pitch), false);
 }
