@@ -54,7 +54,8 @@ void SimpleCurveContainer::attach(juce::AudioProcessorValueTreeState& newTree)
 
 void SimpleCurveContainer::parameterChanged(const juce::String& parameterID, float newValue)
 {
-    if (parameterID == juce::String(parameter->name))
+    // Compared as characters: no string is made on the audio thread.
+    if (parameterID == parameter->name.c_str())
         pendingCurvature.store(newValue);
     else
         pendingMode.store(newValue);
