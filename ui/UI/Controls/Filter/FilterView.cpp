@@ -9,20 +9,6 @@
 #include <iomanip>
 #include <sstream>
 
-namespace
-{
-// The frequency of a pitch in semitones above 8.175799 Hz, with the ends of the pitch scale
-// (-1500 stands for no frequency at all) mapped to 0 and the largest float frequency.
-float frequencyOfPitch(float pitch)
-{
-    if (pitch <= -1500.0f)
-        return 0.0f;
-    if (pitch > 1499.0f)
-        return 3.282408e38f;
-    return KrelixDSP::frequencyFromPitch(pitch);
-}
-} // namespace
-
 FilterView::FilterView()
 {
     hold = true;
@@ -105,7 +91,7 @@ void FilterView::updateValue(float position, juce::RangedAudioParameter* hostPar
     }
     const float low = KrelixDSP::pitchFromFrequency(settings->minimum);
     const float high = KrelixDSP::pitchFromFrequency(settings->maximum);
-    const float frequency = frequencyOfPitch(low + position * (high - low));
+    const float frequency = KrelixDSP::frequencyFromPitchScale(low + position * (high - low));
     if (hostParameter != nullptr && valueTreeState != nullptr)
         ParameterSetter::setByUser(*valueTreeState, *hostParameter, frequency, false);
 }
@@ -203,8 +189,8 @@ void FilterView::paint(juce::Graphics& g)
             modulatedResponsePath.clear();
         }
         if (showsModulation && modulatedResponsePath.isEmpty())
-            modulatedResponsePath = drawFilterPath(frequencyOfPitch(lastXFeedback), lastYFeedback, normalise, nyquist,
-                                                   highestFrequency);
+            modulatedResponsePath = drawFilterPath(KrelixDSP::frequencyFromPitchScale(lastXFeedback), lastYFeedback,
+                                                   normalise, nyquist, highestFrequency);
 
         juce::Colour top = mainColour;
         juce::Colour bottom = mainColour.withAlpha(0.4f);
