@@ -122,10 +122,6 @@ private:
 class ControlTest : public ProcessorTest
 {
 protected:
-    ControlTest() = default;
-    // The processor over a parameter list of the test's instead of the instrument's catalogue.
-    explicit ControlTest(std::unique_ptr<ParameterList> list) : processor(makeProcessor(std::move(list))) {}
-
     void SetUp() override { setEditorScale(); }
 
     juce::AudioProcessorValueTreeState& tree() { return processor->getParameterTree(); }

@@ -75,6 +75,7 @@ class ProcessorTest : public ::testing::Test
 protected:
     ProcessorTest() { AppProperties().setUpdateCheckAddress({}); }
 
+    // Over the instrument's catalogue, or over a parameter list of the test's own.
     std::unique_ptr<TestProcessor> makeProcessor(std::unique_ptr<ParameterList> list = std::make_unique<FmParameterList>())
     {
         auto* library = new PresetManager("sprxs", PresetManager::PresetsBinData { archive.getData(), archive.getSize() },

@@ -14,10 +14,10 @@
 #include <xmmintrin.h>
 #endif
 
-// A small instrument for processor tests: the instrument's real parameter catalogue (or a list
-// of the test's), a sine of
-// amplitude 0.1 per held note on every output channel, and a log of what the processor asked of
-// it. The logs are reserved up front, so recording allocates nothing in the tests' blocks.
+// A small instrument for processor tests: the instrument's real parameter catalogue (or a list of
+// the test's own), a sine of amplitude 0.1 per held note on every output channel, and a log of
+// what the processor asked of it. The logs are reserved up front, so recording allocates nothing
+// in the tests' blocks.
 class TestInstrumentKernel : public InstrumentDSPKernel
 {
 public:
@@ -49,8 +49,6 @@ public:
         float value;
     };
 
-    // Over another parameter list than the instrument's, for controls of kinds its catalogue has
-    // no parameters for.
     explicit TestInstrumentKernel(std::unique_ptr<ParameterList> list = std::make_unique<FmParameterList>())
     {
         calls.reserve(1 << 16);

@@ -73,7 +73,7 @@ public:
 class WidgetTest : public ControlTest
 {
 protected:
-    WidgetTest() : ControlTest(std::make_unique<WidgetParameterList>()) {}
+    WidgetTest() { processor = makeProcessor(std::make_unique<WidgetParameterList>()); }
 
     using ControlTest::parameter;
     Parameter* parameter(WidgetParameterList::Id id) { return kernel().getParameters()->getDSPParameter(id); }

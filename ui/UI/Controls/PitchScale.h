@@ -6,17 +6,6 @@
 // filter pads and the double slider spread a frequency between its bounds this way.
 namespace PitchScale
 {
-// The frequency of a pitch in semitones above 8.175799 Hz, with the ends of the pitch scale (-1500
-// stands for no frequency at all) mapped to 0 and the largest float frequency.
-inline float frequencyOfPitch(float pitch) noexcept
-{
-    if (pitch <= -1500.0f)
-        return 0.0f;
-    if (pitch > 1499.0f)
-        return 3.282408e38f;
-    return KrelixDSP::frequencyFromPitch(pitch);
-}
-
 // Where a frequency lies between two bounds, 0 at the lower and 1 at the upper, measured in pitch;
 // 0 between bounds of one pitch.
 inline float positionOf(float frequency, float minimum, float maximum) noexcept
@@ -31,6 +20,6 @@ inline float frequencyAt(float position, float minimum, float maximum) noexcept
 {
     const float low = KrelixDSP::pitchFromFrequency(minimum);
     const float high = KrelixDSP::pitchFromFrequency(maximum);
-    return frequencyOfPitch(low + position * (high - low));
+    return KrelixDSP::frequencyFromPitchScale(low + position * (high - low));
 }
 } // namespace PitchScale

@@ -1,5 +1,6 @@
 #include "ui/UI/Controls/Filter/DoubleFilterView.h"
 
+#include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 #include "ui/UI/Controls/Filter/FilterResponse.h"
@@ -409,7 +410,7 @@ void DoubleFilterView::refreshReadOuts()
             filter.label.setText({}, juce::dontSendNotification);
             continue;
         }
-        const float frequency = modulated ? PitchScale::frequencyOfPitch(lastFeedback[3 * i])
+        const float frequency = modulated ? KrelixDSP::frequencyFromPitchScale(lastFeedback[3 * i])
                                           : treeValue(filter.frequency.get());
         const float resonance = modulated ? lastFeedback[3 * i + 1] : treeValue(filter.resonance.get());
         setDescriptionLabelText(i == 0, juce::jlimit(minFrequency, highestFrequency, frequency),
@@ -482,9 +483,9 @@ void DoubleFilterView::paintCurve(juce::Graphics& g)
     }
     if (showsModulation && modulatedResponsePath.isEmpty())
         modulatedResponsePath = drawFilterPath(
-            PitchScale::frequencyOfPitch(lastFeedback[0]), lastFeedback[1], lastFeedback[2],
-            PitchScale::frequencyOfPitch(lastFeedback[3]), lastFeedback[4], lastFeedback[5], normalise, nyquist,
-            highestFrequency);
+            KrelixDSP::frequencyFromPitchScale(lastFeedback[0]), lastFeedback[1], lastFeedback[2],
+            KrelixDSP::frequencyFromPitchScale(lastFeedback[3]), lastFeedback[4], lastFeedback[5], normalise,
+            nyquist, highestFrequency);
 
     // Faded while grey, and while neither filter is on.
     const bool faded = isGrey || !(filters[0].isOn || filters[1].isOn);

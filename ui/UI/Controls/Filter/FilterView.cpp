@@ -1,5 +1,6 @@
 #include "ui/UI/Controls/Filter/FilterView.h"
 
+#include "dsp/Common/Math/DSPMath.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 #include "ui/UI/Controls/Filter/FilterResponse.h"
 #include "ui/UI/Controls/ParameterSetter.h"
@@ -183,7 +184,7 @@ void FilterView::paint(juce::Graphics& g)
             modulatedResponsePath.clear();
         }
         if (showsModulation && modulatedResponsePath.isEmpty())
-            modulatedResponsePath = drawFilterPath(PitchScale::frequencyOfPitch(lastXFeedback), lastYFeedback,
+            modulatedResponsePath = drawFilterPath(KrelixDSP::frequencyFromPitchScale(lastXFeedback), lastYFeedback,
                                                    normalise, nyquist, highestFrequency);
 
         FilterResponse::paint(g, responsePath, showsModulation ? &modulatedResponsePath : nullptr, mainColour,
