@@ -15,6 +15,20 @@
 // (checked with -fopt-info-vec); the transcendental functions and the square root go to the
 // vector kernels chosen for this processor.
 
+// The element-wise loops are built twice, at the baseline and with AVX2's twice as wide
+// registers, and the loader picks the form the processor runs. Element-wise arithmetic rounds
+// alike at any width, and AVX2 alone brings no FMA that could fuse a product into a sum: both
+// forms give the same bits.
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define SPRAX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+// A loop that needs a body of its own for AVX2.
+#define SPRAX_WIDE_FORMS
+#define SPRAX_WIDE_FORM __attribute__((target("avx2")))
+#define SPRAX_BASELINE_FORM __attribute__((target("default")))
+#else
+#define SPRAX_WIDE_LOOP
+#endif
+
 namespace
 {
 // Below 2^23 a float may have a fraction and fits an int32; at or above it is already whole (or
@@ -111,29 +125,40 @@ void AccelerateBiquadState::clearBadStateValue()
     }
 }
 
-void SignalProcessing::add(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] + b[i]; }
-void SignalProcessing::add_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] + s; }
-void SignalProcessing::sub(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] - b[i]; }
-void SignalProcessing::mul(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * b[i]; }
-void SignalProcessing::mul_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s; }
-void SignalProcessing::add_mul(const float* a, const float* b, const float* c, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] + b[i]) * c[i]; }
-void SignalProcessing::add_mul_s(const float* a, const float* b, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] + b[i]) * s; }
-void SignalProcessing::mul_mul_s(const float* a, const float* b, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] * b[i]) * s; }
-void SignalProcessing::mul_s_mul_s(const float* a, float s, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] * s) * t; }
-void SignalProcessing::mul_add(const float* a, const float* b, const float* c, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * b[i] + c[i]; }
-void SignalProcessing::mul_s_add(const float* a, float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + b[i]; }
-void SignalProcessing::mul_s_add_s(const float* a, float s, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + t; }
-void SignalProcessing::div(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] / b[i]; }
-void SignalProcessing::div_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] / s; }
-void SignalProcessing::s_div(float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = s / b[i]; }
-void SignalProcessing::powTwo(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] *= buffer[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::add(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] + b[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::add_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] + s; }
+SPRAX_WIDE_LOOP void SignalProcessing::sub(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] - b[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * b[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s; }
+SPRAX_WIDE_LOOP void SignalProcessing::add_mul(const float* a, const float* b, const float* c, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] + b[i]) * c[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::add_mul_s(const float* a, const float* b, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] + b[i]) * s; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul_mul_s(const float* a, const float* b, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] * b[i]) * s; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul_s_mul_s(const float* a, float s, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = (a[i] * s) * t; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul_add(const float* a, const float* b, const float* c, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * b[i] + c[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul_s_add(const float* a, float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + b[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul_s_add_s(const float* a, float s, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + t; }
+SPRAX_WIDE_LOOP void SignalProcessing::div(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] / b[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::div_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] / s; }
+SPRAX_WIDE_LOOP void SignalProcessing::s_div(float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = s / b[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::powTwo(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] *= buffer[i]; }
 
 void SignalProcessing::pow(float* base, const float* exponents, float* out, size_t n) { VectorKernels::active().pow(base, exponents, out, n); }
 void SignalProcessing::pow_s(float* buffer, float s, float* out, size_t n) { VectorKernels::active().pow_s(buffer, s, out, n); }
 void SignalProcessing::squareRoot(const float* a, float* out, size_t n) { VectorKernels::active().squareRoot(a, out, n); }
 
-void SignalProcessing::abs(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::fabs(a[i]); }
-void SignalProcessing::frac(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] -= truncate(buffer[i]); }
+SPRAX_WIDE_LOOP void SignalProcessing::abs(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = std::fabs(a[i]); }
+namespace
+{
+#ifdef SPRAX_WIDE_FORMS
+// AVX2 truncates in the vector registers: std::trunc gives truncate's bits, NaN and infinities
+// included, and its loop vectorises where truncate's integer round trip would not.
+SPRAX_WIDE_FORM void fractions(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] -= std::trunc(buffer[i]); }
+SPRAX_BASELINE_FORM
+#endif
+void fractions(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] -= truncate(buffer[i]); }
+} // namespace
+
+void SignalProcessing::frac(float* buffer, size_t n) { fractions(buffer, n); }
 void SignalProcessing::truncToInt(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = truncate(a[i]); }
 
 void SignalProcessing::roundToInt(const float* a, float* out, size_t n)
@@ -147,7 +172,7 @@ void SignalProcessing::roundToInt(const float* a, float* out, size_t n)
     }
 }
 
-void SignalProcessing::clip(const float* a, float low, float high, float* out, size_t n)
+SPRAX_WIDE_LOOP void SignalProcessing::clip(const float* a, float low, float high, float* out, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
     {
@@ -156,9 +181,9 @@ void SignalProcessing::clip(const float* a, float low, float high, float* out, s
     }
 }
 
-void SignalProcessing::limit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : -s; }
-void SignalProcessing::booleanLimit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : 0.0f; }
-void SignalProcessing::min_compare(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = b[i] < a[i] ? b[i] : a[i]; }
+SPRAX_WIDE_LOOP void SignalProcessing::limit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : -s; }
+SPRAX_WIDE_LOOP void SignalProcessing::booleanLimit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : 0.0f; }
+SPRAX_WIDE_LOOP void SignalProcessing::min_compare(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = b[i] < a[i] ? b[i] : a[i]; }
 
 void SignalProcessing::cos(const float* a, float* out, size_t n) { VectorKernels::active().cos(a, out, n); }
 void SignalProcessing::sin(const float* a, float* out, size_t n) { VectorKernels::active().sin(a, out, n); }
@@ -168,7 +193,7 @@ void SignalProcessing::exp(const float* a, float* out, size_t n) { VectorKernels
 void SignalProcessing::log(const float* a, float* out, size_t n) { VectorKernels::active().log(a, out, n); }
 void SignalProcessing::log_ten(const float* a, float* out, size_t n) { VectorKernels::active().log_ten(a, out, n); }
 
-void SignalProcessing::fill(float* buffer, float value, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] = value; }
+SPRAX_WIDE_LOOP void SignalProcessing::fill(float* buffer, float value, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] = value; }
 void SignalProcessing::clear(float* buffer, size_t n) { fill(buffer, 0.0f, n); }
 
 void SignalProcessing::copy(const float* a, float* out, size_t n)
@@ -177,7 +202,7 @@ void SignalProcessing::copy(const float* a, float* out, size_t n)
         std::memmove(out, a, n * sizeof(float));
 }
 
-void SignalProcessing::ramp(float start, float step, float* out, size_t n)
+SPRAX_WIDE_LOOP void SignalProcessing::ramp(float start, float step, float* out, size_t n)
 {
     // An int32 index converts to float in vector registers; a 64-bit one would not at the
     // baseline. Blocks hold 4096 floats, far below 2^31.
@@ -200,7 +225,7 @@ void SignalProcessing::phaseCos(double start, double increment, const float* mod
     kernels.cos(out, out, n);
 }
 
-void SignalProcessing::countdownRamp(float base, float step, int64_t count, float* out, size_t n)
+SPRAX_WIDE_LOOP void SignalProcessing::countdownRamp(float base, float step, int64_t count, float* out, size_t n)
 {
     // Int32 arithmetic converts to float in vector registers; ramps never come near 2^31 samples.
     const auto c = (int32_t) std::min<int64_t>(std::max<int64_t>(count, INT32_MIN / 2), INT32_MAX / 2);
