@@ -409,19 +409,38 @@ ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned lo
     return ParameterInput::fromHeldBuffer(block);
 }
 
+const ModulationDestination* FmMonoSynth::routedDestination(size_t slot) const noexcept
+{
+    const ModulationDestination& destination =
+        (*destinationLists[(size_t) slots[slot].list])[(size_t) nodes[slot].destinationIndex];
+    // "None" and unbound names route nowhere; most slots rest there.
+    if (destination.directBuffer == nullptr && (destination.bufferList == nullptr || destination.parameter == nullptr))
+        return nullptr;
+    // A parameter without per-voice copies hands out its ramp's own block, which every voice and,
+    // while the ramp rests, every later block reads again: modulation added there would pile up.
+    if (destination.parameter != nullptr && !destination.active)
+        return nullptr;
+    return &destination;
+}
+
+bool FmMonoSynth::readsLfo(size_t lfo) noexcept
+{
+    for (size_t slot : { lfoIds[lfo].firstSlot, lfoIds[lfo].firstSlot + 1 })
+        if (routedDestination(slot) != nullptr && buffers != nullptr
+            && buffers->getReadBuffer(voiceIndex, (size_t) slots[slot].amountId) != nullptr)
+            return true;
+    return false;
+}
+
 void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 {
     const Slot& s = slots[slot];
     ModulationNode& node = nodes[slot];
     const ModulationDestinationGroup& list = *destinationLists[(size_t) s.list];
-    const ModulationDestination& destination = list[(size_t) node.destinationIndex];
-    // "None" and unbound names route nowhere; most slots rest there.
-    if (destination.directBuffer == nullptr && (destination.bufferList == nullptr || destination.parameter == nullptr))
+    const ModulationDestination* routed = routedDestination(slot);
+    if (routed == nullptr)
         return;
-    // A parameter without per-voice copies hands out its ramp's own block, which every voice and,
-    // while the ramp rests, every later block reads again: modulation added there would pile up.
-    if (destination.parameter != nullptr && !destination.active)
-        return;
+    const ModulationDestination& destination = *routed;
     const ParameterInput amount =
         buffers != nullptr ? buffers->getReadInput(voiceIndex, (size_t) s.amountId) : ParameterInput {};
     node.amount = amount.buffer;
@@ -555,7 +574,7 @@ void FmMonoSynth::takeEnvelopes(const ADSR::Lane* lanes, unsigned long frames, b
         applySlot(slot, frames);
 }
 
-void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shared)
+void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shared, bool wholeBlock)
 {
     if (lfo >= lfoCount)
         return;
@@ -569,7 +588,10 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
         Lfo::LfoParameters p;
         p.rate = readBlock(ids.freeRate);
         p.phaseOffset = readBlock(ids.syncOffset);
-        source.process(block, frames, 0, p, retriggerBlock.get());
+        if (wholeBlock)
+            source.process(block, frames, 0, p, retriggerBlock.get());
+        else
+            source.processFirst(block, frames, p, retriggerBlock.get());
     }
     else
     {

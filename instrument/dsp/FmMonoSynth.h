@@ -110,8 +110,11 @@ public:
     FmOperator::FeedbackLane beginRenderAfterEnvelopes(unsigned long frames);
     // One LFO into its block, then its two slots. With shared null the voice renders its own LFO;
     // otherwise its LFO block is shared itself (voice 0's, when the LFOs follow voice 0), which
-    // must hold until the block ends.
-    void processLfo(size_t lfo, unsigned long frames, const float* shared);
+    // must hold until the block ends. Without wholeBlock only the block's first sample is written
+    // (for the meters): for an LFO whose block no slot reads.
+    void processLfo(size_t lfo, unsigned long frames, const float* shared, bool wholeBlock = true);
+    // Whether a slot of that LFO reads its block in this block.
+    bool readsLfo(size_t lfo) noexcept;
     // Renders the block into the voice's output block.
     void preProcess(unsigned long frames);
     // preProcess in two steps around the loop of the feedback operator, which the voice manager
@@ -198,6 +201,8 @@ private:
     bool isSourceHeld(Source source, unsigned long frames) const noexcept;
     // The velocity block shaped into shaping's block, marked held when the velocity is.
     ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
+    // The destination a slot routes to, or null where it routes nowhere.
+    const ModulationDestination* routedDestination(size_t slot) const noexcept;
     void applySlot(size_t slot, unsigned long frames);
     void applyTimeRatio() noexcept;
     WaveshaperParameters driveShape() noexcept;

@@ -130,6 +130,14 @@ void FmPolySynth::preProcess(unsigned long frames)
     // run side by side.
     KrelixDSP::ADSR::renderLanes(envelopeLanes.data(), lanes, frames);
 
+    // An LFO block that no slot reads is rendered at its first sample only, for the meters:
+    // voice 0's when no voice following it reads it.
+    std::array<bool, FmMonoSynth::lfoCount> sharedRead {};
+    for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
+        for (size_t k = 0; k < modulating && !sharedRead[lfo]; ++k)
+            if (modulatingVoices[k] == 0 || lfoModes[lfo] != 2)
+                sharedRead[lfo] = voices[modulatingVoices[k]]->readsLfo(lfo);
+
     size_t rendering = 0;
     for (size_t k = 0; k < modulating; ++k)
     {
@@ -140,7 +148,8 @@ void FmPolySynth::preProcess(unsigned long frames)
         for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
         {
             const bool own = i == 0 || lfoModes[lfo] == 2;
-            voice.processLfo(lfo, frames, own ? nullptr : voices[0]->getLfoBlock(lfo));
+            const bool read = i == 0 ? sharedRead[lfo] : own && voice.readsLfo(lfo);
+            voice.processLfo(lfo, frames, own ? nullptr : voices[0]->getLfoBlock(lfo), read);
         }
         lfo1Meter = voice.getLfoBlock(0)[0];
         lfo2Meter = voice.getLfoBlock(1)[0];
