@@ -72,10 +72,6 @@ void FmPolySynth::preProcess(unsigned long frames)
 {
     ParameterBufferList& b = *parameterBuffers;
 
-    Lfo::LfoParameters vibrato;
-    vibrato.rate = b.getBuffer(0, VibratoSpeed);
-    vibratoLfo->process(vibratoBlock.get(), frames, 0, vibrato, nullptr);
-
     modWheelBlock = stepController(modWheelRamp, sampleRate, 0.02, frames);
     const float* bend = stepController(pitchBendRamp, sampleRate, 0.045, frames);
 
@@ -89,11 +85,13 @@ void FmPolySynth::preProcess(unsigned long frames)
         SP::add(offset, fine, offset, frames);
 
     const float* glide = b.getBuffer(0, Glide);
+    bool sounding = false;
     for (size_t i = 0; i < voiceCount; ++i)
     {
         FmMonoSynth& voice = *voices[i];
         voice.glideTime = glide;
         voice.computing = voice.checkIsComputing();
+        sounding = sounding || voice.computing;
         if (!voice.computing)
             fastReleasing[i] = false;
         voice.clearRetrigger(frames);
@@ -105,6 +103,14 @@ void FmPolySynth::preProcess(unsigned long frames)
         else if (i == 0)
             voice.holdNoteBlocks(frames);
     }
+
+    // Only the sounding voices read the vibrato; without them it only runs on.
+    Lfo::LfoParameters vibrato;
+    vibrato.rate = b.getBuffer(0, VibratoSpeed);
+    if (sounding)
+        vibratoLfo->process(vibratoBlock.get(), frames, 0, vibrato, nullptr);
+    else
+        vibratoLfo->processFirst(vibratoBlock.get(), frames, vibrato, nullptr);
 
     const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
     size_t modulating = 0, lanes = 0;

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-void ParameterBufferList::grow(size_t id) { entries.resize(id + 1); }
+void ParameterBufferList::grow(size_t id)
+{
+    entries.resize(id + 1);
+    ++revision;
+}
 
 void ParameterBufferList::reserveIds(size_t idCount)
 {
@@ -21,6 +25,7 @@ float* ParameterBufferList::getBuffer(size_t voice, size_t id)
     ParameterBuffer& entry = entries[id];
     if (!entry.modulated)
         return entry.source;
+    ++revision; // the caller may write into the copy
 
     const size_t slot = voice < entry.copyCount ? voice : 0;
     float* copy = entry.copies[slot].get();
@@ -45,6 +50,7 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     ParameterBuffer& entry = entries[id];
     if (!entry.modulated)
         return entry.source;
+    ++revision;
     const size_t slot = voice < entry.copyCount ? voice : 0;
     entry.copiedBlock[slot] = entry.blockCount;
     entry.heldFrames[slot] = 0;
@@ -53,6 +59,7 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
 
 void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
 {
+    ++revision;
     ParameterBuffer& entry = entries[id];
     if (!entry.modulated)
     {
@@ -79,6 +86,7 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
 {
     voiceCount = voices;
+    ++revision;
     std::sort(elements.begin(), elements.end(), ParameterElement::compare);
     for (const ParameterElement& element : elements)
     {

@@ -97,8 +97,18 @@ public:
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
     void setModulatedParameters(std::vector<ParameterElement> elements, size_t voiceCount);
     float getModulatedValue(const ParameterElement& element, size_t index);
-    void setLastPlayedVoice(size_t voice) noexcept { lastPlayedVoice = voice; }
+    void setLastPlayedVoice(size_t voice) noexcept
+    {
+        revision += voice != lastPlayedVoice ? 1 : 0;
+        lastPlayedVoice = voice;
+    }
     bool isParameterModulatedPerVoice(size_t id);
+
+    // Grows with every change a reader could see: a ramp's block rewritten, moved or marked held
+    // differently, a copy handed out for writing or refilled, the block length, the last played
+    // voice. A block through which it stays put reads as the block before, except where a copy
+    // written in that block has gone stale since.
+    uint64_t getRevision() const noexcept { return revision; }
 
     size_t getFrames() const noexcept { return frames; }
     size_t getVoiceCount() const noexcept { return voiceCount; }
@@ -115,12 +125,14 @@ private:
     uint64_t voiceCount = 0;
     uint64_t lastPlayedVoice = 0;
     uint64_t frames = 0;
+    uint64_t revision = 0;
 };
 
 // The accessors every voice calls many times a block, kept where the compiler can inline them.
 inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames, bool held)
 {
     assert(blockFrames <= copyCapacity);
+    revision += frames != blockFrames || changed ? 1 : 0;
     frames = blockFrames;
     if (changed)
     {
@@ -132,7 +144,9 @@ inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed,
     if (id >= entries.size())
         return;
     ParameterBuffer& entry = entries[id];
-    entry.held = held && entry.source != nullptr;
+    const bool nowHeld = held && entry.source != nullptr;
+    revision += entry.held != nowHeld ? 1 : 0;
+    entry.held = nowHeld;
     if (entry.modulated)
         ++entry.blockCount;
 }

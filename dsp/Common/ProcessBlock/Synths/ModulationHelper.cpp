@@ -84,23 +84,24 @@ bool ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
     if (frames == 0 || node.destinationIndex < 0 || (size_t) node.destinationIndex >= group.size())
         return false;
     const ModulationDestination& d = group[(size_t) node.destinationIndex];
+    if (d.directBuffer == nullptr && (d.bufferList == nullptr || d.parameter == nullptr))
+        return false;
 
-    float* block = d.directBuffer;
-    if (block == nullptr)
-    {
-        if (d.bufferList == nullptr || d.parameter == nullptr)
-            return false;
-        block = d.bufferList->getBuffer(d.voice, (size_t) d.parameter->id);
-        if (block == nullptr)
-            return false;
-    }
-
+    // Silence first: a copy taken for nothing would read as moving where its ramp rests.
     if (isSilent(node.amount, frames, node.amountHeld))
         return false;
     // A centred unipolar source is not silent at 0.
     const bool centred = unipolarSource && d.symmetric;
     if (!centred && isSilent(source, frames, sourceHeld))
         return false;
+
+    float* block = d.directBuffer;
+    if (block == nullptr)
+    {
+        block = d.bufferList->getBuffer(d.voice, (size_t) d.parameter->id);
+        if (block == nullptr)
+            return false;
+    }
 
     depth *= d.depthScale;
 
