@@ -332,9 +332,14 @@ TEST(ModulationHelper, BufferListDestinationModulatesOneVoicesCopy)
     group[0].parameter = &level;
     group[0].voice = 2;
 
-    std::vector<float> source(4096, 1.0f), amount(4096, 0.25f), scratch(4096);
+    // Silent modulation leaves the copy unread and stale: the voice reads the resting ramp.
+    std::vector<float> source(4096, 1.0f), silent(4096, 0.0f), amount(4096, 0.25f), scratch(4096);
+    ModulationHelper::processDestinations({ 0, silent.data(), true }, frames, source.data(), scratch.data(), group,
+                                          false, 1.0f);
+    EXPECT_TRUE(buffers.isCopyStale(2, 5));
     ModulationHelper::processDestinations({ 0, amount.data(), true }, frames, source.data(), scratch.data(), group,
                                           false, 1.0f);
+    EXPECT_FALSE(buffers.isCopyStale(2, 5));
     EXPECT_EQ(buffers.getBuffer(2, 5)[0], 0.75f);
     EXPECT_EQ(buffers.getBuffer(2, 5)[frames - 1], 0.75f);
     EXPECT_EQ(buffers.getBuffer(3, 5)[0], 0.5f);
