@@ -30,14 +30,14 @@ float* ParameterBufferList::getBuffer(size_t voice, size_t id)
     const size_t slot = voice < entry.copyCount ? voice : 0;
     float* copy = entry.copies[slot].get();
     entry.heldFrames[slot] = 0; // the caller may write into it
-    if (entry.copiedBlock[slot] != entry.blockCount)
+    if (entry.copiedBlock[slot] != stampOf(entry))
     {
         // Before the first write there is no block to copy: the copy reads as silence.
         if (entry.source != nullptr)
             SignalProcessing::copy(entry.source, copy, frames);
         else
             SignalProcessing::clear(copy, frames);
-        entry.copiedBlock[slot] = entry.blockCount;
+        entry.copiedBlock[slot] = stampOf(entry);
     }
     return copy;
 }
@@ -52,7 +52,7 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
         return entry.source;
     ++revision;
     const size_t slot = voice < entry.copyCount ? voice : 0;
-    entry.copiedBlock[slot] = entry.blockCount;
+    entry.copiedBlock[slot] = stampOf(entry);
     entry.heldFrames[slot] = 0;
     return entry.copies[slot].get();
 }
@@ -78,8 +78,8 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
         SignalProcessing::fill(copy, value, frames);
         entry.heldFrames[slot] = frames;
     }
-    entry.copiedBlock[slot] = entry.blockCount;
-    entry.heldBlock[slot] = entry.blockCount;
+    entry.copiedBlock[slot] = stampOf(entry);
+    entry.heldBlock[slot] = stampOf(entry);
 }
 
 

@@ -28,8 +28,9 @@ struct ParameterBuffer
     bool held = false;       // the last write's block holds one value throughout
     bool modulated = false;
     std::vector<std::unique_ptr<float[]>> copies;
-    // A copy holds the current block's values when its stamp equals the entry's block count, so a
-    // write marks every copy stale by counting instead of clearing one flag per voice.
+    // A copy holds the current block's values when its stamp equals the entry's block count plus
+    // the list's block count (ParameterBufferList::stampOf), so a write or a new block marks every
+    // copy stale by counting instead of clearing one flag per voice.
     std::unique_ptr<uint64_t[]> copiedBlock;
     // Per copy: the number of leading samples that hold the copy's first value since fillCopy
     // wrote them, 0 once the copy is handed out for writing; and whether that is so in this block.
@@ -60,6 +61,14 @@ public:
             grow(id);
     }
 
+    // Starts a block of that many samples: every copy goes stale. An entry not written in it keeps
+    // the block it had, and its held mark.
+    void beginBlock(size_t blockFrames) noexcept
+    {
+        revision += frames != blockFrames ? 1 : 0;
+        frames = blockFrames;
+        ++blockStamp;
+    }
     // held: every sample of the block has the bits of its first.
     void writeAt(size_t id, float* buffer, bool changed, size_t frames, bool held = false);
     // A modulated entry's copy for that voice (voices beyond the copies read copy 0), refreshed from
@@ -91,7 +100,7 @@ public:
         if (id >= entries.size() || !entries[id].modulated)
             return false;
         const ParameterBuffer& entry = entries[id];
-        return entry.copiedBlock[voice < entry.copyCount ? voice : 0] != entry.blockCount;
+        return entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry);
     }
 
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
@@ -117,6 +126,7 @@ public:
     bool hasChanged(size_t id) const noexcept { return id < entries.size() && entries[id].changed; }
 
 private:
+    uint64_t stampOf(const ParameterBuffer& entry) const noexcept { return entry.blockCount + blockStamp; }
     void grow(size_t id);
     // fillCopy past the case of a stale copy that may stay so.
     void refillCopy(size_t voice, size_t id, float value);
@@ -126,6 +136,7 @@ private:
     uint64_t lastPlayedVoice = 0;
     uint64_t frames = 0;
     uint64_t revision = 0;
+    uint64_t blockStamp = 0;
 };
 
 // The accessors every voice calls many times a block, kept where the compiler can inline them.
@@ -158,7 +169,7 @@ inline const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
     if (!entry.modulated)
         return entry.source;
     const size_t slot = voice < entry.copyCount ? voice : 0;
-    if (entry.copiedBlock[slot] == entry.blockCount)
+    if (entry.copiedBlock[slot] == stampOf(entry))
         return entry.copies[slot].get();
     // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
     if (frames == 0)
@@ -179,7 +190,7 @@ inline bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& v
     if (entry.modulated)
     {
         const size_t slot = voice < entry.copyCount ? voice : 0;
-        if (entry.copiedBlock[slot] == entry.blockCount)
+        if (entry.copiedBlock[slot] == stampOf(entry))
             block = entry.copies[slot].get();
         else if (block == nullptr)
         {
@@ -201,7 +212,7 @@ inline void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
     // A stale copy refreshes from its ramp when read: when the ramp holds the value throughout,
     // the copy may stay stale. Most blocks end here.
     if (entry.modulated && entry.held && frames > 0
-        && entry.copiedBlock[voice < entry.copyCount ? voice : 0] != entry.blockCount)
+        && entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry))
     {
         uint32_t ramp = 0, wanted = 0;
         std::memcpy(&ramp, entry.source, sizeof ramp);
@@ -222,7 +233,7 @@ inline ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
     if (entry.modulated && block != entry.source)
     {
         const size_t slot = voice < entry.copyCount ? voice : 0;
-        held = entry.heldBlock[slot] == entry.blockCount && entry.heldFrames[slot] >= frames;
+        held = entry.heldBlock[slot] == stampOf(entry) && entry.heldFrames[slot] >= frames;
     }
     return held ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
 }

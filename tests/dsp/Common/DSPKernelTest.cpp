@@ -5,12 +5,11 @@
 #include "support/AllocationCounter.h"
 #include "support/TestParameterList.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
