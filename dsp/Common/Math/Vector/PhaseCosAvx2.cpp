@@ -2,19 +2,45 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-#if !defined(__AVX2__) || defined(__FMA__)
-#error "This unit must be compiled with -mavx2 and without -mfma."
+#if !defined(__AVX2__) || !defined(__FMA__)
+#error "This unit must be compiled with -mavx2 -mfma -ffp-contract=off."
 #endif
 
 #include <immintrin.h>
 #include <sleef.h>
 
-// The AVX2 set's phaseCos. Without FMA in this unit the compiler cannot fuse a product into the
-// sum that follows it, so every operation rounds as in the separate loops whose bits it gives.
-// Nothing here may be an inline function or template shared with other units (see
-// VectorKernelsAvx2.cpp).
+// The AVX2 set's phaseCos. The unit is compiled with contraction off, so the compiler fuses no
+// product into the sum that follows it: every operation rounds as in the separate loops whose
+// bits it gives, and the only fused operations are the cosine's own, written out below. Nothing
+// here may be an inline function or template shared with other units (see VectorKernelsAvx2.cpp).
 namespace
 {
+// Sleef_cosf8_u35avx2 (SLEEF 3.5) for arguments below 125 in magnitude, operation for operation
+// and constant for constant, so that it gives the library's bits: inline, the polynomials of
+// neighbouring vectors overlap where calls would wait on each other. A vector with any lane
+// beyond goes to the library, which tells its paths apart by the same test.
+__m256 cosine(__m256 d)
+{
+    const __m256 magnitude = _mm256_and_ps(d, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+    if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(125.0f), _CMP_LT_OS)) != 0xff)
+        return Sleef_cosf8_u35avx2(d);
+    // The odd multiple of pi / 2 nearest the argument, taken off in three parts.
+    const __m256 cycles = _mm256_add_ps(_mm256_mul_ps(d, _mm256_set1_ps(0x1.45f306p-2f)), _mm256_set1_ps(-0.5f));
+    __m256i q = _mm256_cvtps_epi32(cycles);
+    q = _mm256_or_si256(_mm256_add_epi32(q, q), _mm256_set1_epi32(1));
+    const __m256 u = _mm256_cvtepi32_ps(q);
+    d = _mm256_fmadd_ps(u, _mm256_set1_ps(-0x1.921cp+0f), d);
+    d = _mm256_fmadd_ps(u, _mm256_set1_ps(-0x1.daa0p-15f), d);
+    d = _mm256_fmadd_ps(u, _mm256_set1_ps(-0x1.10b462p-30f), d);
+    const __m256 s = _mm256_mul_ps(d, d);
+    const __m256i even = _mm256_cmpeq_epi32(_mm256_and_si256(q, _mm256_set1_epi32(2)), _mm256_setzero_si256());
+    d = _mm256_xor_ps(d, _mm256_castsi256_ps(_mm256_and_si256(even, _mm256_set1_epi32((int) 0x80000000u))));
+    __m256 p = _mm256_fmadd_ps(s, _mm256_set1_ps(0x1.5e150ep-19f), _mm256_set1_ps(-0x1.9f75d6p-13f));
+    p = _mm256_fmadd_ps(s, p, _mm256_set1_ps(0x1.110eeep-7f));
+    p = _mm256_fmadd_ps(s, p, _mm256_set1_ps(-0x1.55554cp-3f));
+    return _mm256_add_ps(_mm256_mul_ps(s, _mm256_mul_ps(p, d)), d);
+}
+
 // KrelixDSP::phaseRamp's phase of four samples: start + index x increment less its whole cycles
 // (truncated through int32), in float.
 __m128 rampPhase4(__m128i index, __m256d start, __m256d increment)
@@ -33,7 +59,7 @@ __m256 phaseCos8(__m256i index, __m256d start, __m256d increment, __m256 radians
     const __m256 phase = _mm256_sub_ps(ramp, _mm256_round_ps(ramp, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
     const __m256 angle = modulation != nullptr ? _mm256_mul_ps(_mm256_add_ps(phase, *modulation), radians)
                                                : _mm256_mul_ps(phase, radians);
-    return Sleef_cosf8_u35avx2(angle);
+    return cosine(angle);
 }
 } // namespace
 

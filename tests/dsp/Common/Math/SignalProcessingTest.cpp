@@ -922,6 +922,13 @@ TEST_P(VectorKernelSet, PhaseCosGivesTheBitsOfItsSeparatePasses)
         GTEST_SKIP() << GetParam().name << " has no one-pass phase cosine";
     std::vector<float> modulation = linearRange(-4.0, 4.0, maxFrames);
     std::rotate(modulation.begin(), modulation.begin() + 1000, modulation.end());
+    // Angles on both sides of 125 radians, where the cosine changes its reduction, and the values
+    // no reduction handles.
+    std::vector<float> wide = linearRange(-30.0, 30.0, maxFrames);
+    std::rotate(wide.begin(), wide.begin() + 2048 - 9, wide.end());
+    const float specials[] = { NAN, INFINITY, -INFINITY, 19.8944f, 19.8945f, -19.8945f, 1.0e6f, 3.0e38f };
+    for (size_t k = 0; k < std::size(specials); ++k)
+        wide[3 + 11 * k] = specials[k];
     struct Ramp
     {
         double start, increment;
@@ -931,7 +938,7 @@ TEST_P(VectorKernelSet, PhaseCosGivesTheBitsOfItsSeparatePasses)
     const Ramp ramps[] = { { 0.0, 440.0 / 48000.0 },  { 0.9999999, 19000.0 / 48000.0 }, { 0.123456, 0.01 / 44100.0 },
                            { 0.3, -220.0 / 48000.0 }, { 0.75, 1.0e5 / 192000.0 },      { 0.5, 37.3 } };
     for (const Ramp& r : ramps)
-        for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
+        for (const float* m : { (const float*) nullptr, (const float*) modulation.data(), (const float*) wide.data() })
             for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 15, (size_t) 17,
                               (size_t) 128, maxFrames })
             {
