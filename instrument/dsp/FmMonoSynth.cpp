@@ -712,7 +712,9 @@ void FmMonoSynth::renderUntilFilter(unsigned long frames, SignalProcessing::Biqu
     if (driving)
         driveStage->finish(output, frames, readInput(WaveshaperBlend), driveFiltered);
     smoothing = {};
-    float* cutoff = parameterBlock(FilterCutoff);
+    // The stage writes the cutoff it filters with back into the voice's block, for the display:
+    // a stage switched off leaves the block as its ramp holds it.
+    float* cutoff = filterStage->isEnabled() ? parameterBlock(FilterCutoff) : nullptr;
     filtering = cutoff != nullptr
                 && filterStage->begin(output, frames, 0, { cutoff, readBlock(FilterResonance), false }, smoothing);
 }
