@@ -460,14 +460,18 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
         key = { slot, node.destinationIndex, source, node.amount, buffers->getReadBuffer(voiceIndex, id) };
         if (const float* result = sharedModulations->find(key))
         {
-            SP::copy(result, buffers->getBufferToOverwrite(voiceIndex, id), frames);
+            // A result that is the block as it was leaves the copy to its ramp.
+            if (result != key.parameter)
+                SP::copy(result, buffers->getBufferToOverwrite(voiceIndex, id), frames);
             return;
         }
     }
     const bool moved = ModulationHelper::processDestinations(node, frames, source, workBlock.get(), list,
                                                              slot == unipolarSlot, 1.0f, isSourceHeld(s.source, frames));
-    if (shareable)
+    if (shareable && moved)
         sharedModulations->store(key, buffers->getReadBuffer(voiceIndex, (size_t) destination.parameter->id), frames);
+    else if (shareable)
+        sharedModulations->storeUnmoved(key);
     if (moved && destination.directBuffer != nullptr && destination.directBuffer != pitchBlock.get())
         forgetNeutralMix();
 }

@@ -19,7 +19,9 @@ const float* SharedModulations::find(const Key& key) const noexcept
     if (key.slot >= slotCapacity)
         return nullptr;
     const Entry& entry = entries[key.slot];
-    return entry.used && entry.key == key ? entry.block.get() : nullptr;
+    if (!entry.used || !(entry.key == key))
+        return nullptr;
+    return entry.moved ? entry.block.get() : key.parameter;
 }
 
 void SharedModulations::store(const Key& key, const float* block, size_t frames) noexcept
@@ -28,6 +30,17 @@ void SharedModulations::store(const Key& key, const float* block, size_t frames)
         return;
     Entry& entry = entries[key.slot];
     entry.used = true;
+    entry.moved = true;
     entry.key = key;
     SignalProcessing::copy(block, entry.block.get(), frames);
+}
+
+void SharedModulations::storeUnmoved(const Key& key) noexcept
+{
+    if (key.slot >= slotCapacity || entries[key.slot].used)
+        return;
+    Entry& entry = entries[key.slot];
+    entry.used = true;
+    entry.moved = false;
+    entry.key = key;
 }

@@ -34,15 +34,19 @@ public:
     SharedModulations();
 
     void forget() noexcept;
-    // The block stored under key in this block, or null.
+    // The block stored under key in this block, or null; key.parameter itself for a result that
+    // left the parameter's block as it was.
     const float* find(const Key& key) const noexcept;
     // Keeps a copy of frames samples of block under key; a slot keeps one result per block.
     void store(const Key& key, const float* block, size_t frames) noexcept;
+    // Keeps under key that the slot moved nothing.
+    void storeUnmoved(const Key& key) noexcept;
 
 private:
     struct Entry
     {
         bool used = false;
+        bool moved = true;
         Key key;
         std::unique_ptr<float[]> block;
     };

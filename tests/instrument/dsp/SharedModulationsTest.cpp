@@ -39,6 +39,13 @@ TEST(SharedModulations, AResultIsFoundUnderItsWholeKeyUntilForgotten)
 
     shared.forget();
     EXPECT_EQ(shared.find(key), nullptr);
+    // A slot that moved nothing leaves the parameter's block as the result.
+    shared.storeUnmoved(key);
+    EXPECT_EQ(shared.find(key), ramp.data());
+    EXPECT_EQ(shared.find(others[4]), nullptr);
+    shared.store(key, result.data(), 128);
+    EXPECT_EQ(shared.find(key), ramp.data()) << "still the first result of the block";
+    shared.forget();
     shared.store({ SharedModulations::slotCapacity, 0, nullptr, nullptr, nullptr }, result.data(), 128);
 
     AllocationCounter counter;
