@@ -478,12 +478,22 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 
 void FmMonoSynth::applyTimeRatio() noexcept
 {
+    // The times read the buffer list alone. Where it has moved nothing through the last two runs
+    // and the blocks between, every read gives what the last run read and every fill would leave
+    // its copy as it is: the last run's times stand. (A copy made fresh just before the last run
+    // was read there and has gone stale since, hence two runs.)
+    if (buffers == nullptr)
+        return;
+    const uint64_t revision = buffers->getRevision();
+    timeRatioQuietRuns = revision == timeRatioRevision ? timeRatioQuietRuns + 1 : 0;
+    if (timeRatioQuietRuns >= 2)
+        return;
     const float ratio = firstValue(TimeRatio);
     for (size_t i = 0; i < timeRatioIds.size(); ++i)
     {
         ScaledTime& cache = scaledTimes[i];
         float time = 0.0f;
-        cache.present = buffers != nullptr && buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
+        cache.present = buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
         if (!cache.present)
             continue;
         if (!(time == cache.time && ratio == cache.ratio))
@@ -505,6 +515,10 @@ void FmMonoSynth::applyTimeRatio() noexcept
         // Most blocks fill in what the copy already holds.
         buffers->fillCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
     }
+    // A refilled copy goes stale with the block: the count starts again.
+    if (buffers->getRevision() != revision)
+        timeRatioQuietRuns = 0;
+    timeRatioRevision = buffers->getRevision();
 }
 
 ADSR::ADSRParameters FmMonoSynth::envelopeTimes(Envelope envelope, size_t sustainId) noexcept

@@ -272,4 +272,7 @@ private:
         bool present = false; // the voice has a block of this time in the current block
     };
     std::array<ScaledTime, 18> scaledTimes;
+    // The buffer list's revision after the time ratio's last run, and the runs since it last moved.
+    uint64_t timeRatioRevision = ~(uint64_t) 0;
+    size_t timeRatioQuietRuns = 0;
 };

@@ -82,8 +82,9 @@ public:
         at(seconds + length, [=] { rig.noteOff(note, channel); });
     }
 
-    // Hashes of the audio and of the display values over `seconds`.
-    std::pair<uint64_t, uint64_t> play(double seconds, bool hostPlaying = false)
+    // Hashes of the audio and of the display values over `seconds`, in calls of changing sizes or,
+    // given callSize, of that size but where an event cuts one short: a host with a fixed block.
+    std::pair<uint64_t, uint64_t> play(double seconds, bool hostPlaying = false, size_t callSize = 0)
     {
         static constexpr size_t callSizes[] = { 128, 128, 64, 37, 128, 256, 1, 128, 100, 512, 7, 128 };
         const size_t total = (size_t) (seconds * rig.sampleRate);
@@ -96,7 +97,8 @@ public:
         size_t done = 0, call = 0, next = 0;
         while (done < total)
         {
-            size_t frames = std::min(callSizes[call++ % std::size(callSizes)], total - done);
+            const size_t size = callSize > 0 ? callSize : callSizes[call++ % std::size(callSizes)];
+            size_t frames = std::min(size, total - done);
             for (; next < events.size() && events[next].frame <= done; ++next)
                 events[next].event();
             if (next < events.size())
@@ -354,6 +356,38 @@ void driveSong(Song& s)
     s.at(0.9, [&s] { s.set(WaveshaperDepth, 0.5f); });
 }
 
+// The envelope times scaled by the time ratio as the ratio moves, as the wheel and the motion
+// sequencer modulate it and stop, with voices decaying and releasing through long stretches in
+// which nothing moves.
+void timesSong(Song& s)
+{
+    s.set(Algorithm, 2.0f);
+    s.set(Operator1AmpAttack, 30.0f);
+    s.set(Operator1AmpDecay, 400.0f);
+    s.set(Operator1AmpSustain, 0.3f);
+    s.set(Operator1AmpRelease, 300.0f);
+    s.set(Operator2AmpDecay, 250.0f);
+    s.set(Operator2AmpSustain, 0.2f);
+    s.set(EnvelopeDecay, 300.0f);
+    s.route(ModWheelDestination2, "TimeRatio", ModWheelAmount2, 60.0f);
+    for (int32_t step = MotionSeqStep01; step <= MotionSeqStep16; ++step)
+        s.set(step, step % 4 == 0 ? 1.0f : 0.0f);
+    s.route(MotionSeqDestination1, "TimeRatio", MotionSeqAmount1, -50.0f);
+
+    Song* song = &s;
+    auto wheel = [song](uint8_t value) { song->rig.midi(0xb0, 1, value); };
+    s.noteAt(0.0, 52, 100, 0.8);
+    s.at(0.05, [wheel] { wheel(100); });
+    s.at(0.12, [wheel] { wheel(0); });
+    s.noteAt(0.3, 59, 90, 0.2);
+    s.at(0.5, [&s] { s.set(TimeRatio, 25.0f); });
+    s.at(0.7, [&s] { s.set(TimeRatio, 0.0f); });
+    s.at(0.9, [&s] { s.set(MotionSeqState, 1.0f); });
+    s.noteAt(1.0, 64, 110, 0.3);
+    s.noteAt(1.2, 55, 80, 0.3);
+    s.at(1.45, [&s] { s.set(MotionSeqState, 0.0f); });
+}
+
 // The patches the kernel benchmark times: fourteen sustained voices at full level with feedback,
 // and the same with the drive, the double filter, both LFOs synced, every slot routed, the time
 // ratio, the motion sequencer and all four effects.
@@ -402,9 +436,10 @@ struct Expected
     uint64_t display;
 };
 
-void check(const std::string& name, Song& s, double seconds, Expected expected, bool hostPlaying = false)
+void check(const std::string& name, Song& s, double seconds, Expected expected, bool hostPlaying = false,
+           size_t callSize = 0)
 {
-    const auto [audio, display] = s.play(seconds, hostPlaying);
+    const auto [audio, display] = s.play(seconds, hostPlaying, callSize);
     EXPECT_EQ(audio, expected.audio) << name << ": audio hash 0x" << std::hex << audio;
     EXPECT_EQ(display, expected.display) << name << ": display hash 0x" << std::hex << display;
 }
@@ -478,6 +513,49 @@ TEST_F(LongRender, TheDriveAndTheFilterSoundAsRecorded)
     driveSong(s);
     check("drive", s, 1.5, { 0x5cc7678a525e9325, 0x19db3d30297ba21a });
 }
+TEST_F(LongRender, TheTimeRatioSoundsAsRecorded)
+{
+    Song s(48000.0);
+    timesSong(s);
+    check("times", s, 1.9, { 0x5f8935b4e2b1c995, 0x82e83ad465c81c41 }, false, 128);
+}
+
+// The songs again as a host with a fixed block size plays them: blocks of one length let the
+// voices and the display find stretches in which nothing has moved.
+TEST_F(LongRender, EverySongSoundsAsRecordedInBlocksOfOneSize)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Song&)> song;
+        double seconds;
+        bool hostPlaying;
+        double rate;
+        Expected expected;
+    } songs[] = {
+        { "algorithm 3", [](Song& s) { algorithmSong(s, 3); }, 0.8, false, 48000.0,
+          { 0xd6d8a7eb9844ff05, 0xb439300e4c905808 } },
+        { "algorithm 10", [](Song& s) { algorithmSong(s, 10); }, 0.8, false, 48000.0,
+          { 0x5db4b4df7cc85a31, 0x861c58edf377b07c } },
+        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x9e8e9a9182c3c9d6, 0x22c7861442802676 } },
+        { "synced", syncedSong, 1.4, true, 48000.0, { 0x0824774516e5aa80, 0x2f9b958642e0b894 } },
+        { "effects", effectsSong, 1.5, false, 44100.0, { 0x249eb5ea23b86cfc, 0x9573fe0ca73db6e7 } },
+        { "mono", monoSong, 1.2, false, 48000.0, { 0xc64262dfe8c3a585, 0x3490bfe9ceaeae3c } },
+        { "stealing", stealingSong, 1.6, false, 48000.0, { 0xcb18e8faa1a48561, 0xa81532971703c0c1 } },
+        { "drive", driveSong, 1.5, false, 48000.0, { 0xf64e66c2ed093641, 0xb12af0e3bbcd8e1c } },
+        { "core voices", [](Song& s) { benchmarkSong(s, false); }, 1.5, false, 48000.0,
+          { 0xe244d7a673307b3d, 0xab4fd8c509e7f4dc } },
+        { "full voices", [](Song& s) { benchmarkSong(s, true); }, 1.5, true, 48000.0,
+          { 0x4a562b2a50ef52e4, 0x5c534ed32258416c } },
+    };
+    for (const auto& song : songs)
+    {
+        Song s(song.rate);
+        song.song(s);
+        check(song.name, s, song.seconds, song.expected, song.hostPlaying, 128);
+    }
+}
+
 TEST_F(LongRender, TheBenchmarkPatchesSoundAsRecorded)
 {
     for (bool full : { false, true })
