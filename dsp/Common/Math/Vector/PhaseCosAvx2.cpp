@@ -6,6 +6,7 @@
 #error "This unit must be compiled with -mavx2 -mfma -ffp-contract=off."
 #endif
 
+#include <cstdint>
 #include <immintrin.h>
 #include <sleef.h>
 
@@ -61,7 +62,107 @@ __m256 phaseCos8(__m256i index, __m256d start, __m256d increment, __m256 radians
                                                : _mm256_mul_ps(phase, radians);
     return cosine(angle);
 }
+// [0, a, a + b, a + b + c] for v = [a, b, c, d]: in each lane the sum of the lanes before it.
+__m256d sumsBefore(__m256d v)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d x = _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 0)), zero, 0x1);
+    x = _mm256_add_pd(x, _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(2, 1, 0, 0)), zero, 0x1));
+    return _mm256_add_pd(x, _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(1, 0, 0, 0)), zero, 0x3));
+}
+
+// The last lane of a + b in every lane.
+__m256d lastOfSum(__m256d a, __m256d b) { return _mm256_permute4x64_pd(_mm256_add_pd(a, b), _MM_SHUFFLE(3, 3, 3, 3)); }
+
+// Phasor's phase of four samples, wrapPhase(origin + sum x perSample), in float; the whole cycles
+// go through int32, as through int64 for every phase below 2^31 cycles.
+__m128 wrappedPhase4(__m256d sums, __m256d origin, __m256d perSample)
+{
+    const __m256d cycles = _mm256_add_pd(origin, _mm256_mul_pd(sums, perSample));
+    return _mm256_cvtpd_ps(_mm256_sub_pd(cycles, _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(cycles))));
+}
+
+// frac, the modulation, the radians and the cosine of eight phases, as phaseCos8 takes them.
+__m256 shapedCosine(__m256 ramp, __m256 radians, const __m256* modulation)
+{
+    const __m256 phase = _mm256_sub_ps(ramp, _mm256_round_ps(ramp, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    return cosine(modulation != nullptr ? _mm256_mul_ps(_mm256_add_ps(phase, *modulation), radians)
+                                        : _mm256_mul_ps(phase, radians));
+}
+
+// Whether no running sum of the n frequencies (nor of any run of them) can round in double: all
+// are multiples of the smallest one's last place, and the sums stay below 2^53 of those places.
+// The phases must stay below 2^31 cycles as well.
+bool sumsAreExact(const float* frequency, size_t n, double perSample)
+{
+    const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 infinity = _mm256_set1_ps(__builtin_inff()), zero = _mm256_setzero_ps();
+    const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256 largest = zero, smallest = infinity, finite = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    for (size_t i = 0; i < n; i += 8)
+    {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
+        const __m256 a = _mm256_and_ps(_mm256_maskload_ps(frequency + i, lanes), magnitudeMask);
+        finite = _mm256_and_ps(finite, _mm256_cmp_ps(a, infinity, _CMP_LT_OQ));
+        largest = _mm256_max_ps(largest, a);
+        smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(a, infinity, _mm256_cmp_ps(a, zero, _CMP_EQ_OQ)));
+    }
+    if (_mm256_movemask_ps(finite) != 0xff)
+        return false;
+    float most[8], least[8];
+    _mm256_storeu_ps(most, largest);
+    _mm256_storeu_ps(least, smallest);
+    float high = 0.0f, low = __builtin_inff();
+    for (int k = 0; k < 8; ++k)
+    {
+        high = most[k] > high ? most[k] : high;
+        low = least[k] < low ? least[k] : low;
+    }
+    const double bound = (double) n * (double) high;
+    if (!(bound * perSample < 1.0e9))
+        return false;
+    if (low == __builtin_inff())
+        return true; // every frequency is 0
+    uint32_t bits = 0;
+    __builtin_memcpy(&bits, &low, sizeof bits);
+    const int field = (int) ((bits >> 23) & 0xff);
+    // The last place of the smallest is 2^(exponent - 23); a subnormal's is that of the smallest normal.
+    const int exponent = (field == 0 ? 1 : field) - 127;
+    return bound < __builtin_ldexp(1.0, exponent + 30);
+}
 } // namespace
+
+bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const float* frequency,
+                                       const float* modulation, float radians, float* out, size_t n)
+{
+    // Sums taken four at a time give the serial sums only where no sum rounds.
+    if (n == 0 || !sumsAreExact(frequency, n, perSample))
+        return false;
+    const __m256d origin = _mm256_set1_pd(phase), perSampleV = _mm256_set1_pd(perSample);
+    const __m256 radiansV = _mm256_set1_ps(radians);
+    const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256d carry = _mm256_setzero_pd(); // the sum of the frequencies before the eight samples
+    for (size_t i = 0; i < n; i += 8)
+    {
+        // Masked loads and stores touch nothing past n; the lanes past it sum zeros.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
+        const __m256 f = _mm256_maskload_ps(frequency + i, lanes);
+        const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(f)), high = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
+        const __m256d beforeLow = _mm256_add_pd(carry, sumsBefore(low));
+        const __m256d middle = lastOfSum(beforeLow, low);
+        const __m256d beforeHigh = _mm256_add_pd(middle, sumsBefore(high));
+        carry = lastOfSum(beforeHigh, high);
+        const __m256 ramp = _mm256_setr_m128(wrappedPhase4(beforeLow, origin, perSampleV),
+                                             wrappedPhase4(beforeHigh, origin, perSampleV));
+        __m256 m;
+        if (modulation != nullptr)
+            m = _mm256_maskload_ps(modulation + i, lanes);
+        _mm256_maskstore_ps(out + i, lanes, shapedCosine(ramp, radiansV, modulation != nullptr ? &m : nullptr));
+    }
+    const double end = phase + _mm256_cvtsd_f64(carry) * perSample;
+    phase = end - (double) (int64_t) end;
+    return true;
+}
 
 void VectorKernels::phaseCosAvx2(double start, double increment, const float* modulation, float radians, float* out,
                                  size_t n)

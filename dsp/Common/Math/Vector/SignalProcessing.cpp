@@ -225,6 +225,13 @@ void SignalProcessing::phaseCos(double start, double increment, const float* mod
     kernels.cos(out, out, n);
 }
 
+bool SignalProcessing::phaseCosMoving(double& phase, double perSample, const float* frequency, const float* modulation,
+                                      float radians, float* out, size_t n)
+{
+    const VectorKernels::PhaseCosMoving pass = VectorKernels::active().phaseCosMoving;
+    return pass != nullptr && pass(phase, perSample, frequency, modulation, radians, out, n);
+}
+
 SPRAX_WIDE_LOOP void SignalProcessing::countdownRamp(float base, float step, int64_t count, float* out, size_t n)
 {
     // Int32 arithmetic converts to float in vector registers; ramps never come near 2^31 samples.

@@ -104,6 +104,13 @@ public:
     // (mul_s without modulation) and cos, in one pass where the processor's kernel set has one.
     static void phaseCos(double start, double increment, const float* modulation, float radians, float* out,
                          size_t n);
+    // The same for a frequency in Hz that moves from sample to sample, as Phasor renders it: each
+    // sample's phase is wrapPhase(phase + (the sum in double of the frequencies before it) x
+    // perSample), and phase becomes that of the sample after the block. Done in one pass, with the
+    // bits of those steps, where the processor's kernel set has one and no running sum of the
+    // block can round; otherwise false, with nothing written.
+    static bool phaseCosMoving(double& phase, double perSample, const float* frequency, const float* modulation,
+                               float radians, float* out, size_t n);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries
     // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);

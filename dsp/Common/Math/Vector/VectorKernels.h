@@ -20,6 +20,10 @@ struct VectorKernels
     using PhaseCos = void (*)(double start, double increment, const float* modulation, float radians, float* out,
                               size_t n);
     PhaseCos phaseCos;
+    // SignalProcessing::phaseCosMoving in one pass; null where the set has none.
+    using PhaseCosMoving = bool (*)(double& phase, double perSample, const float* frequency, const float* modulation,
+                                    float radians, float* out, size_t n);
+    PhaseCosMoving phaseCosMoving;
 
     // The widest set this build and this processor run, chosen at the first call without locking:
     // safe to call first from the audio thread.
@@ -38,5 +42,7 @@ private:
     static const VectorKernels avx2Set;
     static void phaseCosAvx2(double start, double increment, const float* modulation, float radians, float* out,
                              size_t n);
+    static bool phaseCosMovingAvx2(double& phase, double perSample, const float* frequency, const float* modulation,
+                                   float radians, float* out, size_t n);
 #endif
 };

@@ -1,5 +1,6 @@
 #include "dsp/Common/ProcessBlock/Oscillators/CosOscillator.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -14,6 +15,19 @@ void CosOscillator::clear() { phasor.clear(); }
 
 void CosOscillator::process(float* out, unsigned long frames, unsigned long channel, CosOscillatorParameters p)
 {
+    // A moving frequency in one pass where the kernels can; the phasor takes a block that holds
+    // one frequency on its steady ramp, which this pass would not give.
+    if (p.frequency.useBuffer && frames > 0 && phasor.rendersPlainPhase()
+        && !KrelixDSP::isConstantBlock(p.frequency.buffer, frames))
+    {
+        double phase = phasor.startOf(channel);
+        if (SP::phaseCosMoving(phase, phasor.secondsPerSample(), p.frequency.buffer, p.phaseModulation.buffer, twoPi,
+                               out, frames))
+        {
+            phasor.continueFrom(channel, phase);
+            return;
+        }
+    }
     PhasorParameters phasorParameters;
     phasorParameters.frequency = p.frequency;
     phasor.process(out, frames, channel, phasorParameters);

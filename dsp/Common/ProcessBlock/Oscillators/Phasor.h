@@ -23,6 +23,14 @@ public:
     // oscillator that nobody hears in this block. No trigger restarts the phase.
     void advance(unsigned long frames, unsigned long channel, ParameterInput frequency);
     void advanceSteady(unsigned long frames, unsigned long channel, float frequency);
+    // For a caller that renders process's phases of a moving frequency block itself
+    // (SignalProcessing::phaseCosMoving): whether process would add nothing to the plain phase
+    // (no offset, no trigger), the phase the block starts from, the seconds per sample the
+    // frequencies are summed with, and the phase to go on from.
+    bool rendersPlainPhase() const noexcept { return constantOffset == 0.0f && !triggerEnabled; }
+    double startOf(unsigned long channel) const noexcept { return phases[channel]; }
+    double secondsPerSample() const noexcept { return 1.0 / sampleRate; }
+    void continueFrom(unsigned long channel, double phase) noexcept { phases[channel] = phase; }
 
 private:
     // The phase of each sample from `start` (cycles) for a frequency that moves, restarting at the

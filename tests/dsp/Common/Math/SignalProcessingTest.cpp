@@ -960,6 +960,79 @@ TEST_P(VectorKernelSet, PhaseCosGivesTheBitsOfItsSeparatePasses)
             }
 }
 
+TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
+{
+    if (set->phaseCosMoving == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass moving phase cosine";
+    std::vector<float> modulation = linearRange(-4.0, 4.0, maxFrames);
+    std::rotate(modulation.begin(), modulation.begin() + 777, modulation.end());
+    auto blockOf = [](std::function<float(size_t)> f) {
+        std::vector<float> block(maxFrames);
+        for (size_t i = 0; i < maxFrames; ++i)
+            block[i] = f(i);
+        return block;
+    };
+    const double perSample = 1.0 / 48000.0;
+    const struct
+    {
+        const char* name;
+        std::vector<float> frequency;
+        bool exact; // whether no running sum of the block can round
+    } cases[] = {
+        { "a glide", blockOf([](size_t i) { return 110.0f + 0.731f * (float) i; }), true },
+        { "a vibrato", blockOf([](size_t i) { return 440.0f * (1.0f + 0.05f * std::sin(0.01f * (float) i)); }), true },
+        { "falling through zero", blockOf([](size_t i) { return 200.0f - 0.1f * (float) i; }), true },
+        { "with silences", blockOf([](size_t i) { return i % 5 == 0 ? 0.0f : 3000.0f + (float) (i % 7); }), true },
+        { "near the top", blockOf([](size_t i) { return 23999.0f - 0.5f * (float) (i % 3); }), true },
+        { "a sub-audio tail", blockOf([](size_t i) { return i % 9 == 0 ? 1.0e-6f : 5000.0f; }), false },
+        { "far too fast", blockOf([](size_t i) { return 1.0e13f + 1.0e6f * (float) i; }), false },
+        { "a NaN", blockOf([](size_t i) { return i == 10 ? NAN : 440.0f; }), false },
+        { "an infinity", blockOf([](size_t i) { return i == 3 ? INFINITY : 440.0f; }), false },
+    };
+    for (const auto& c : cases)
+        for (double start : { 0.0, 0.99999, -0.25 })
+            for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
+                for (size_t n : { (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 13, (size_t) 128, maxFrames })
+                {
+                    SCOPED_TRACE(::testing::Message() << c.name << ", start " << start << ", n " << n
+                                                      << (m != nullptr ? ", modulated" : ""));
+                    // Phasor's running sum, frac, add_mul_s by radians and cos.
+                    std::vector<float> want(n);
+                    double sum = 0.0;
+                    for (size_t k = 0; k < n; ++k)
+                    {
+                        want[k] = (float) KrelixDSP::wrapPhase(start + sum * perSample);
+                        sum += c.frequency[k];
+                    }
+                    SignalProcessing::frac(want.data(), n);
+                    if (m != nullptr)
+                        SignalProcessing::add_mul_s(want.data(), m, 6.28318548f, want.data(), n);
+                    else
+                        SignalProcessing::mul_s(want.data(), 6.28318548f, want.data(), n);
+                    set->cos(want.data(), want.data(), n);
+
+                    std::vector<float> out(n + guard, sentinel);
+                    double phase = start;
+                    const bool done = set->phaseCosMoving(phase, perSample, c.frequency.data(), m, 6.28318548f,
+                                                          out.data(), n);
+                    if (!c.exact && n > 8)
+                        EXPECT_FALSE(done) << "a block whose sums may round";
+                    if (!done)
+                    {
+                        EXPECT_EQ(phase, start);
+                        for (float v : out)
+                            ASSERT_EQ(v, sentinel) << "written though declined";
+                        continue;
+                    }
+                    EXPECT_TRUE(sameFloat((float) phase, (float) KrelixDSP::wrapPhase(start + sum * perSample)));
+                    EXPECT_EQ(phase, KrelixDSP::wrapPhase(start + sum * perSample));
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+                    for (size_t i = n; i < n + guard; ++i)
+                        ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+                }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllSets, VectorKernelSet, ::testing::ValuesIn(kernelSets),
                          [](const ::testing::TestParamInfo<KernelSetName>& info) { return std::string(info.param.name); });
 
