@@ -239,11 +239,13 @@ void FmMonoSynth::clear()
     events.clear();
     SP::clear(pitchBlock.get(), SP::maxFrames);
     SP::clear(retriggerBlock.get(), SP::maxFrames);
+    // The gate and velocity close with the blocks: a gate left held open would keep the voice
+    // sounding with no note to release it.
     SP::clear(gate.block.get(), SP::maxFrames);
     SP::clear(velocity.block.get(), SP::maxFrames);
     retriggerEnd = 0;
-    gate.heldFrames = 0;
-    velocity.heldFrames = 0;
+    gate.held = velocity.held = 0.0f;
+    gate.heldFrames = velocity.heldFrames = SP::maxFrames;
     currentNote.velocity = 0;
     quietSamples = 0;
     checkIsComputing();
