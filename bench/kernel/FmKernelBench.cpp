@@ -224,7 +224,8 @@ BENCHMARK(BM_KernelNoteOnBurst);
 
 // The call that starts a 14-note chord on idle voices against a steady call of the same chord, in
 // the same patch (the drive on): starting notes should cost no more than playing them. Only the
-// measured call is timed; the voices are cleared and fall idle between the note-on calls.
+// measured call is timed; between the note-on calls the notes are released, quickly, and the
+// voices left to fall idle.
 void BM_KernelChordCall(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
@@ -232,6 +233,8 @@ void BM_KernelChordCall(benchmark::State& state)
     Instrument i;
     i.set(80, 1.0f);
     i.set(81, 12.0f);
+    for (int32_t release : { 40, 51, 62, 73 }) // the operators' release times
+        i.set(release, 1.0f);
     i.run(128, 10);
     if (!noteOn)
     {
@@ -240,14 +243,18 @@ void BM_KernelChordCall(benchmark::State& state)
         measure(state, i, 128, voices);
         return;
     }
+    auto sounding = [&i] {
+        size_t n = 0;
+        for (size_t v = 0; v < voices; ++v)
+            n += i.kernel.getVoiceManager().getVoice(v).computing ? 1 : 0;
+        return n;
+    };
     size_t call = 0;
     double seconds = 0.0;
-    size_t allocated = 0;
+    size_t allocated = 0, started = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        i.kernel.requestClear();
-        i.run(128, 2);
         i.chord(voices, (uint8_t) (40 + call++ % 12));
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -257,11 +264,14 @@ void BM_KernelChordCall(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(i.left.data());
         state.PauseTiming();
+        started += sounding();
         for (size_t v = 0; v < 128; ++v)
         {
             const uint8_t off[3] = { 0x80, (uint8_t) v, 0 };
             i.kernel.handleMIDIEvent(off, 3, ++i.clock, 0);
         }
+        for (int idle = 0; idle < 100 && sounding() > 0; ++idle)
+            i.run(128, 1);
         state.ResumeTiming();
     }
     // Timed around the call alone: pausing the benchmark's own clock costs more than it measures.
@@ -269,6 +279,7 @@ void BM_KernelChordCall(benchmark::State& state)
     state.counters["ns/voice-sample"] = seconds * 1e9 / (samples * (double) voices);
     state.counters["core%"] = seconds / (samples / rate) * 100.0;
     state.counters["allocs"] = (double) allocated;
+    state.counters["voices"] = (double) started / (double) state.iterations();
 }
 BENCHMARK(BM_KernelChordCall)->ArgName("noteOn")->Arg(0)->Arg(1);
 } // namespace

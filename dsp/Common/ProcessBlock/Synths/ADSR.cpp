@@ -266,6 +266,14 @@ ParameterInput ADSR::render(float* out, unsigned long frames, ParameterInput gat
 
 void ADSR::renderMoving(float* out, unsigned long frames, const Inputs& in)
 {
+    const size_t from = attackAhead(out, frames, in);
+    stepRules(out, from, frames, in);
+    if (squareOutput)
+        SignalProcessing::powTwo(out, frames);
+}
+
+void ADSR::stepRules(float* out, size_t from, size_t frames, const Inputs& in)
+{
     const Stream gate { in.data[Inputs::Gate], in.stride[Inputs::Gate] };
     const Stream peak { in.data[Inputs::Peak], in.stride[Inputs::Peak] };
     const Stream sustain { in.data[Inputs::Sustain], in.stride[Inputs::Sustain] };
@@ -282,7 +290,7 @@ void ADSR::renderMoving(float* out, unsigned long frames, const Inputs& in)
 
     auto stepTo = [&lvl](float x, float low, float high) { lvl = clampedLevel(x, low, high); };
 
-    for (unsigned long i = 0; i < frames; ++i)
+    for (size_t i = from; i < frames; ++i)
     {
         const float g = gate[i];
         const float p = peak[i];
@@ -350,9 +358,93 @@ void ADSR::renderMoving(float* out, unsigned long frames, const Inputs& in)
     state = st;
     gateWasOn = wasOn;
     releaseStartLevel = releaseFrom;
+}
 
-    if (squareOutput)
-        SignalProcessing::powTwo(out, frames);
+size_t ADSR::attackAhead(float* out, size_t frames, const Inputs& in)
+{
+    // Past a note's start at the first sample, with the gate open, one peak and one attack rate
+    // throughout and no pulse, nothing but the attack rule applies until the level reaches the peak.
+    if (frames == 0 || in.stride[Inputs::AttackRate] != 0
+        || (retrigger && (in.stride[Inputs::Retrigger] != 0 || in.data[Inputs::Retrigger][0] != 0.0f)))
+        return 0;
+    const Stream gate { in.data[Inputs::Gate], in.stride[Inputs::Gate] };
+    const Stream peak { in.data[Inputs::Peak], in.stride[Inputs::Peak] };
+    const float p = peak[0];
+    // Without an early exit, so that the look goes through a block vectors at a time.
+    bool closes = false, moves = false;
+    for (size_t i = 0; i < frames; ++i)
+    {
+        closes |= gate[i] == 0.0f;
+        moves |= !(peak[i] == p);
+    }
+    if (closes || moves)
+        return 0;
+    size_t done = 0;
+    if (gate[0] == 1.0f && !gateWasOn)
+    {
+        stepRules(out, 0, 1, in);
+        done = 1;
+    }
+    if (state != Attack)
+        return done;
+    return attackRun(out, done, frames, p, in.data[Inputs::AttackRate][0]);
+}
+
+size_t ADSR::attackRun(float* out, size_t from, size_t frames, float peak, float rate)
+{
+    // Each step adds the same rate x peak to the level, and where that sum stays inside one
+    // binade of the level (between two powers of two), it rounds onto that binade's grid the same
+    // way at every step, but for a tie, which rounds by the parity of the level: there the level
+    // climbs in equal steps, a ramp worked out at once with the bits of the steps one by one.
+    const float step = rate * peak;
+    float lvl = level;
+    size_t i = from;
+    while (i < frames)
+    {
+        if (lvl == peak)
+            break; // the decay begins here, by the full rules
+        if (!(peak > lvl))
+        {
+            // A peak below the level holds it: the attack never lowers the envelope.
+            SignalProcessing::fill(out + i, lvl, frames - i);
+            i = frames;
+            break;
+        }
+        size_t count = 0;
+        float climb = 0.0f;
+        if (lvl >= 0x1p-103f && lvl < 0x1p127f && step > 0.0f && step <= FLT_MAX)
+        {
+            // The level's binade from its exponent bits: its last place and the power of two above.
+            uint32_t bits = 0;
+            std::memcpy(&bits, &lvl, sizeof bits);
+            bits &= 0x7f800000u;
+            float place = 0.0f, top = 0.0f;
+            const uint32_t placeBits = bits - (23u << 23), topBits = bits + (1u << 23);
+            std::memcpy(&place, &placeBits, sizeof place);
+            std::memcpy(&top, &topBits, sizeof top);
+            const float limit = peak < top ? peak : top;
+            const float next = lvl + step;
+            climb = next - lvl;
+            if (next < limit && climb > 0.0f && std::fabs(step - climb) != 0.5f * place)
+            {
+                // Steps j = 1, 2, ... while lvl + j x climb stays below the limit, all on the grid.
+                const auto room = (uint64_t) (((double) limit - (double) lvl) / (double) place);
+                const auto stride = (uint64_t) ((double) climb / (double) place);
+                count = (size_t) std::min<uint64_t>((room - 1) / stride, frames - i);
+            }
+        }
+        if (count == 0)
+        {
+            out[i++] = lvl;
+            lvl = clampedLevel(lvl + step, 0.0f, peak);
+            continue;
+        }
+        SignalProcessing::ramp(lvl, climb, out + i, count);
+        lvl += (float) (int32_t) count * climb;
+        i += count;
+    }
+    level = lvl;
+    return i;
 }
 
 namespace
@@ -623,7 +715,8 @@ void stepGroups(EnvelopeGroup* groups, size_t groupCount, size_t from, size_t to
             groups[g].step<Rules>(i);
 }
 
-void renderGroups(ADSR::Lane* const* lanes, size_t count, unsigned long frames)
+// The lanes' rules from sample `from` on, which every lane's samples before it already hold.
+void renderGroups(ADSR::Lane* const* lanes, size_t count, size_t from, unsigned long frames)
 {
     EnvelopeGroup groups[2];
     const size_t groupCount = count > envelopeWidth ? 2 : 1;
@@ -635,7 +728,8 @@ void renderGroups(ADSR::Lane* const* lanes, size_t count, unsigned long frames)
     size_t events = groups[0].eventEnd(frames);
     if (groupCount == 2)
         events = std::max(events, groups[1].eventEnd(frames));
-    stepGroups<R::AllRules>(groups, groupCount, 0, events);
+    events = std::max(events, from);
+    stepGroups<R::AllRules>(groups, groupCount, from, events);
 
     const int rules = groupCount == 2 ? groups[0].rules() | groups[1].rules() : groups[0].rules();
     if ((rules & ~R::DecayRule) == 0)
@@ -665,20 +759,40 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
             ADSR& e = *lane.envelope;
             e.prepare(lane.inputs, frames, lane.gate, lane.peak, lane.retrigger, lane.parameters);
             if (lane.inputs.steady)
+            {
                 lane.result = ParameterInput::fromValue(e.squareOutput ? e.level * e.level : e.level);
-            else
-                moving[movingCount++] = &lane;
+                continue;
+            }
+            lane.result = ParameterInput::fromBuffer(lane.out);
+            lane.start = e.attackAhead(lane.out, frames, lane.inputs);
+            if (lane.start < frames)
+            {
+                // Kept in order of where the rules take over (the notes of a chord share it).
+                size_t at = movingCount++;
+                for (; at > 0 && moving[at - 1]->start > lane.start; --at)
+                    moving[at] = moving[at - 1];
+                moving[at] = &lane;
+            }
+            else if (e.squareOutput)
+                SignalProcessing::powTwo(lane.out, frames);
         }
         // A lone envelope takes the scalar loop.
         if (movingCount == 1)
         {
             Lane& lane = *moving[0];
-            lane.envelope->renderMoving(lane.out, frames, lane.inputs);
-            lane.result = ParameterInput::fromBuffer(lane.out);
+            lane.envelope->stepRules(lane.out, lane.start, frames, lane.inputs);
+            if (lane.envelope->squareOutput)
+                SignalProcessing::powTwo(lane.out, frames);
             continue;
         }
-        for (size_t g = 0; g < movingCount; g += 2 * envelopeWidth)
-            renderGroups(moving + g, std::min(2 * envelopeWidth, movingCount - g), frames);
+        for (size_t g = 0; g < movingCount;)
+        {
+            size_t n = 1;
+            while (n < 2 * envelopeWidth && g + n < movingCount && moving[g + n]->start == moving[g]->start)
+                ++n;
+            renderGroups(moving + g, n, moving[g]->start, frames);
+            g += n;
+        }
     }
 }
 } // namespace KrelixDSP

@@ -77,6 +77,7 @@ public:
         ADSRParameters parameters;
         ParameterInput result;
         Inputs inputs; // scratch
+        size_t start = 0; // scratch: where the full rules take over from the attack's ramps
 
         // render's arguments for that envelope, rendering into out.
         void take(ADSR& from, float* into, const ParameterInput& gateSignal, const ParameterInput& peakSignal,
@@ -116,6 +117,13 @@ private:
                  const ParameterInput& retrigger, const ADSRParameters& parameters);
     // The samples of a block that does not hold steady, from the prepared inputs.
     void renderMoving(float* out, unsigned long frames, const Inputs& inputs);
+    // The rules sample by sample from `from` on, the output not yet squared.
+    void stepRules(float* out, size_t from, size_t frames, const Inputs& inputs);
+    // The leading samples of a block in which, past a note's start at its first sample, only the
+    // attack rule applies (every input one value), rendered as the rules render them but in
+    // ramps, unsquared; answers how many (0 for none). The rest of the block is the rules'.
+    size_t attackAhead(float* out, size_t frames, const Inputs& inputs);
+    size_t attackRun(float* out, size_t from, size_t frames, float peak, float rate);
     // The rate of a time, remembered: times rarely move, and each new one costs a division.
     struct RateCache
     {

@@ -548,6 +548,59 @@ TEST(ADSR, EnvelopesSideBySideGiveEachItsOwnSamples)
 
 // Without the snap to 0, a decay towards 0 stalls a hair above it, the release decrement then
 // vanishes and an owner waiting for level 0 keeps the voice computing for ever.
+// The attack adds rate x peak to the level sample by sample; where those sums land on one grid the
+// envelope lays them out as ramps. Each sample must have the bits of the sum taken step by step,
+// whatever the rate, the peak, the level a block begins at and the blocks' lengths: across the
+// powers of two, where a sum lands halfway between two values, and up to the peak.
+TEST(ADSR, AttackRampsGiveTheBitsOfTheStepByStepSum)
+{
+    struct Case
+    {
+        const char* name;
+        float attackMs, peak;
+    };
+    std::vector<Case> cases = {
+        { "default", 4.0f, 1.0f },        { "a soft note", 4.0f, 0.3071f },  { "a long attack", 2500.0f, 0.87f },
+        { "a click", 0.05f, 0.61f },      { "one step", 0.0f, 0.75f },        { "a peak on a power of two", 12.0f, 0.5f },
+        { "a tiny peak", 30.0f, 1.0e-7f }, { "a slow crawl", 60000.0f, 1.0f }, { "an odd rate", 7.77f, 0.999f },
+    };
+    // Peaks and rates drawn at random, and steps that land halfway between two levels: a step of
+    // an odd number of half places of a binade the level climbs through.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (float) (seed >> 8) / 16777216.0f;
+    };
+    for (int k = 0; k < 40; ++k)
+        cases.push_back({ "random", 0.1f + 300.0f * next() * next(), 0.05f + 0.95f * next() });
+    for (int place : { -30, -28, -25 })
+        cases.push_back({ "ties", 1000.0f / (float) (sampleRate * std::ldexp(3.0, place)), 1.0f });
+
+    for (const Case& c : cases)
+        for (size_t blockSize : { (size_t) 1, (size_t) 37, (size_t) 128, (size_t) 1000 })
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", attack " << c.attackMs << " ms, peak " << c.peak
+                                              << ", blocks of " << blockSize);
+            // A sustain of 1 holds the peak, so the envelope is the attack's sum and then the peak.
+            EnvelopeRun run(times(c.attackMs, 100.0f, 1.0f, 100.0f));
+            const size_t length = 6000;
+            run.run(length, 1.0f, c.peak, 0.0f, blockSize);
+
+            const float rate = c.attackMs == 0.0f ? 1.0f : (float) (1000.0 / ((double) c.attackMs * sampleRate));
+            const float step = rate * c.peak;
+            // Step by step, each sample's output the level before its update.
+            float level = 0.0f;
+            for (size_t i = 0; i < length; ++i)
+            {
+                ASSERT_EQ(run.out[i], level) << "sample " << i;
+                if (level == c.peak)
+                    continue;
+                const float x = std::min(std::max(level + step, 0.0f), c.peak);
+                level = std::fabs(x) < ADSR::silenceThreshold ? 0.0f : x;
+            }
+        }
+}
+
 TEST(ADSR, SustainZeroReleaseReachesExactlyZero)
 {
     for (bool flushDenormals : { false, true })
