@@ -367,16 +367,15 @@ size_t ADSR::attackAhead(float* out, size_t frames, const Inputs& in)
     if (frames == 0 || in.stride[Inputs::AttackRate] != 0
         || (retrigger && (in.stride[Inputs::Retrigger] != 0 || in.data[Inputs::Retrigger][0] != 0.0f)))
         return 0;
-    const Stream gate { in.data[Inputs::Gate], in.stride[Inputs::Gate] };
-    const Stream peak { in.data[Inputs::Peak], in.stride[Inputs::Peak] };
+    const float* gate = in.data[Inputs::Gate];
+    const float* peak = in.data[Inputs::Peak];
     const float p = peak[0];
     // Without an early exit, so that the look goes through a block vectors at a time.
     bool closes = false, moves = false;
-    for (size_t i = 0; i < frames; ++i)
-    {
+    for (size_t i = 0, n = in.stride[Inputs::Gate] != 0 ? frames : 1; i < n; ++i)
         closes |= gate[i] == 0.0f;
+    for (size_t i = 0, n = in.stride[Inputs::Peak] != 0 ? frames : 1; i < n; ++i)
         moves |= !(peak[i] == p);
-    }
     if (closes || moves)
         return 0;
     size_t done = 0;
@@ -415,22 +414,27 @@ size_t ADSR::attackRun(float* out, size_t from, size_t frames, float peak, float
         if (lvl >= 0x1p-103f && lvl < 0x1p127f && step > 0.0f && step <= FLT_MAX)
         {
             // The level's binade from its exponent bits: its last place and the power of two above.
-            uint32_t bits = 0;
-            std::memcpy(&bits, &lvl, sizeof bits);
-            bits &= 0x7f800000u;
-            float place = 0.0f, top = 0.0f;
-            const uint32_t placeBits = bits - (23u << 23), topBits = bits + (1u << 23);
-            std::memcpy(&place, &placeBits, sizeof place);
-            std::memcpy(&top, &topBits, sizeof top);
+            // Inside one binade the difference of two values' bits counts the places between them.
+            auto bitsOf = [](float x) {
+                uint32_t b = 0;
+                std::memcpy(&b, &x, sizeof b);
+                return b;
+            };
+            auto valueOf = [](uint32_t b) {
+                float x = 0.0f;
+                std::memcpy(&x, &b, sizeof x);
+                return x;
+            };
+            const uint32_t levelBits = bitsOf(lvl), exponent = levelBits & 0x7f800000u;
+            const float place = valueOf(exponent - (23u << 23)), top = valueOf(exponent + (1u << 23));
             const float limit = peak < top ? peak : top;
             const float next = lvl + step;
             climb = next - lvl;
             if (next < limit && climb > 0.0f && std::fabs(step - climb) != 0.5f * place)
             {
                 // Steps j = 1, 2, ... while lvl + j x climb stays below the limit, all on the grid.
-                const auto room = (uint64_t) (((double) limit - (double) lvl) / (double) place);
-                const auto stride = (uint64_t) ((double) climb / (double) place);
-                count = (size_t) std::min<uint64_t>((room - 1) / stride, frames - i);
+                const uint32_t room = bitsOf(limit) - levelBits, stride = bitsOf(next) - levelBits;
+                count = std::min<size_t>((room - 1) / stride, frames - i);
             }
         }
         if (count == 0)
