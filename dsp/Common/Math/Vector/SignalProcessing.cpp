@@ -554,7 +554,10 @@ void SignalProcessing::biquadGlidingPair(const float* in, const float* start, co
     two.store(t);
 }
 
-void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count, size_t n)
+// Everything the lanes call is inlined into them, so that the AVX2 form holds four doubles in a
+// register where the baseline holds two.
+SPRAX_WIDE_LOOP __attribute__((flatten)) void SignalProcessing::biquadLanes(const BiquadLane* lanes, size_t count,
+                                                                            size_t n)
 {
     // One filter alone takes the plain loop, with nothing to gather.
     if (count == 1 && !lanes[0].inHeld && lanes[0].out != nullptr)
