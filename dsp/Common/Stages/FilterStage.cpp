@@ -187,13 +187,14 @@ bool FilterStage::beginFilter(unsigned long frames, SignalProcessing::BiquadLane
         filter.restartControl(pendingChannel);
         start = i;
     }
-    // A call that runs under one design from its start is the filter's lane; any other is
-    // filtered here.
+    // A call without a note start inside is the filter's lane, under one design or gliding from
+    // design to design; any other is filtered here.
+    const BiquadFilterParameters parameters { ParameterInput::fromBuffer(cutoff),
+                                              ParameterInput::fromBuffer(pendingResonance),
+                                              ParameterInput::fromValue(0.0f) };
     if (start == 0
-        && filter.steadyLaneOf(pending, pending, frames, pendingChannel,
-                               { ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(pendingResonance),
-                                 ParameterInput::fromValue(0.0f) },
-                               lane))
+        && (filter.steadyLaneOf(pending, pending, frames, pendingChannel, parameters, lane)
+            || filter.glidingLaneOf(pending, pending, frames, pendingChannel, parameters, lane)))
         return true;
     runFilter(pending, start, frames, pendingChannel, cutoff, pendingResonance);
     return false;

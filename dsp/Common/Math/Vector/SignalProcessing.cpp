@@ -495,6 +495,150 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
     }
 }
 
+// Lanes whose coefficients come in stretches (BiquadLane::segments), four at a time: each lane's
+// coefficients at each sample are those biquadGliding or biquad would take there, and the
+// arithmetic is runSection's, so each lane has the samples and histories of those calls in turn.
+template <bool Pair>
+void glidingGroup(const SignalProcessing::BiquadLane* const* group, size_t used, size_t n)
+{
+    constexpr size_t Width = 4;
+    using V = typename FilterLanes<Width>::Values;
+    using F = typename FilterLanes<Width>::Floats;
+    typedef int32_t I __attribute__((vector_size(4 * Width)));
+    // Lanes past `used` repeat the first lane and are never written back.
+    const SignalProcessing::BiquadLane* lane[Width];
+    const SignalProcessing::GlideSegment* segment[Width];
+    double values[8][Width];
+    for (size_t k = 0; k < Width; ++k)
+    {
+        lane[k] = group[k < used ? k : 0];
+        segment[k] = lane[k]->segments;
+        const AccelerateBiquadState* s = lane[k]->first;
+        const AccelerateBiquadState* t = Pair ? lane[k]->second : lane[k]->first;
+        const double row[8] = { s->x1, s->x2, s->y1, s->y2, t->x1, t->x2, t->y1, t->y2 };
+        for (size_t r = 0; r < 8; ++r)
+            values[r][k] = row[r];
+    }
+    V v[8];
+    for (size_t r = 0; r < 8; ++r)
+        std::memcpy(&v[r], values[r], sizeof v[r]);
+    V x1 = v[0], x2 = v[1], y1 = v[2], y2 = v[3], u1 = v[4], u2 = v[5], z1 = v[6], z2 = v[7];
+
+    // The coefficients of the lanes' current stretches; a held one has no glide to add.
+    F from[5], step[5];
+    I base {}, gliding {};
+    auto take = [&](size_t k, size_t start) {
+        const SignalProcessing::GlideSegment& g = *segment[k];
+        for (size_t m = 0; m < 5; ++m)
+        {
+            from[m][k] = g.from[m];
+            step[m][k] = g.gliding ? g.step[m] : 0.0f;
+        }
+        // Sample j of the stretch takes glide index first + (j - start).
+        base[k] = (int32_t) g.first - (int32_t) start;
+        gliding[k] = g.gliding ? -1 : 0;
+    };
+    for (size_t k = 0; k < Width; ++k)
+        take(k, 0);
+    // clearBadStateValue on one lane's histories.
+    auto clean = [](V& h, size_t k) {
+        const double m = std::fabs(h[k]);
+        if (!(m > 1e-15 && m < 1e15))
+            h[k] = 0.0;
+    };
+
+    for (size_t i = 0; i < n;)
+    {
+        size_t end = n;
+        int glidingLanes = 0;
+        for (size_t k = 0; k < used; ++k)
+        {
+            end = std::min(end, segment[k]->end);
+            glidingLanes += gliding[k] != 0 ? 1 : 0;
+        }
+        // Held designs are converted once; lanes all gliding need no choice between the two.
+        V held[5];
+        for (size_t m = 0; m < 5; ++m)
+            held[m] = __builtin_convertvector(from[m], V);
+        for (size_t j = i; j < end; ++j)
+        {
+            V c[5];
+            if (glidingLanes == 0)
+                for (size_t m = 0; m < 5; ++m)
+                    c[m] = held[m];
+            else
+            {
+                const F t = __builtin_convertvector(base + (int32_t) j, F);
+                for (size_t m = 0; m < 5; ++m)
+                {
+                    const F glided = from[m] + t * step[m];
+                    c[m] = __builtin_convertvector(
+                        glidingLanes == (int) used ? glided : (F) ((gliding & (I) glided) | (~gliding & (I) from[m])), V);
+                }
+            }
+            V x;
+            for (size_t k = 0; k < Width; ++k)
+                x[k] = lane[k]->in[j];
+            const V y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            V result = y;
+            if (Pair)
+            {
+                const V w = __builtin_convertvector(__builtin_convertvector(y, F), V);
+                const V z = (c[0] * w + c[1] * u1 + c[2] * u2 - c[4] * z2) - c[3] * z1;
+                u2 = u1;
+                u1 = w;
+                z2 = z1;
+                z1 = z;
+                result = z;
+            }
+            for (size_t k = 0; k < used; ++k)
+                lane[k]->out[j] = (float) result[k];
+        }
+        for (size_t k = 0; k < used; ++k)
+        {
+            if (segment[k]->end != end)
+                continue;
+            if (segment[k]->cleanAfter)
+                for (V* h : { &x1, &x2, &y1, &y2, &u1, &u2, &z1, &z2 })
+                    clean(*h, k);
+            if (end < n)
+            {
+                ++segment[k];
+                take(k, end);
+            }
+        }
+        i = end;
+    }
+
+    for (size_t k = 0; k < used; ++k)
+    {
+        AccelerateBiquadState* s = lane[k]->first;
+        s->x1 = (float) x1[k];
+        s->x2 = (float) x2[k];
+        s->y1 = y1[k];
+        s->y2 = y2[k];
+        if (Pair)
+        {
+            AccelerateBiquadState* t = lane[k]->second;
+            t->x1 = (float) u1[k];
+            t->x2 = (float) u2[k];
+            t->y1 = z1[k];
+            t->y2 = z2[k];
+        }
+    }
+}
+
+template <bool Pair>
+void glidingGroups(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
+{
+    for (size_t first = 0; first < count; first += 4)
+        glidingGroup<Pair>(lanes + first, std::min<size_t>(4, count - first), n);
+}
+
 template <bool Pair, bool Steady>
 void biquadGroups(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
 {
@@ -560,7 +704,7 @@ SPRAX_WIDE_LOOP __attribute__((flatten)) void SignalProcessing::biquadLanes(cons
                                                                             size_t n)
 {
     // One filter alone takes the plain loop, with nothing to gather.
-    if (count == 1 && !lanes[0].inHeld && lanes[0].out != nullptr)
+    if (count == 1 && !lanes[0].inHeld && lanes[0].out != nullptr && lanes[0].segments == nullptr)
     {
         const BiquadLane& lane = lanes[0];
         if (lane.second != nullptr)
@@ -572,20 +716,23 @@ SPRAX_WIDE_LOOP __attribute__((flatten)) void SignalProcessing::biquadLanes(cons
     constexpr size_t chunk = 64;
     for (size_t first = 0; first < count; first += chunk)
     {
-        // Four kinds: one section or two, an input read sample by sample or one held value
-        // whose output nobody keeps.
-        const BiquadLane* kinds[4][chunk];
-        size_t counts[4] = {};
+        // Six kinds: one section or two, an input read sample by sample or one held value
+        // whose output nobody keeps, and coefficients that come in stretches.
+        const BiquadLane* kinds[6][chunk];
+        size_t counts[6] = {};
         for (size_t k = first; k < count && k < first + chunk; ++k)
         {
             const bool steady = lanes[k].inHeld && lanes[k].out == nullptr;
-            const size_t kind = (lanes[k].second != nullptr ? 2 : 0) + (steady ? 1 : 0);
+            const size_t kind = lanes[k].segments != nullptr ? 4 + (lanes[k].second != nullptr ? 1 : 0)
+                                                             : (lanes[k].second != nullptr ? 2 : 0) + (steady ? 1 : 0);
             kinds[kind][counts[kind]++] = &lanes[k];
         }
         biquadGroups<false, false>(kinds[0], counts[0], n);
         biquadGroups<false, true>(kinds[1], counts[1], n);
         biquadGroups<true, false>(kinds[2], counts[2], n);
         biquadGroups<true, true>(kinds[3], counts[3], n);
+        glidingGroups<false>(kinds[4], counts[4], n);
+        glidingGroups<true>(kinds[5], counts[5], n);
     }
 }
 

@@ -38,6 +38,17 @@ class SignalProcessing
 {
 public:
     // One filter of biquadLanes: one section, or two with the same coefficients in series.
+    // A stretch of a lane's samples with coefficients of its own: one design held, or a glide of
+    // biquadGliding's, whose sample k takes from + (float) (first + k) x step.
+    struct GlideSegment
+    {
+        size_t end = 0;        // one past the stretch's last sample
+        float from[5] = {};    // b0, b1, b2, a1, a2; the design itself where it holds
+        float step[5] = {};
+        size_t first = 0;
+        bool gliding = false;
+        bool cleanAfter = false; // AccelerateBiquadState::clearBadStateValue at the stretch's end
+    };
     struct BiquadLane
     {
         // n samples, or, when inHeld, one value read at every sample (so out must lie elsewhere)
@@ -47,6 +58,9 @@ public:
         const float* coefficients = nullptr; // b0, b1, b2, a1, a2
         AccelerateBiquadState* first = nullptr;
         AccelerateBiquadState* second = nullptr; // null for one section
+        // In place of coefficients: stretches that cover the n samples in order, the last ending at
+        // n. The input is read sample by sample and out is written.
+        const GlideSegment* segments = nullptr;
     };
 
     // Arithmetic.

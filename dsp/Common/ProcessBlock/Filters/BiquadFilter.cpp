@@ -29,6 +29,7 @@ void BiquadFilter::init(int numChannels, double newSampleRate)
     for (int i = 0; i < channels * maxOrder; ++i)
         states.push_back(SignalProcessing::biquad_createState());
     designs.assign((size_t) std::max(channels, 0), ChannelDesign {});
+    glideSegments.assign((size_t) std::max(channels, 0), {});
 }
 
 void BiquadFilter::clear()
@@ -220,6 +221,63 @@ bool BiquadFilter::steadyLaneOf(const float* in, float* out, unsigned long frame
     }
     d.untilNextDesign = until;
     return fillLane(in, out, channel, d, lane);
+}
+
+bool BiquadFilter::glidingLaneOf(const float* in, float* out, unsigned long frames, unsigned long channel,
+                                 const BiquadFilterParameters& p, SignalProcessing::BiquadLane& lane)
+{
+    if (order < 1 || order > 2 || frames == 0 || !(p.frequency.useBuffer && p.resonance.useBuffer))
+        return false;
+    ChannelDesign& d = designs[channel];
+    const unsigned long length = std::max(controlBlockSize, 1ul);
+    // Each control block the call touches is a glide and a held design at most.
+    const unsigned long blocks =
+        1 + (frames > d.untilNextDesign ? (frames - d.untilNextDesign + length - 1) / length : 0);
+    if (2 * blocks > glideSegmentCapacity)
+        return false;
+
+    // process's steps, with processFilter's two parts of each control block as stretches.
+    SignalProcessing::GlideSegment* segments = glideSegments[channel].data();
+    size_t count = 0;
+    for (unsigned long start = 0; start < frames;)
+    {
+        if (d.untilNextDesign == 0)
+        {
+            designAndGlide(d, p.frequency.at(start), p.resonance.at(start), p.gain.at(start));
+            d.untilNextDesign = length;
+        }
+        const unsigned long n = std::min(d.untilNextDesign, frames - start);
+        const unsigned long gliding = std::min(n, d.glideLength - d.glided);
+        if (gliding > 0)
+        {
+            SignalProcessing::GlideSegment& g = segments[count++];
+            g = {};
+            g.end = start + gliding;
+            std::copy(d.from, d.from + 5, g.from);
+            std::copy(d.step, d.step + 5, g.step);
+            g.first = d.glided + 1;
+            g.gliding = true;
+            g.cleanAfter = gliding == n;
+        }
+        if (gliding < n)
+        {
+            SignalProcessing::GlideSegment& g = segments[count++];
+            g = {};
+            g.end = start + n;
+            std::copy(d.target, d.target + 5, g.from);
+            g.cleanAfter = true;
+        }
+        d.glided += gliding;
+        d.untilNextDesign -= n;
+        start += n;
+    }
+    lane = {};
+    lane.in = in;
+    lane.out = out;
+    lane.first = states[channel];
+    lane.second = order == 2 ? states[channel + (unsigned long) channels] : nullptr;
+    lane.segments = segments;
+    return true;
 }
 
 bool BiquadFilter::fillLane(const float* in, float* out, unsigned long channel, const ChannelDesign& d,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -62,6 +63,12 @@ public:
                 SignalProcessing::BiquadLane& lane);
     bool steadyLaneOf(const float* in, float* out, unsigned long frames, unsigned long channel,
                       const BiquadFilterParameters& parameters, SignalProcessing::BiquadLane& lane);
+    // glidingLaneOf: any call of per-sample frequency and resonance, its designs and glides as
+    // stretches of the lane (SignalProcessing::BiquadLane::segments); false where the order is 0 or
+    // above 2, or the call has more control blocks than the lane holds, and process then filters
+    // the call. The lane's stretches hold until the next call for the channel.
+    bool glidingLaneOf(const float* in, float* out, unsigned long frames, unsigned long channel,
+                       const BiquadFilterParameters& parameters, SignalProcessing::BiquadLane& lane);
     void finishLane(unsigned long channel) noexcept;
 
 private:
@@ -94,6 +101,9 @@ private:
 
     // Section s of channel c lives at c + channels * s.
     std::vector<AccelerateBiquadState*> states;
+    // Per channel, the stretches of its gliding lane: a glide and a held design per control block.
+    static constexpr size_t glideSegmentCapacity = 16;
+    std::vector<std::array<SignalProcessing::GlideSegment, glideSegmentCapacity>> glideSegments;
     std::vector<ChannelDesign> designs;
     BiquadFilterType type;
     int order;

@@ -517,6 +517,7 @@ TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
         std::vector<std::array<float, 5>> coefficients;
         std::vector<AccelerateBiquadState> aloneStates(2 * count), laneStates(2 * count);
         std::vector<SignalProcessing::BiquadLane> lanes(count);
+        std::vector<std::array<SignalProcessing::GlideSegment, 3>> segments(count);
         for (size_t k = 0; k < count; ++k)
         {
             std::vector<float> input = makeInput((uint32_t) (20 + k));
@@ -537,6 +538,58 @@ TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
         for (size_t k = 0; k < count; ++k)
         {
             const bool pair = k % 3 == 1, held = k % 4 == 2, discarded = k % 5 == 3;
+            if (k % 6 == 5 || k % 7 == 6)
+            {
+                // Coefficients in stretches, their ends apart from lane to lane: a glide from the
+                // lane's design, the next design held, a glide from it; the histories cleaned where a
+                // stretch says, the first time out of a silence they carry values too small to keep.
+                std::fill(inputs[k].begin(), inputs[k].begin() + 30, 0.0f);
+                alone[k] = together[k] = inputs[k];
+                for (size_t s = 0; s < 2; ++s)
+                    aloneStates[2 * k + s].y1 = laneStates[2 * k + s].y1 = 1e-17;
+                std::array<float, 5> next = coefficients[k];
+                next[3] *= 0.97f;
+                next[0] *= 1.3f;
+                std::array<SignalProcessing::GlideSegment, 3>& g = segments[k];
+                const size_t ends[3] = { 40 + 7 * (k % 5), 150 + (3 * k) % 20, 300 };
+                g[0] = { ends[0], {}, {}, 3, true, true };
+                g[1] = { ends[1], {}, {}, 0, false, k % 2 == 0 };
+                g[2] = { ends[2], {}, {}, 1, true, true };
+                for (size_t m = 0; m < 5; ++m)
+                {
+                    g[0].from[m] = coefficients[k][m];
+                    g[0].step[m] = (next[m] - coefficients[k][m]) / 64.0f;
+                    g[1].from[m] = next[m];
+                    g[2].from[m] = next[m];
+                    g[2].step[m] = (coefficients[k][m] - next[m]) / 200.0f;
+                }
+                size_t start = 0;
+                for (const SignalProcessing::GlideSegment& stretch : g)
+                {
+                    float* x = alone[k].data() + start;
+                    const size_t n = stretch.end - start;
+                    AccelerateBiquadState* first = &aloneStates[2 * k];
+                    AccelerateBiquadState* second = &aloneStates[2 * k + 1];
+                    if (stretch.gliding && pair)
+                        SignalProcessing::biquadGlidingPair(x, stretch.from, stretch.step, stretch.first, x, n, first, second);
+                    else if (stretch.gliding)
+                        SignalProcessing::biquadGliding(x, stretch.from, stretch.step, stretch.first, x, n, first);
+                    else if (pair)
+                        SignalProcessing::biquadPair(x, stretch.from, x, n, first, second);
+                    else
+                        SignalProcessing::biquad(x, stretch.from, x, n, first);
+                    if (stretch.cleanAfter)
+                    {
+                        first->clearBadStateValue();
+                        if (pair)
+                            second->clearBadStateValue();
+                    }
+                    start = stretch.end;
+                }
+                lanes[k] = { together[k].data(), false, together[k].data(), nullptr, &laneStates[2 * k],
+                             pair ? &laneStates[2 * k + 1] : nullptr, g.data() };
+                continue;
+            }
             if (held)
                 std::fill(alone[k].begin(), alone[k].end(), inputs[k][0]);
             if (pair)
