@@ -253,6 +253,12 @@ void FmMonoSynth::clear()
 
 bool FmMonoSynth::isFinished()
 {
+    // Every operator at rest answers without the block's routing, which costs a parameter read.
+    bool resting = true;
+    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+        resting = resting && generator->getOperator(op).isFinished();
+    if (resting)
+        return true;
     for (uint64_t carrier : generator->currentAlgorithm().carriers)
         if (!generator->getOperator((size_t) carrier).isFinished())
             return false;
@@ -328,8 +334,22 @@ void FmMonoSynth::addTo(float* out, float* work, unsigned long frames, unsigned 
 
 void FmMonoSynth::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
 {
-    for (auto& lfo : lfos)
-        lfo->processContext(context, transport, offset);
+    // Kept for the LFOs until they run: most voices rest through most blocks. A tempo the host
+    // leaves out keeps the last it gave, as the LFOs keep it.
+    const float reported = (float) context.bpm;
+    if (!(reported > 0.0f && std::isfinite(reported)))
+        context.bpm = pendingContext.context.bpm;
+    pendingContext.context = context;
+    pendingContext.transport = transport;
+    pendingContext.offset = offset;
+    pendingContext.lfoBehind.fill(true);
+}
+
+void FmMonoSynth::applyContext(size_t lfo) noexcept
+{
+    if (pendingContext.lfoBehind[lfo])
+        lfos[lfo]->processContext(pendingContext.context, pendingContext.transport, pendingContext.offset);
+    pendingContext.lfoBehind[lfo] = false;
 }
 
 void FmMonoSynth::updateRetrigger()
@@ -603,6 +623,7 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
     lfoOutputs[lfo] = block;
     if (shared == nullptr || shared == block)
     {
+        applyContext(lfo);
         Lfo& source = *lfos[lfo];
         source.syncRatio = firstValue(ids.syncRate);
         Lfo::LfoParameters p;

@@ -146,7 +146,12 @@ public:
     FmGenerator& getGenerator() noexcept { return *generator; }
     FilterStage& getFilterStage() noexcept { return *filterStage; }
     DriveStage& getDriveStage() noexcept { return *driveStage; }
-    Lfo& getLfo(size_t lfo) noexcept { return *lfos[lfo]; }
+    // Up to date with the last context given.
+    Lfo& getLfo(size_t lfo) noexcept
+    {
+        applyContext(lfo);
+        return *lfos[lfo];
+    }
     KrelixDSP::ADSR& getModulationEnvelope() noexcept { return *modulationEnvelope; }
     // For writing into its blocks: the voice no longer counts on them being neutral.
     VolumeAndPanStage& getVolumeAndPan() noexcept
@@ -218,6 +223,16 @@ private:
     void takeModulationEnvelope(const ParameterInput& level, unsigned long frames) noexcept;
     void applyFilterEnvelope(unsigned long frames, const ParameterInput& level);
     float* vibratoPitch(unsigned long frames);
+
+    // The last context given, which each LFO takes when it next runs.
+    struct PendingContext
+    {
+        MusicalContextStruct context;
+        TransportStateStruct transport;
+        unsigned long offset = 0;
+        std::array<bool, lfoCount> lfoBehind {};
+    } pendingContext;
+    void applyContext(size_t lfo) noexcept;
 
     std::array<std::unique_ptr<Lfo>, lfoCount> lfos;
     std::array<std::unique_ptr<float[]>, lfoCount> lfoBlocks;

@@ -19,12 +19,9 @@ void ParameterBufferList::reserveIds(size_t idCount)
 
 
 
-float* ParameterBufferList::getBuffer(size_t voice, size_t id)
+float* ParameterBufferList::getCopy(size_t voice, size_t id)
 {
-    checkSize(id);
     ParameterBuffer& entry = entries[id];
-    if (!entry.modulated)
-        return entry.source;
     ++revision; // the caller may write into the copy
 
     const size_t slot = voice < entry.copyCount ? voice : 0;

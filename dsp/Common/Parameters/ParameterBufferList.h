@@ -127,6 +127,8 @@ public:
 
 private:
     uint64_t stampOf(const ParameterBuffer& entry) const noexcept { return entry.blockCount + blockStamp; }
+    // getBuffer's copy of a modulated entry.
+    float* getCopy(size_t voice, size_t id);
     void grow(size_t id);
     // fillCopy past the case of a stale copy that may stay so.
     void refillCopy(size_t voice, size_t id, float value);
@@ -160,6 +162,13 @@ inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed,
     entry.held = nowHeld;
     if (entry.modulated)
         ++entry.blockCount;
+}
+
+inline float* ParameterBufferList::getBuffer(size_t voice, size_t id)
+{
+    checkSize(id);
+    const ParameterBuffer& entry = entries[id];
+    return entry.modulated ? getCopy(voice, id) : entry.source;
 }
 
 inline const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
