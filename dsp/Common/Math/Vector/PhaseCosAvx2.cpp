@@ -20,11 +20,14 @@ namespace
 // and constant for constant, so that it gives the library's bits: inline, the polynomials of
 // neighbouring vectors overlap where calls would wait on each other. A vector with any lane
 // beyond goes to the library, which tells its paths apart by the same test.
-__m256 cosine(__m256 d)
+bool isShort(__m256 d)
 {
     const __m256 magnitude = _mm256_and_ps(d, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
-    if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(125.0f), _CMP_LT_OS)) != 0xff)
-        return Sleef_cosf8_u35avx2(d);
+    return _mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(125.0f), _CMP_LT_OS)) == 0xff;
+}
+
+__m256 shortCosine(__m256 d)
+{
     // The odd multiple of pi / 2 nearest the argument, taken off in three parts.
     const __m256 cycles = _mm256_add_ps(_mm256_mul_ps(d, _mm256_set1_ps(0x1.45f306p-2f)), _mm256_set1_ps(-0.5f));
     __m256i q = _mm256_cvtps_epi32(cycles);
@@ -42,6 +45,21 @@ __m256 cosine(__m256 d)
     return _mm256_add_ps(_mm256_mul_ps(s, _mm256_mul_ps(p, d)), d);
 }
 
+__m256 cosine(__m256 d) { return isShort(d) ? shortCosine(d) : Sleef_cosf8_u35avx2(d); }
+
+// Two vectors at once, their polynomials side by side where both are short.
+void cosines(__m256& a, __m256& b)
+{
+    if (isShort(a) && isShort(b))
+    {
+        a = shortCosine(a);
+        b = shortCosine(b);
+        return;
+    }
+    a = cosine(a);
+    b = cosine(b);
+}
+
 // KrelixDSP::phaseRamp's phase of four samples: start + index x increment less its whole cycles
 // (truncated through int32), in float.
 __m128 rampPhase4(__m128i index, __m256d start, __m256d increment)
@@ -51,17 +69,18 @@ __m128 rampPhase4(__m128i index, __m256d start, __m256d increment)
     return _mm256_cvtpd_ps(_mm256_sub_pd(cycles, whole));
 }
 
-__m256 phaseCos8(__m256i index, __m256d start, __m256d increment, __m256 radians, const __m256* modulation)
+// The angle phaseCos takes the cosine of, for eight samples.
+__m256 phaseAngle8(__m256i index, __m256d start, __m256d increment, __m256 radians, const __m256* modulation)
 {
     const __m256 ramp = _mm256_setr_m128(rampPhase4(_mm256_castsi256_si128(index), start, increment),
                                          rampPhase4(_mm256_extracti128_si256(index, 1), start, increment));
     // frac: a phase that rounded up to a whole cycle becomes 0; truncation keeps the sign of a
     // zero as the portable loop does.
     const __m256 phase = _mm256_sub_ps(ramp, _mm256_round_ps(ramp, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-    const __m256 angle = modulation != nullptr ? _mm256_mul_ps(_mm256_add_ps(phase, *modulation), radians)
-                                               : _mm256_mul_ps(phase, radians);
-    return cosine(angle);
+    return modulation != nullptr ? _mm256_mul_ps(_mm256_add_ps(phase, *modulation), radians)
+                                 : _mm256_mul_ps(phase, radians);
 }
+
 // [0, a, a + b, a + b + c] for v = [a, b, c, d]: in each lane the sum of the lanes before it.
 __m256d sumsBefore(__m256d v)
 {
@@ -82,12 +101,12 @@ __m128 wrappedPhase4(__m256d sums, __m256d origin, __m256d perSample)
     return _mm256_cvtpd_ps(_mm256_sub_pd(cycles, _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(cycles))));
 }
 
-// frac, the modulation, the radians and the cosine of eight phases, as phaseCos8 takes them.
-__m256 shapedCosine(__m256 ramp, __m256 radians, const __m256* modulation)
+// frac, the modulation and the radians of eight phases, as phaseAngle8 takes them.
+__m256 shapedAngle(__m256 ramp, __m256 radians, const __m256* modulation)
 {
     const __m256 phase = _mm256_sub_ps(ramp, _mm256_round_ps(ramp, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-    return cosine(modulation != nullptr ? _mm256_mul_ps(_mm256_add_ps(phase, *modulation), radians)
-                                        : _mm256_mul_ps(phase, radians));
+    return modulation != nullptr ? _mm256_mul_ps(_mm256_add_ps(phase, *modulation), radians)
+                                 : _mm256_mul_ps(phase, radians);
 }
 
 // Whether no running sum of the n frequencies (nor of any run of them) can round in double: all
@@ -141,12 +160,10 @@ bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const fl
     const __m256d origin = _mm256_set1_pd(phase), perSampleV = _mm256_set1_pd(perSample);
     const __m256 radiansV = _mm256_set1_ps(radians);
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256d carry = _mm256_setzero_pd(); // the sum of the frequencies before the eight samples
-    for (size_t i = 0; i < n; i += 8)
-    {
-        // Masked loads and stores touch nothing past n; the lanes past it sum zeros.
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        const __m256 f = _mm256_maskload_ps(frequency + i, lanes);
+    __m256d carry = _mm256_setzero_pd(); // the sum of the frequencies before the samples
+    // The angles of eight samples from i on; the lanes past n sum zeros.
+    auto angles = [&](size_t i, __m256i lanes, bool whole) {
+        const __m256 f = whole ? _mm256_loadu_ps(frequency + i) : _mm256_maskload_ps(frequency + i, lanes);
         const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(f)), high = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
         const __m256d beforeLow = _mm256_add_pd(carry, sumsBefore(low));
         const __m256d middle = lastOfSum(beforeLow, low);
@@ -156,8 +173,23 @@ bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const fl
                                              wrappedPhase4(beforeHigh, origin, perSampleV));
         __m256 m;
         if (modulation != nullptr)
-            m = _mm256_maskload_ps(modulation + i, lanes);
-        _mm256_maskstore_ps(out + i, lanes, shapedCosine(ramp, radiansV, modulation != nullptr ? &m : nullptr));
+            m = whole ? _mm256_loadu_ps(modulation + i) : _mm256_maskload_ps(modulation + i, lanes);
+        return shapedAngle(ramp, radiansV, modulation != nullptr ? &m : nullptr);
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        __m256 a = angles(i, all, true), b = angles(i + 8, all, true);
+        cosines(a, b);
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
+    }
+    for (; i < n; i += 8)
+    {
+        // Masked loads and stores touch nothing past n.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
+        _mm256_maskstore_ps(out + i, lanes, cosine(angles(i, lanes, false)));
     }
     const double end = phase + _mm256_cvtsd_f64(carry) * perSample;
     phase = end - (double) (int64_t) end;
@@ -170,26 +202,27 @@ void VectorKernels::phaseCosAvx2(double start, double increment, const float* mo
     const __m256d startV = _mm256_set1_pd(start), incrementV = _mm256_set1_pd(increment);
     const __m256 radiansV = _mm256_set1_ps(radians);
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
+    auto angles = [&](size_t i, __m256i lanes, bool whole) {
         const __m256i index = _mm256_add_epi32(_mm256_set1_epi32((int) i), first);
         __m256 m;
         if (modulation != nullptr)
-            m = _mm256_loadu_ps(modulation + i);
-        _mm256_storeu_ps(out + i,
-                         phaseCos8(index, startV, incrementV, radiansV, modulation != nullptr ? &m : nullptr));
+            m = whole ? _mm256_loadu_ps(modulation + i) : _mm256_maskload_ps(modulation + i, lanes);
+        return phaseAngle8(index, startV, incrementV, radiansV, modulation != nullptr ? &m : nullptr);
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        __m256 a = angles(i, all, true), b = angles(i + 8, all, true);
+        cosines(a, b);
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
     }
-    if (i < n)
+    for (; i < n; i += 8)
     {
         // Masked loads and stores touch nothing past n.
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32((int) i), first);
-        __m256 m;
-        if (modulation != nullptr)
-            m = _mm256_maskload_ps(modulation + i, lanes);
-        _mm256_maskstore_ps(out + i, lanes,
-                            phaseCos8(index, startV, incrementV, radiansV, modulation != nullptr ? &m : nullptr));
+        _mm256_maskstore_ps(out + i, lanes, cosine(angles(i, lanes, false)));
     }
 }
 
