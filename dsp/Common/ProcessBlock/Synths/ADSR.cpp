@@ -750,6 +750,31 @@ void renderGroups(ADSR::Lane* const* lanes, size_t count, size_t from, unsigned 
 }
 } // namespace
 
+bool ADSR::rendersAlike(const Lane& a, const Lane& b, unsigned long frames) noexcept
+{
+    const ADSR& x = *a.envelope;
+    const ADSR& y = *b.envelope;
+    auto same = [](float p, float q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    if (x.state != y.state || x.gateWasOn != y.gateWasOn || !same(x.level, y.level)
+        || !same(x.releaseStartLevel, y.releaseStartLevel) || x.squareOutput != y.squareOutput
+        || x.resumeFromLevel != y.resumeFromLevel || x.retrigger != y.retrigger)
+        return false;
+    // The pulses are read only while the retrigger flag is set.
+    auto read = [&x](size_t s) { return s != Inputs::Retrigger || x.retrigger; };
+    // Single values first: they tell most envelopes apart before any block is compared.
+    for (size_t s = 0; s < Inputs::streamCount; ++s)
+        if (read(s) && (a.inputs.stride[s] != b.inputs.stride[s]
+                        || (a.inputs.stride[s] == 0 && !same(*a.inputs.data[s], *b.inputs.data[s]))))
+            return false;
+    for (size_t s = 0; s < Inputs::streamCount; ++s)
+    {
+        const float *p = a.inputs.data[s], *q = b.inputs.data[s];
+        if (read(s) && a.inputs.stride[s] != 0 && p != q && std::memcmp(p, q, frames * sizeof(float)) != 0)
+            return false;
+    }
+    return true;
+}
+
 void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
 {
     constexpr size_t chunk = 8 * envelopeWidth;
@@ -757,6 +782,12 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
     {
         Lane* moving[chunk];
         size_t movingCount = 0;
+        // Envelopes that render alike (the operators of a chord's notes, struck alike) are rendered
+        // once each and the others take their samples and state.
+        Lane* rendered[chunk];
+        Lane* copies[chunk];
+        Lane* originals[chunk];
+        size_t renderedCount = 0, copyCount = 0;
         for (size_t k = first; k < count && k < first + chunk; ++k)
         {
             Lane& lane = lanes[k];
@@ -768,6 +799,16 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
                 continue;
             }
             lane.result = ParameterInput::fromBuffer(lane.out);
+            size_t r = 0;
+            while (r < renderedCount && !rendersAlike(*rendered[r], lane, frames))
+                ++r;
+            if (r < renderedCount)
+            {
+                copies[copyCount] = &lane;
+                originals[copyCount++] = rendered[r];
+                continue;
+            }
+            rendered[renderedCount++] = &lane;
             lane.start = e.attackAhead(lane.out, frames, lane.inputs);
             if (lane.start < frames)
             {
@@ -780,22 +821,32 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
             else if (e.squareOutput)
                 SignalProcessing::powTwo(lane.out, frames);
         }
-        // A lone envelope takes the scalar loop.
         if (movingCount == 1)
         {
+            // A lone envelope takes the scalar loop.
             Lane& lane = *moving[0];
             lane.envelope->stepRules(lane.out, lane.start, frames, lane.inputs);
             if (lane.envelope->squareOutput)
                 SignalProcessing::powTwo(lane.out, frames);
-            continue;
         }
-        for (size_t g = 0; g < movingCount;)
+        else
+            for (size_t g = 0; g < movingCount;)
+            {
+                size_t n = 1;
+                while (n < 2 * envelopeWidth && g + n < movingCount && moving[g + n]->start == moving[g]->start)
+                    ++n;
+                renderGroups(moving + g, n, moving[g]->start, frames);
+                g += n;
+            }
+        for (size_t c = 0; c < copyCount; ++c)
         {
-            size_t n = 1;
-            while (n < 2 * envelopeWidth && g + n < movingCount && moving[g + n]->start == moving[g]->start)
-                ++n;
-            renderGroups(moving + g, n, moving[g]->start, frames);
-            g += n;
+            const ADSR& from = *originals[c]->envelope;
+            ADSR& to = *copies[c]->envelope;
+            SignalProcessing::copy(originals[c]->out, copies[c]->out, frames);
+            to.level = from.level;
+            to.state = from.state;
+            to.gateWasOn = from.gateWasOn;
+            to.releaseStartLevel = from.releaseStartLevel;
         }
     }
 }

@@ -546,6 +546,126 @@ TEST(ADSR, EnvelopesSideBySideGiveEachItsOwnSamples)
     EXPECT_GT(moving, 1000u);
 }
 
+// Envelopes side by side that would render alike (the same operator in the notes of a chord) may
+// share one rendering; each must still give its own samples and end in its own state, and one
+// that differs in a single detail must never take another's samples.
+TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
+{
+    struct Case
+    {
+        const char* name;
+        int difference;
+    };
+    enum Difference
+    {
+        None,
+        GateOneSampleLater,
+        PeakOneStepHigher,
+        SustainBlockEndsHigher,
+        PulseWithRetriggerOn,
+        PulseWithRetriggerOff,
+        NotSquared,
+        NoResume,
+        LongerRelease,
+    };
+    const Case cases[] = {
+        { "nothing", None },
+        { "the gate opens a sample later", GateOneSampleLater },
+        { "the peak is one step higher", PeakOneStepHigher },
+        { "the sustain block ends higher", SustainBlockEndsHigher },
+        { "a retrigger pulse, retrigger on", PulseWithRetriggerOn },
+        { "a retrigger pulse, retrigger off", PulseWithRetriggerOff },
+        { "the output is not squared", NotSquared },
+        { "no resume from the level", NoResume },
+        { "a longer release", LongerRelease },
+    };
+    // Blocks of a note: it starts, attacks, decays, is struck again while sounding, is released
+    // and struck again while still releasing.
+    struct Block
+    {
+        size_t frames;
+        float gateBefore, gateAfter;
+        size_t at;
+    };
+    const Block song[] = { { 64, 0.0f, 1.0f, 5 },  { 128, 1.0f, 1.0f, 0 }, { 37, 1.0f, 1.0f, 0 },
+                           { 128, 1.0f, 0.0f, 90 }, { 16, 0.0f, 1.0f, 3 },  { 128, 1.0f, 1.0f, 0 },
+                           { 200, 1.0f, 0.0f, 20 }, { 64, 0.0f, 1.0f, 40 }, { 512, 1.0f, 0.0f, 300 } };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // 0 and 1 alike, 1 reading 0's very blocks; 2 differs from them, 3 is 2 again in blocks of its own.
+        constexpr size_t count = 4;
+        std::vector<ADSR> alone(count), together(count);
+        const bool variant[count] = { false, false, true, true };
+        for (size_t k = 0; k < count; ++k)
+            for (ADSR* e : { &alone[k], &together[k] })
+            {
+                e->init(1, sampleRate);
+                e->retrigger = c.difference == PulseWithRetriggerOn;
+                e->squareOutput = !(variant[k] && c.difference == NotSquared);
+                e->resumeFromLevel = !(variant[k] && c.difference == NoResume);
+            }
+
+        std::vector<std::vector<float>> gate(count), peak(count), pulses(count), sustain(count), a(count), b(count);
+        std::vector<ADSR::Lane> lanes(count);
+        bool apart = false;
+        for (const Block& block : song)
+        {
+            const size_t n = block.frames;
+            for (size_t k = 0; k < count; ++k)
+            {
+                const bool differs = variant[k];
+                const size_t at = differs && c.difference == GateOneSampleLater ? block.at + 1 : block.at;
+                gate[k].assign(n, block.gateBefore);
+                std::fill(gate[k].begin() + (long) std::min(at, n), gate[k].end(), block.gateAfter);
+                peak[k].assign(n, differs && c.difference == PeakOneStepHigher ? std::nextafter(0.8f, 1.0f) : 0.8f);
+                pulses[k].assign(n, 0.0f);
+                if (differs && (c.difference == PulseWithRetriggerOn || c.difference == PulseWithRetriggerOff))
+                    pulses[k][n / 2] = 1.0f;
+                sustain[k].assign(n, 0.5f);
+                if (differs && c.difference == SustainBlockEndsHigher)
+                    sustain[k][n - 1] = 0.6f;
+                a[k].assign(n, -1.0f);
+                b[k].assign(n, -1.0f);
+            }
+            for (size_t k = 0; k < count; ++k)
+            {
+                const size_t from = k == 1 ? 0 : k; // 1 reads 0's blocks
+                const bool moves = block.gateBefore != block.gateAfter;
+                const ParameterInput gateInput = moves ? ParameterInput::fromBuffer(gate[from].data())
+                                                       : ParameterInput::fromHeldBuffer(gate[from].data());
+                ADSR::ADSRParameters p =
+                    times(2.0f, 3.0f, 0.0f, variant[k] && c.difference == LongerRelease ? 4.0f : 1.0f);
+                p.sustain = ParameterInput::fromBuffer(sustain[from].data());
+                const ParameterInput peakInput = ParameterInput::fromHeldBuffer(peak[from].data());
+                const ParameterInput pulseInput = ParameterInput::fromBuffer(pulses[from].data());
+                const ParameterInput one = alone[k].render(a[k].data(), n, gateInput, peakInput, pulseInput, p);
+                if (!one.useBuffer)
+                    std::fill(a[k].begin(), a[k].end(), one.value);
+                lanes[k] = {};
+                lanes[k].take(together[k], b[k].data(), gateInput, peakInput, pulseInput, p);
+            }
+            ADSR::renderLanes(lanes.data(), count, n);
+            apart = apart || a[0] != a[2];
+            for (size_t k = 0; k < count; ++k)
+            {
+                SCOPED_TRACE(::testing::Message() << "block of " << n << ", envelope " << k);
+                if (!lanes[k].result.useBuffer)
+                    std::fill(b[k].begin(), b[k].end(), lanes[k].result.value);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(std::memcmp(&a[k][i], &b[k][i], sizeof(float)), 0) << i << ": " << a[k][i] << " " << b[k][i];
+                ASSERT_EQ(alone[k].state, together[k].state);
+                ASSERT_EQ(std::memcmp(&alone[k].level, &together[k].level, sizeof(float)), 0);
+                ASSERT_EQ(alone[k].gateWasOn, together[k].gateWasOn);
+                ASSERT_EQ(alone[k].releaseStartLevel, together[k].releaseStartLevel);
+            }
+        }
+        // The variant really sounds apart wherever it reads anything that differs.
+        EXPECT_EQ(apart, c.difference != None && c.difference != PulseWithRetriggerOff);
+    }
+}
+
 // Without the snap to 0, a decay towards 0 stalls a hair above it, the release decrement then
 // vanishes and an owner waiting for level 0 keeps the voice computing for ever.
 // The attack adds rate x peak to the level sample by sample; where those sums land on one grid the
