@@ -356,10 +356,6 @@ void SignalProcessing::biquad_destroyState(AccelerateBiquadState* state) { delet
 
 namespace
 {
-// One second-order section over n samples; coefficients(k, c) writes b0, b1, b2, a1 and a2 for
-// sample k into c. A recursion: each output needs the previous one, so the loop stays scalar by
-// nature. The previous output enters last: everything else is ready a sample early, and the
-// chain from one output to the next is one multiplication and one subtraction.
 // The history of one section as the recursion runs: the previous output enters last, so
 // everything else is ready a sample early, and the chain from one output to the next is one
 // multiplication and one subtraction.
@@ -449,13 +445,15 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
         in[k] = lane[k]->in;
         mask[k] = lane[k]->inHeld ? 0 : ~(size_t) 0;
     }
-    for (size_t i = 0; i < n; ++i)
-    {
+    // From the third sample of a steady block on, both input histories hold the input too, and
+    // the sum of the three input terms is the same number at every sample: worked out once.
+    V inputTerms {};
+    auto step = [&](size_t i, bool settled) {
         V x = held;
         if (!Steady)
             for (size_t k = 0; k < Width; ++k)
                 x[k] = in[k][i & mask[k]];
-        const V y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        const V y = ((settled ? inputTerms : b0 * x + b1 * x1 + b2 * x2) - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -475,6 +473,15 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
             for (size_t k = 0; k < used; ++k)
                 if (lane[k]->out != nullptr)
                     lane[k]->out[i] = (float) result[k];
+    };
+    size_t i = 0;
+    for (; i < n && (!Steady || i < 2); ++i)
+        step(i, false);
+    if (Steady)
+    {
+        inputTerms = b0 * held + b1 * held + b2 * held;
+        for (; i < n; ++i)
+            step(i, true);
     }
 
     for (size_t k = 0; k < used; ++k)
@@ -642,10 +649,15 @@ void glidingGroups(const SignalProcessing::BiquadLane* const* lanes, size_t coun
 template <bool Pair, bool Steady>
 void biquadGroups(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
 {
-    for (size_t first = 0; first < count; first += 8)
+    // A steady lane's step is two multiplications and two subtractions, too few to fill the wait
+    // on its previous output with eight lanes: those go sixteen at a time.
+    constexpr size_t widest = Steady && !Pair ? 16 : 8;
+    for (size_t first = 0; first < count; first += widest)
     {
-        const size_t used = std::min<size_t>(8, count - first);
-        if (used > 4)
+        const size_t used = std::min<size_t>(widest, count - first);
+        if (used > 8)
+            biquadGroup<widest, Pair, Steady>(lanes + first, used, n);
+        else if (used > 4)
             biquadGroup<8, Pair, Steady>(lanes + first, used, n);
         else
             biquadGroup<4, Pair, Steady>(lanes + first, used, n);

@@ -620,6 +620,58 @@ TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
     }
 }
 
+// Filters that only settle on one held value (a voice's DC blocker before its first note), many
+// side by side: each must end with the histories its own run over a block of that value leaves,
+// in blocks too short to reach the steps after the first two and in long ones, with groups of
+// lanes full and partly used.
+TEST(SignalProcessing, SteadyBiquadLanesEndWithTheHistoriesOfTheirOwnRuns)
+{
+    for (size_t count : { 1u, 5u, 9u, 14u, 16u, 17u, 35u })
+        for (size_t n : { 0u, 1u, 2u, 3u, 2048u })
+        {
+            SCOPED_TRACE(::testing::Message() << count << " filters, " << n << " samples");
+            std::vector<std::array<float, 5>> coefficients;
+            std::vector<float> levels;
+            std::vector<AccelerateBiquadState> aloneStates(2 * count), laneStates(2 * count);
+            std::vector<SignalProcessing::BiquadLane> lanes(count);
+            for (size_t k = 0; k < count; ++k)
+            {
+                const float r = 0.9f + 0.005f * (float) (k % 17), w = 0.002f + 0.01f * (float) k;
+                coefficients.push_back({ 0.97f + 0.001f * (float) k, -1.96f + 0.01f * (float) (k % 4), 0.99f, -2.0f * r * std::cos(w), r * r });
+                levels.push_back(0.3f - 0.07f * (float) k);
+                for (size_t s = 0; s < 2; ++s)
+                {
+                    AccelerateBiquadState& a = aloneStates[2 * k + s];
+                    a.x1 = 0.1f * (float) (k % 5);
+                    a.x2 = -0.03f * (float) s;
+                    a.y1 = 0.013 * (double) k;
+                    a.y2 = -0.004 * (double) k;
+                    laneStates[2 * k + s] = a;
+                }
+            }
+            for (size_t k = 0; k < count; ++k)
+            {
+                const bool pair = k % 3 == 2;
+                std::vector<float> block(std::max<size_t>(n, 1), levels[k]);
+                if (pair)
+                    SignalProcessing::biquadPair(block.data(), coefficients[k].data(), block.data(), n,
+                                                 &aloneStates[2 * k], &aloneStates[2 * k + 1]);
+                else
+                    SignalProcessing::biquad(block.data(), coefficients[k].data(), block.data(), n, &aloneStates[2 * k]);
+                lanes[k] = { &levels[k], true, nullptr, coefficients[k].data(), &laneStates[2 * k],
+                             pair ? &laneStates[2 * k + 1] : nullptr };
+            }
+            SignalProcessing::biquadLanes(lanes.data(), count, n);
+            for (size_t k = 0; k < 2 * count; ++k)
+            {
+                const AccelerateBiquadState& a = aloneStates[k];
+                const AccelerateBiquadState& b = laneStates[k];
+                EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2) && sameDouble(a.y1, b.y1) && sameDouble(a.y2, b.y2))
+                    << "filter " << k / 2 << ", section " << k % 2;
+            }
+        }
+}
+
 // A section tuned far below the sample rate, like the waveshaper's 20 Hz DC blocker, feeds the
 // rounding of each output back with a gain of about 10^5 near its poles. In single precision that
 // left a noise floor near -80 dB, which moved with every last-bit difference of its input; the
