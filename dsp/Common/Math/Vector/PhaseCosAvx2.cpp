@@ -149,6 +149,30 @@ bool sumsAreExact(const float* frequency, size_t n, double perSample)
     const int exponent = (field == 0 ? 1 : field) - 127;
     return bound < __builtin_ldexp(1.0, exponent + 30);
 }
+
+// The cosines of n samples' angles, two vectors side by side while they fill both.
+// angles(i, lanes, whole) gives the angles of the eight samples from i on (the lanes of lanes
+// only unless whole) and is called in the order of i.
+template <class Angles>
+[[gnu::always_inline]] inline void writeCosines(Angles& angles, float* out, size_t n)
+{
+    const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i all = _mm256_set1_epi32(-1);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        __m256 a = angles(i, all, true), b = angles(i + 8, all, true);
+        cosines(a, b);
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
+    }
+    for (; i < n; i += 8)
+    {
+        // Masked loads and stores touch nothing past n.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
+        _mm256_maskstore_ps(out + i, lanes, cosine(angles(i, lanes, false)));
+    }
+}
 } // namespace
 
 bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const float* frequency,
@@ -159,7 +183,6 @@ bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const fl
         return false;
     const __m256d origin = _mm256_set1_pd(phase), perSampleV = _mm256_set1_pd(perSample);
     const __m256 radiansV = _mm256_set1_ps(radians);
-    const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256d carry = _mm256_setzero_pd(); // the sum of the frequencies before the samples
     // The angles of eight samples from i on; the lanes past n sum zeros.
     auto angles = [&](size_t i, __m256i lanes, bool whole) {
@@ -176,21 +199,7 @@ bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const fl
             m = whole ? _mm256_loadu_ps(modulation + i) : _mm256_maskload_ps(modulation + i, lanes);
         return shapedAngle(ramp, radiansV, modulation != nullptr ? &m : nullptr);
     };
-    const __m256i all = _mm256_set1_epi32(-1);
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-    {
-        __m256 a = angles(i, all, true), b = angles(i + 8, all, true);
-        cosines(a, b);
-        _mm256_storeu_ps(out + i, a);
-        _mm256_storeu_ps(out + i + 8, b);
-    }
-    for (; i < n; i += 8)
-    {
-        // Masked loads and stores touch nothing past n.
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        _mm256_maskstore_ps(out + i, lanes, cosine(angles(i, lanes, false)));
-    }
+    writeCosines(angles, out, n);
     const double end = phase + _mm256_cvtsd_f64(carry) * perSample;
     phase = end - (double) (int64_t) end;
     return true;
@@ -209,21 +218,7 @@ void VectorKernels::phaseCosAvx2(double start, double increment, const float* mo
             m = whole ? _mm256_loadu_ps(modulation + i) : _mm256_maskload_ps(modulation + i, lanes);
         return phaseAngle8(index, startV, incrementV, radiansV, modulation != nullptr ? &m : nullptr);
     };
-    const __m256i all = _mm256_set1_epi32(-1);
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-    {
-        __m256 a = angles(i, all, true), b = angles(i + 8, all, true);
-        cosines(a, b);
-        _mm256_storeu_ps(out + i, a);
-        _mm256_storeu_ps(out + i + 8, b);
-    }
-    for (; i < n; i += 8)
-    {
-        // Masked loads and stores touch nothing past n.
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        _mm256_maskstore_ps(out + i, lanes, cosine(angles(i, lanes, false)));
-    }
+    writeCosines(angles, out, n);
 }
 
 #endif

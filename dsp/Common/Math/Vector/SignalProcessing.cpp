@@ -410,6 +410,31 @@ struct FilterLanes
     typedef float Floats __attribute__((vector_size(4 * Width)));
 };
 
+// The lanes' histories back into their filters' states: x1, x2, y1 and y2 the first section's,
+// u1, u2, z1 and z2 the second's.
+template <bool Pair, class V>
+[[gnu::always_inline]] inline void storeHistories(const SignalProcessing::BiquadLane* const* lane, size_t used,
+                                                  const V& x1, const V& x2, const V& y1, const V& y2, const V& u1,
+                                                  const V& u2, const V& z1, const V& z2)
+{
+    for (size_t k = 0; k < used; ++k)
+    {
+        AccelerateBiquadState* s = lane[k]->first;
+        s->x1 = (float) x1[k];
+        s->x2 = (float) x2[k];
+        s->y1 = y1[k];
+        s->y2 = y2[k];
+        if (Pair)
+        {
+            AccelerateBiquadState* t = lane[k]->second;
+            t->x1 = (float) u1[k];
+            t->x2 = (float) u2[k];
+            t->y1 = z1[k];
+            t->y2 = z2[k];
+        }
+    }
+}
+
 // Steady: every lane's input holds one value and only its histories are kept, so nothing is
 // gathered or written per sample. Pair: two sections of the same coefficients in series, the
 // second reading the first's output as the float a call of its own would read.
@@ -484,22 +509,7 @@ void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, 
             step(i, true);
     }
 
-    for (size_t k = 0; k < used; ++k)
-    {
-        AccelerateBiquadState* s = lane[k]->first;
-        s->x1 = (float) x1[k];
-        s->x2 = (float) x2[k];
-        s->y1 = y1[k];
-        s->y2 = y2[k];
-        if (Pair)
-        {
-            AccelerateBiquadState* t = lane[k]->second;
-            t->x1 = (float) u1[k];
-            t->x2 = (float) u2[k];
-            t->y1 = z1[k];
-            t->y2 = z2[k];
-        }
-    }
+    storeHistories<Pair>(lane, used, x1, x2, y1, y2, u1, u2, z1, z2);
 }
 
 // Lanes whose coefficients come in stretches (BiquadLane::segments), four at a time: each lane's
@@ -621,22 +631,7 @@ void glidingGroup(const SignalProcessing::BiquadLane* const* group, size_t used,
         i = end;
     }
 
-    for (size_t k = 0; k < used; ++k)
-    {
-        AccelerateBiquadState* s = lane[k]->first;
-        s->x1 = (float) x1[k];
-        s->x2 = (float) x2[k];
-        s->y1 = y1[k];
-        s->y2 = y2[k];
-        if (Pair)
-        {
-            AccelerateBiquadState* t = lane[k]->second;
-            t->x1 = (float) u1[k];
-            t->x2 = (float) u2[k];
-            t->y1 = z1[k];
-            t->y2 = z2[k];
-        }
-    }
+    storeHistories<Pair>(lane, used, x1, x2, y1, y2, u1, u2, z1, z2);
 }
 
 template <bool Pair>

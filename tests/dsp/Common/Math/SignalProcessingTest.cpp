@@ -820,6 +820,18 @@ protected:
             GTEST_SKIP() << GetParam().name << " does not run on this build or processor";
     }
 
+    // The separate passes a one-pass phase cosine stands for, from the phases in want: the
+    // fraction, the modulation added (if any) at the full turn, the set's cosine.
+    void cosinesOfPhases(float* want, const float* modulation, size_t n) const
+    {
+        SignalProcessing::frac(want, n);
+        if (modulation != nullptr)
+            SignalProcessing::add_mul_s(want, modulation, 6.28318548f, want, n);
+        else
+            SignalProcessing::mul_s(want, 6.28318548f, want, n);
+        set->cos(want, want, n);
+    }
+
     const VectorKernels* set = nullptr;
 };
 
@@ -1052,12 +1064,7 @@ TEST_P(VectorKernelSet, PhaseCosGivesTheBitsOfItsSeparatePasses)
                 std::vector<float> out(n + guard, sentinel), want(n + 1);
                 set->phaseCos(r.start, r.increment, m, 6.28318548f, out.data(), n);
                 KrelixDSP::phaseRamp(r.start, r.increment, want.data(), n);
-                SignalProcessing::frac(want.data(), n);
-                if (m != nullptr)
-                    SignalProcessing::add_mul_s(want.data(), m, 6.28318548f, want.data(), n);
-                else
-                    SignalProcessing::mul_s(want.data(), 6.28318548f, want.data(), n);
-                set->cos(want.data(), want.data(), n);
+                cosinesOfPhases(want.data(), m, n);
                 for (size_t i = 0; i < n; ++i)
                     ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
                 for (size_t i = n; i < n + guard; ++i)
@@ -1109,19 +1116,16 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
                         want[k] = (float) KrelixDSP::wrapPhase(start + sum * perSample);
                         sum += c.frequency[k];
                     }
-                    SignalProcessing::frac(want.data(), n);
-                    if (m != nullptr)
-                        SignalProcessing::add_mul_s(want.data(), m, 6.28318548f, want.data(), n);
-                    else
-                        SignalProcessing::mul_s(want.data(), 6.28318548f, want.data(), n);
-                    set->cos(want.data(), want.data(), n);
+                    cosinesOfPhases(want.data(), m, n);
 
                     std::vector<float> out(n + guard, sentinel);
                     double phase = start;
                     const bool done = set->phaseCosMoving(phase, perSample, c.frequency.data(), m, 6.28318548f,
                                                           out.data(), n);
                     if (!c.exact && n > 8)
+                    {
                         EXPECT_FALSE(done) << "a block whose sums may round";
+                    }
                     if (!done)
                     {
                         EXPECT_EQ(phase, start);

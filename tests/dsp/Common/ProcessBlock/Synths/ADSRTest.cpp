@@ -63,6 +63,21 @@ struct EnvelopeRun
     std::vector<float> out;
 };
 
+// The samples (bit for bit) and the state an envelope rendered with others side by side left,
+// against those of the same envelope rendered alone.
+void expectAlike(const std::vector<float>& alone, const std::vector<float>& together, const ADSR& aloneEnvelope,
+                 const ADSR& togetherEnvelope)
+{
+    ASSERT_EQ(alone.size(), together.size());
+    for (size_t i = 0; i < alone.size(); ++i)
+        ASSERT_EQ(std::memcmp(&alone[i], &together[i], sizeof(float)), 0) << i << ": " << alone[i] << " " << together[i];
+    ASSERT_EQ(aloneEnvelope.state, togetherEnvelope.state);
+    ASSERT_EQ(std::memcmp(&aloneEnvelope.level, &togetherEnvelope.level, sizeof(float)), 0);
+    ASSERT_EQ(aloneEnvelope.gateWasOn, togetherEnvelope.gateWasOn);
+    ASSERT_EQ(aloneEnvelope.releaseStartLevel, togetherEnvelope.releaseStartLevel);
+    ASSERT_EQ(aloneEnvelope.latchedAttackTime, togetherEnvelope.latchedAttackTime);
+}
+
 size_t samplesFor(float milliseconds) { return (size_t) std::ceil(milliseconds * sampleRate / 1000.0 - 1e-3); }
 } // namespace
 
@@ -534,13 +549,7 @@ TEST(ADSR, EnvelopesSideBySideGiveEachItsOwnSamples)
                 std::fill(b[k].begin(), b[k].end(), lanes[k].result.value);
             else
                 ++moving;
-            for (size_t i = 0; i < n; ++i)
-                ASSERT_EQ(std::memcmp(&a[k][i], &b[k][i], sizeof(float)), 0) << i << ": " << a[k][i] << " " << b[k][i];
-            ASSERT_EQ(alone[k].state, together[k].state);
-            ASSERT_EQ(std::memcmp(&alone[k].level, &together[k].level, sizeof(float)), 0);
-            ASSERT_EQ(alone[k].gateWasOn, together[k].gateWasOn);
-            ASSERT_EQ(alone[k].releaseStartLevel, together[k].releaseStartLevel);
-            ASSERT_EQ(alone[k].latchedAttackTime, together[k].latchedAttackTime);
+            ASSERT_NO_FATAL_FAILURE(expectAlike(a[k], b[k], alone[k], together[k]));
         }
     }
     EXPECT_GT(moving, 1000u);
@@ -653,12 +662,7 @@ TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
                 SCOPED_TRACE(::testing::Message() << "block of " << n << ", envelope " << k);
                 if (!lanes[k].result.useBuffer)
                     std::fill(b[k].begin(), b[k].end(), lanes[k].result.value);
-                for (size_t i = 0; i < n; ++i)
-                    ASSERT_EQ(std::memcmp(&a[k][i], &b[k][i], sizeof(float)), 0) << i << ": " << a[k][i] << " " << b[k][i];
-                ASSERT_EQ(alone[k].state, together[k].state);
-                ASSERT_EQ(std::memcmp(&alone[k].level, &together[k].level, sizeof(float)), 0);
-                ASSERT_EQ(alone[k].gateWasOn, together[k].gateWasOn);
-                ASSERT_EQ(alone[k].releaseStartLevel, together[k].releaseStartLevel);
+                ASSERT_NO_FATAL_FAILURE(expectAlike(a[k], b[k], alone[k], together[k]));
             }
         }
         // The variant really sounds apart wherever it reads anything that differs.
