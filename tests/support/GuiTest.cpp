@@ -93,3 +93,12 @@ void GuiTest::type(juce::TextEditor& field, const juce::String& text)
                    << expected.toDisplayString(true) << " within " << tolerance;
     return ::testing::AssertionSuccess();
 }
+
+std::vector<juce::Point<float>> pointsOf(const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it(path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.emplace_back(it.x1, it.y1);
+    return points;
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // Component tests. The program's main (JuceTestMain.cpp) runs one GUI runtime with the main thread
 // as the message thread, and fails the running test on any JUCE assertion.
 // - snapshot() draws a component with the software renderer, one pixel per unit, and also writes
@@ -41,6 +43,9 @@ protected:
 // within tolerance of the expected colour.
 ::testing::AssertionResult pixelNear(const juce::Image& image, juce::Point<float> point, juce::Colour expected,
                                      int tolerance = 2);
+
+// The points a path's outline passes through: each sub-path's start and every line's end.
+std::vector<juce::Point<float>> pointsOf(const juce::Path& path);
 
 // Readable values in failure messages.
 namespace juce

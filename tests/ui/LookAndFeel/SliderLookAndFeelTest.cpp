@@ -45,15 +45,6 @@ juce::Point<float> onCircle(juce::Point<float> centre, float radius, float angle
 {
     return centre + juce::Point<float>(radius * std::sin(angle), -radius * std::cos(angle));
 }
-
-std::vector<juce::Point<float>> pointsOf(const juce::Path& path)
-{
-    std::vector<juce::Point<float>> points;
-    for (juce::Path::Iterator it(path); it.next();)
-        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-            points.emplace_back(it.x1, it.y1);
-    return points;
-}
 } // namespace
 
 TEST(SliderLookAndFeel, KnobGeometryFollowsTheBoundsAndTheMargin)

@@ -28,3 +28,12 @@ void ParameterSetter::setByUser(juce::AudioProcessorValueTreeState& tree, juce::
     const PluginProcessor::UserEdit edit(*processor, newTransaction);
     assign(parameter, plainValue);
 }
+
+void ParameterSetter::beginNewStep(juce::AudioProcessorValueTreeState& tree)
+{
+    auto* processor = dynamic_cast<PluginProcessor*>(&tree.processor);
+    if (processor == nullptr)
+        return;
+    // Opening an edit begins the step; the step itself opens with the first change recorded.
+    const PluginProcessor::UserEdit edit(*processor, true);
+}

@@ -16,4 +16,9 @@ void assign(juce::RangedAudioParameter& parameter, float plainValue);
 // processor keeps no undo history: the value is only assigned.
 void setByUser(juce::AudioProcessorValueTreeState& tree, juce::RangedAudioParameter& parameter, float plainValue,
                bool newTransaction = true);
+
+// The user's next edit starts a new undo step, written or not by then: for controls whose press
+// opens a step that the drag after it fills (pads, the curve sequencer, the waveshaper view), each
+// write then continuing it with newTransaction false, so that a whole drag undoes at once.
+void beginNewStep(juce::AudioProcessorValueTreeState& tree);
 } // namespace ParameterSetter

@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/UI/Controls/ParameterSetter.h"
+#include "ui/UI/Controls/TreeListening.h"
 
 #include <cmath>
 
@@ -28,13 +29,9 @@ void OnOffContainer::attach(juce::AudioProcessorValueTreeState& newTree)
 {
     if (parameter == nullptr)
         return;
-    // A name the tree does not hold leaves the button unbound rather than stop the editor.
-    hostParameter = newTree.getParameter(parameter->name);
-    if (hostParameter == nullptr)
-        return;
-    newTree.addParameterListener(parameter->name, this);
-    parameterChanged(parameter->name, hostParameter->convertFrom0to1(hostParameter->getValue()));
-    tree = &newTree;
+    hostParameter = TreeListening::listen(newTree, parameter->name, *this);
+    if (hostParameter != nullptr)
+        tree = &newTree;
 }
 
 void OnOffContainer::parameterChanged(const juce::String&, float newValue)

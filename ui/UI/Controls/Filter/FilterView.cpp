@@ -1,0 +1,233 @@
+#include "ui/UI/Controls/Filter/FilterView.h"
+
+#include "dsp/Common/Math/DSPMath.h"
+#include "ui/LookAndFeel/CommonLookAndFeel.h"
+#include "ui/UI/Controls/ParameterSetter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+namespace
+{
+// The frequency of a pitch in semitones above 8.175799 Hz, with the ends of the pitch scale
+// (-1500 stands for no frequency at all) mapped to 0 and the largest float frequency.
+float frequencyOfPitch(float pitch)
+{
+    if (pitch <= -1500.0f)
+        return 0.0f;
+    if (pitch > 1499.0f)
+        return 3.282408e38f;
+    return KrelixDSP::frequencyFromPitch(pitch);
+}
+} // namespace
+
+FilterView::FilterView()
+{
+    hold = true;
+    descriptionLabel.setJustificationType(juce::Justification::left);
+    // The read-out lies over the pad: presses on it are the pad's.
+    descriptionLabel.setInterceptsMouseClicks(false, false);
+    addAndMakeVisible(descriptionLabel);
+}
+
+FilterView::~FilterView() = default;
+
+void FilterView::setType(BiquadFilterType newType)
+{
+    pendingType.store((int32_t) newType);
+}
+
+void FilterView::setOrder(int newOrder)
+{
+    pendingOrder.store(newOrder);
+}
+
+void FilterView::resized()
+{
+    responsePath.clear();
+    modulatedResponsePath.clear();
+    const float fontHeight = CommonLookAndFeel::getValueFont().getHeight();
+    descriptionLabel.setFont(CommonLookAndFeel::getValueFont().withHeight(0.8f * fontHeight));
+    descriptionLabel.setBounds(0, (int) (fontHeight / 3.0f), getWidth(), (int) fontHeight);
+    refreshDescription();
+}
+
+void FilterView::update()
+{
+    takePendingValues();
+    int32_t value = 0;
+    if (pendingType.take(value))
+    {
+        type = (BiquadFilterType) value;
+        needsRepaint = true;
+    }
+    if (pendingOrder.take(value))
+    {
+        order = value;
+        needsRepaint = true;
+    }
+    // A NaN never equals itself: it always counts as a change.
+    if (xFeedback.exists())
+    {
+        const float feedback = xFeedback.value();
+        if (!(feedback == lastXFeedback))
+        {
+            lastXFeedback = feedback;
+            needsRepaint = true;
+        }
+    }
+    if (yFeedback.exists())
+    {
+        const float feedback = yFeedback.value();
+        if (!(feedback == lastYFeedback))
+        {
+            lastYFeedback = feedback;
+            needsRepaint = true;
+        }
+    }
+    if (needsRepaint)
+    {
+        responsePath.clear();
+        modulatedResponsePath.clear();
+        refreshDescription();
+    }
+    XYControlView::update();
+}
+
+void FilterView::updateValue(float position, juce::RangedAudioParameter* hostParameter, ParameterSettings* settings)
+{
+    if (hostParameter != xHostParameter || settings == nullptr)
+    {
+        XYControlView::updateValue(position, hostParameter, settings);
+        return;
+    }
+    const float low = KrelixDSP::pitchFromFrequency(settings->minimum);
+    const float high = KrelixDSP::pitchFromFrequency(settings->maximum);
+    const float frequency = frequencyOfPitch(low + position * (high - low));
+    if (hostParameter != nullptr && valueTreeState != nullptr)
+        ParameterSetter::setByUser(*valueTreeState, *hostParameter, frequency, false);
+}
+
+float FilterView::valueAtGridIndex(float index) const
+{
+    return minFrequency * std::pow(2.0f, index);
+}
+
+float FilterView::frequencyValueForLocation(float x) const
+{
+    return minFrequency * std::pow(2.0f, x / ((float) getWidth() / (float) octaveCount));
+}
+
+float FilterView::locationForDBValue(float dB) const
+{
+    const float height = (float) getHeight();
+    return height - (dB + dBRange) * height / (2.0f * dBRange);
+}
+
+float FilterView::treeValue(const ParameterSettings& settings) const
+{
+    // The value as the tree holds it: the host's normalised value is coarser.
+    const std::atomic<float>* value = valueTreeState->getRawParameterValue(settings.identifier);
+    return value != nullptr ? value->load() : settings.minimum;
+}
+
+bool FilterView::isBound() const
+{
+    return valueTreeState != nullptr && xHostParameter != nullptr && yHostParameter != nullptr && xSettings != nullptr
+           && ySettings != nullptr;
+}
+
+void FilterView::refreshDescription()
+{
+    if (!isBound())
+        return;
+    setDescriptionLabelText(juce::jlimit(minFrequency, highestFrequency, treeValue(*xSettings)),
+                            juce::jlimit(-dBRange, dBRange, treeValue(*ySettings)));
+}
+
+void FilterView::setDescriptionLabelText(float frequency, float resonance)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(0) << "F: " << frequency << "Hz / Q: " << std::setprecision(2)
+         << resonance << "dB";
+    descriptionLabel.setText(text.str(), juce::dontSendNotification);
+}
+
+juce::Path FilterView::drawFilterPath(float frequency, float resonance, double normalise, double nyquist,
+                                      double maxFrequency) const
+{
+    BiquadCoefficients coefficients;
+    coefficients.sampleRate = (float) sampleRate;
+    coefficients.calculateParams(juce::jlimit(minFrequency, (float) maxFrequency, frequency),
+                                 juce::jlimit(-24.0f, 24.0f, resonance), 0.0f, type);
+
+    const float width = (float) getWidth();
+    const float height = (float) getHeight();
+    juce::Path path;
+    path.startNewSubPath(0.0f, height);
+    const double columnsPerOctave = (double) width / (double) octaveCount;
+    for (int i = 0; i < getWidth(); ++i)
+    {
+        const double f = std::clamp((double) minFrequency * std::pow(2.0, (double) i / columnsPerOctave),
+                                    (double) minFrequency, maxFrequency);
+        const double magnitude = f > nyquist ? 0.0 : std::pow(coefficients.magnitudeForFrequency(f * normalise), order);
+        // Written so that a NaN lands on the floor too.
+        const double floored = magnitude > 0.0 ? std::max(20.0 * std::log10(magnitude), floorDecibels) : floorDecibels;
+        const double dB = std::min(floored, (double) dBRange);
+        path.lineTo((float) i, (float) (height - (dB + dBRange) * height / (2.0 * dBRange)));
+    }
+    if (type != BiquadFilterType::LowPass)
+        path.lineTo(width, height / 2.0f);
+    path.lineTo(width, height);
+    path.closeSubPath();
+    return path;
+}
+
+void FilterView::paint(juce::Graphics& g)
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    const float lineWidth = CommonLookAndFeel::getLineWidth();
+    const bool showsModulation = !isGrey && xFeedback.exists();
+    const double normalise = 1.0 / 22050.0;
+    const double nyquist = 22050.0;
+
+    if (isBound())
+    {
+        if (responsePath.isEmpty())
+        {
+            responsePath = drawFilterPath(treeValue(*xSettings), treeValue(*ySettings), normalise, nyquist,
+                                          highestFrequency);
+            modulatedResponsePath.clear();
+        }
+        if (showsModulation && modulatedResponsePath.isEmpty())
+            modulatedResponsePath = drawFilterPath(frequencyOfPitch(lastXFeedback), lastYFeedback, normalise, nyquist,
+                                                   highestFrequency);
+
+        juce::Colour top = mainColour;
+        juce::Colour bottom = mainColour.withAlpha(0.4f);
+        if (isGrey)
+        {
+            top = mainColour.withAlpha(0.4f);
+            bottom = mainColour.withAlpha(0.1f);
+        }
+        else if (showsModulation)
+        {
+            g.setColour(mainColour.darker(1.0f).withAlpha(0.4f));
+            g.fillPath(modulatedResponsePath);
+        }
+        g.setGradientFill(juce::ColourGradient(top, 0.0f, h / 2.0f, bottom, 0.0f, h, false));
+        g.fillPath(responsePath);
+        if (showsModulation)
+        {
+            g.setColour(juce::Colours::white.withAlpha(0.5f));
+            g.strokePath(modulatedResponsePath, juce::PathStrokeType(lineWidth));
+        }
+        g.setColour(juce::Colours::white);
+        g.strokePath(responsePath, juce::PathStrokeType(lineWidth));
+    }
+    g.setColour(juce::Colours::white);
+    g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, w, h), CommonLookAndFeel::getRectLineWidth());
+}
