@@ -92,8 +92,9 @@ TEST_F(ContainerBuilderTest, BuildsNothingForAnotherKindOrParametersThatCannotMa
         EXPECT_EQ(build("Volume", kind), nullptr) << kind;
     for (int kind = 0; kind <= 32; ++kind)
     {
-        if (std::find(built.begin(), built.end(), kind) == built.end())
-            EXPECT_EQ(build("Volume", kind, { "Drive", "Glide" }, { "a", "b" }), nullptr) << kind;
+        if (std::find(built.begin(), built.end(), kind) != built.end())
+            continue;
+        EXPECT_EQ(build("Volume", kind, { "Drive", "Glide" }, { "a", "b" }), nullptr) << kind;
     }
 
     const struct
