@@ -46,6 +46,7 @@ void MidiKernel::updateXAxisState() {}
 void MidiKernel::updateYAxisState() {}
 void MidiKernel::checkNotesStateUpdate() {}
 bool MidiKernel::acceptsMidi() { return true; }
+void MidiKernel::allSoundOff(uint32_t) {}
 
 void MidiKernel::setup()
 {
@@ -114,7 +115,7 @@ void MidiKernel::handleMIDIEvent(const uint8_t* bytes, size_t size, int64_t time
             updateNoteOffVelocity();
             break;
         case noteOn: handleNoteOn(channel, bytes[1], bytes[2], timestamp); break;
-        case controlChange: handleControlChange(channel, bytes[1], bytes[2]); break;
+        case controlChange: handleControlChange(channel, bytes[1], bytes[2], timestamp); break;
         case channelPressureKind:
         {
             const float p = unipolar(bytes[1]);
@@ -168,7 +169,7 @@ void MidiKernel::handleNoteOn(uint32_t channel, uint8_t note, uint8_t velocity, 
     notesChanged = true;
 }
 
-void MidiKernel::handleControlChange(uint32_t channel, uint8_t controller, uint8_t value)
+void MidiKernel::handleControlChange(uint32_t channel, uint8_t controller, uint8_t value, int64_t timestamp)
 {
     switch (controller)
     {
@@ -204,6 +205,44 @@ void MidiKernel::handleControlChange(uint32_t channel, uint8_t controller, uint8
             yAxis = bipolar(value);
             updateYAxisState();
             break;
+        // The channel mode messages a host's stop or panic sends; their value plays no part.
+        case 120: // All Sound Off: the channel falls silent at once, whatever the pedal holds.
+            notes.releaseChannel(channel, true);
+            notesChanged = true;
+            allSoundOff(channel);
+            break;
+        case 121: resetControllers(channel); break;
+        case 123: // All Notes Off: as a note-off for each of the channel's notes; the pedal still holds.
+            notes.releaseChannel(channel, false);
+            didRemoveNote(timestamp);
+            notesChanged = true;
+            noteOffVelocity[channel] = 0.0f;
+            updateNoteOffVelocity();
+            break;
         default: break;
     }
+}
+
+void MidiKernel::resetControllers(uint32_t channel)
+{
+    modWheel = 0.0f;
+    updateModWheelState();
+    notes.setSustainState(false);
+    notesChanged = true;
+    channelPressure[channel] = 0.0f;
+    updateChannelPressureState();
+    // Channel 1 bends every note; the others bend their own notes.
+    if (channel == 0)
+    {
+        pitchBend = 0.0f;
+        updatePitchBendState();
+    }
+    else
+    {
+        channelPitchBend[channel] = 0.0f;
+        updateChannelPitchBendState();
+    }
+    lastTimbre[channel] = 0.0f;
+    timbre[channel] = 0.0f;
+    updateMPETimbreState();
 }

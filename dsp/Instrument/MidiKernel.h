@@ -42,6 +42,9 @@ public:
     virtual void updateYAxisState();
     virtual void checkNotesStateUpdate();
     virtual bool acceptsMidi();
+    // All Sound Off on the channel: its notes are already dropped; whatever still sounds of them
+    // stops at once.
+    virtual void allSoundOff(uint32_t channel);
 
     // Before every rendering call; the table must outlive it.
     void setBuffers(BufferList* buffers) noexcept { outputBuffers = buffers; }
@@ -85,5 +88,6 @@ protected:
 
 private:
     void handleNoteOn(uint32_t channel, uint8_t note, uint8_t velocity, int64_t timestamp);
-    void handleControlChange(uint32_t channel, uint8_t controller, uint8_t value);
+    void handleControlChange(uint32_t channel, uint8_t controller, uint8_t value, int64_t timestamp);
+    void resetControllers(uint32_t channel);
 };

@@ -158,28 +158,66 @@ void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
     if (!setUp || frames == 0)
         return;
 
-    voiceManager->processContext(musicalContext, transport, (unsigned long) offset);
     arpStage->updateContext(musicalContext, transport);
-    motionStage->updateContext(musicalContext, transport);
     effects.delay->tempo = (float) musicalContext.bpm;
 
-    // The arpeggiator reads its rate blocks before this call's blocks are checked out.
-    arpStage->process(frames, offset, block(ArpeggiatorSyncRate), block(ArpeggiatorFreeRate), nullptr, nullptr);
+    // The arpeggiator runs over the whole call before its parts are rendered, so it reads its
+    // rates as this call's blocks will begin rather than from the blocks of the call before: a
+    // first call would otherwise run at the default rate, and a change would come a call late,
+    // both as long as the host's blocks.
+    const float syncRate = nextValue(ArpeggiatorSyncRate), freeRate = nextValue(ArpeggiatorFreeRate);
+    arpStage->process(frames, offset, &syncRate, &freeRate, nullptr, nullptr);
+
+    // The arpeggiator's notes are handed to the voices at their own samples: the call is rendered
+    // in parts cut where they fall, as the processor cuts a host block at a played note. Which
+    // voice a note takes, and whether it retriggers one still releasing, depends on the voices at
+    // that sample, not on where the host's block happened to begin.
+    NotesStateArpeggiatorOut& arpNotes = arpStage->arpeggiator.output;
+    for (size_t start = 0; start < frames;)
+    {
+        size_t end = frames;
+        if (arpStage->enabled)
+            for (const Note& n : arpNotes.getNotes())
+                if (n.offset > (int64_t) start && n.offset < (int64_t) end)
+                    end = (size_t) n.offset;
+        renderPart(start, end - start, offset);
+        start = end;
+    }
+    if (arpStage->enabled)
+        arpNotes.notesProcessed();
+
+    fillModulationFeedbacks(parameterBuffers, modulatedParameters());
+}
+
+float FmDSPKernel::nextValue(int32_t id) noexcept
+{
+    Parameter* p = getParameters()->getDSPParameter(id);
+    const ParameterRamper* ramp = p != nullptr ? p->value.getRamper() : nullptr;
+    return ramp != nullptr ? ramp->getNextValue() : (p != nullptr ? p->getDSPValue() : 0.0f);
+}
+
+void FmDSPKernel::renderPart(size_t start, size_t frames, size_t offset)
+{
+    const size_t at = offset + start;
+    voiceManager->processContext(musicalContext, transport, (unsigned long) at);
+    motionStage->updateContext(musicalContext, transport);
+    // The part's blocks first: the motion sequencer reads its rate from them.
+    getParameters()->checkOutBuffers(frames, parameterBuffers);
 
     if (arpStage->enabled)
     {
-        NotesStateArpeggiatorOut& out = arpStage->arpeggiator.output;
-        for (const Note& n : out.getNotes())
+        partNotes.takeEvents(arpStage->arpeggiator.output, (int64_t) start, (int64_t) (start + frames));
+        for (const Note& n : partNotes.getNotes())
         {
             if (n.velocity != 0 && n.offset >= 0 && (size_t) n.offset < frames)
                 motionTriggerBlock[(size_t) n.offset] = 1.0f;
             if (n.order > lastNoteStamp)
                 addNoteStamp(n.order);
         }
-        voiceManager->setNotesState(&out);
+        voiceManager->setNotesState(&partNotes);
     }
 
-    motionStage->process(motionBlock.get(), frames, offset, block(MotionSeqStepsPerBeat), motionTriggerBlock.get());
+    motionStage->process(motionBlock.get(), frames, at, block(MotionSeqStepsPerBeat), motionTriggerBlock.get());
     setFeedbackValue(MotionSeqCurrentStep, 0, (float) motionStage->sequencer.getStepPostion());
 
     for (size_t i = 0; i < FmPolySynth::voiceCount; ++i)
@@ -187,12 +225,11 @@ void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
         FmMonoSynth& voice = voiceManager->getVoice(i);
         if (std::find(newNoteStamps.begin(), newNoteStamps.end(), voice.currentNote.order) == newNoteStamps.end())
             continue;
-        const size_t at = (size_t) std::clamp<int64_t>(voice.currentNote.offset, 0, (int64_t) frames - 1);
-        voice.heldMotionValue = motionBlock[at];
+        const size_t note = (size_t) std::clamp<int64_t>(voice.currentNote.offset, 0, (int64_t) frames - 1);
+        voice.heldMotionValue = motionBlock[note];
     }
     voiceManager->motionBlock = motionBlock.get();
 
-    getParameters()->checkOutBuffers(frames, parameterBuffers);
     voiceManager->preProcess(frames);
     setFeedbackValue(Lfo1Meter, 0, voiceManager->lfo1Meter);
     setFeedbackValue(Lfo2Meter, 0, voiceManager->lfo2Meter);
@@ -203,15 +240,13 @@ void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
     {
         channels = (size_t) std::clamp<int32_t>(getChannelCount(), 0, (int32_t) BufferList::capacity);
         for (size_t c = 0; c < channels; ++c)
-            outputs[c] = outputBuffers->channels[c] != nullptr ? outputBuffers->channels[c] + offset : nullptr;
+            outputs[c] = outputBuffers->channels[c] != nullptr ? outputBuffers->channels[c] + at : nullptr;
     }
     renderVoices(outputs, channels, frames);
     renderEffects(outputs, channels, frames);
 
     SP::clear(motionTriggerBlock.get(), frames);
     newNoteStamps.clear();
-
-    fillModulationFeedbacks(parameterBuffers, modulatedParameters());
 }
 
 void FmDSPKernel::renderVoices(float* const* outputs, size_t channels, size_t frames)
@@ -460,6 +495,8 @@ void FmDSPKernel::updateChannelPressureState()
 {
     voiceManager->getMPEBuffers().setPressures(getChannelPressures(), 0.0f);
 }
+
+void FmDSPKernel::allSoundOff(uint32_t channel) { voiceManager->soundOff(channel); }
 
 void FmDSPKernel::checkNotesStateUpdate()
 {

@@ -10,6 +10,7 @@
 #include "dsp/Common/ProcessBlock/Analysis/PeakMeter.h"
 #include "dsp/Common/ProcessBlock/Mix/Gain.h"
 #include "dsp/Common/ProcessBlock/Sync/ArpeggiatorPlayMode.h"
+#include "dsp/Common/ProcessBlock/Sync/NotesStateArpeggiatorOut.h"
 #include "dsp/Common/Stages/ArpStage.h"
 #include "dsp/Common/Stages/MotionSequencerStage.h"
 #include "dsp/Instrument/InstrumentDSPKernel.h"
@@ -51,6 +52,7 @@ public:
     void updateChannelPressureState() override;
     void updateModWheelState() override;
     void checkNotesStateUpdate() override;
+    void allSoundOff(uint32_t channel) override;
 
     FmPolySynth& getVoiceManager() noexcept { return *voiceManager; }
     ArpStage& getArpStage() noexcept { return *arpStage; }
@@ -76,6 +78,10 @@ private:
     // The block of a parameter in this block, null before its ramp has written one.
     const float* block(size_t id) noexcept;
     void updateDispatch() noexcept;
+    // The first value a parameter's block of this call will hold.
+    float nextValue(int32_t id) noexcept;
+    // Everything after the arpeggiator for samples start to start + frames of the call.
+    void renderPart(size_t start, size_t frames, size_t offset);
     void renderVoices(float* const* outputs, size_t channels, size_t frames);
     void renderEffects(float* const* outputs, size_t channels, size_t frames);
     void addNoteStamp(int64_t stamp) noexcept;
@@ -97,4 +103,6 @@ private:
     bool dispatch = false;
     // A mode change hands the held notes out again although they did not change.
     bool redispatch = false;
+    // The arpeggiator's notes of the part being rendered.
+    NotesStateArpeggiatorOut partNotes;
 };

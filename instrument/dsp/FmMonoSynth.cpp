@@ -35,6 +35,12 @@ constexpr size_t envelopeSlots[] = { 4, 5 };
 constexpr size_t unipolarSlot = 8;
 
 const float silence[SP::maxFrames] = {};
+// A voice whose carriers have finished renders on until its output has stayed below
+// silentOutput (-120 dBFS before the output gains) for quietBeforeStop samples: what it leaves
+// out then is far below anything audible, and a ringing tail passing through zero is not taken
+// for its end.
+constexpr float silentOutput = 1e-6f;
+constexpr size_t quietBeforeStop = 256;
 } // namespace
 
 const std::array<FmMonoSynth::Slot, FmMonoSynth::slotCount> FmMonoSynth::slots { {
@@ -227,6 +233,7 @@ void FmMonoSynth::clear()
     SP::clear(gate.block.get(), SP::maxFrames);
     SP::clear(velocity.block.get(), SP::maxFrames);
     currentNote.velocity = 0;
+    quietSamples = 0;
     checkIsComputing();
 }
 
@@ -238,8 +245,22 @@ bool FmMonoSynth::isFinished()
     return true;
 }
 
+void FmMonoSynth::rest()
+{
+    generator->clear();
+    filterStage->clear();
+    driveStage->prepared = false;
+    modulationEnvelope->clear();
+}
+
 bool FmMonoSynth::checkIsComputing()
 {
+    // A voice that has fallen silent since it last rendered is put at rest first, also when a new
+    // note has just been handed to it: whether a call happened to begin in the silence between two
+    // notes must not decide where its operators' phases start.
+    const bool fellSilent = computing && gate.held == 0.0f && quietSamples >= quietBeforeStop && isFinished();
+    if (fellSilent)
+        rest();
     if (currentNote.velocity != 0 || !isFinished() || gate.block[0] != 0.0f)
     {
         active = true;
@@ -248,13 +269,16 @@ bool FmMonoSynth::checkIsComputing()
     active = !events.empty();
     if (active)
         return true;
-    if (computing)
+    // The carriers have finished, but the drive and the filter still ring out what they hold: a
+    // DC blocker settling, a resonance. Stopping at once cut that tail at whichever call came
+    // next, a click whose size followed the host's block size.
+    if (computing && quietSamples < quietBeforeStop)
     {
-        generator->clear();
-        filterStage->clear();
-        driveStage->prepared = false;
-        modulationEnvelope->clear();
+        active = true;
+        return true;
     }
+    if (computing && !fellSilent)
+        rest();
     return false;
 }
 
@@ -467,4 +491,8 @@ void FmMonoSynth::preProcess(unsigned long frames)
 
     if (float* cutoff = parameterBlock(FilterCutoff))
         filterStage->process(output, frames, 0, { cutoff, readBlock(FilterResonance), false });
+    size_t quiet = 0;
+    while (quiet < frames && std::fabs(output[frames - 1 - quiet]) <= silentOutput)
+        ++quiet;
+    quietSamples = quiet == frames ? quietSamples + quiet : quiet;
 }

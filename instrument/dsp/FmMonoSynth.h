@@ -129,6 +129,8 @@ public:
     VelocityShaping envelopeVelocity; // "VelocityModEnvLevel"
 
 private:
+    // Operators, filter envelope, drive and modulation envelope back to rest once silent.
+    void rest();
     void bindDestinations();
     // The voice's block of that id, or null while the buffer list has none.
     float* parameterBlock(size_t id) noexcept;
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<float[]> envelopeBlock;
     std::unique_ptr<float[]> outputBlock;
     std::unique_ptr<float[]> heldMotionBlock;
+    size_t quietSamples = 0; // at the end of the output so far, each below silentOutput
 
     // The envelope-time shape that "TimeRatio" scales in, and the last result per time: the ratio
     // and the times rarely move, and each new value costs two powers.

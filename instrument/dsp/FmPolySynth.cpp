@@ -102,6 +102,8 @@ void FmPolySynth::preProcess(unsigned long frames)
             voice.preProcessNotesBuffer(frames);
             SP::add(voice.getPitchBlock(), offset, voice.getPitchBlock(), frames);
         }
+        else if (i == 0)
+            voice.holdNoteBlocks(frames);
     }
 
     const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
@@ -123,7 +125,10 @@ void FmPolySynth::preProcess(unsigned long frames)
         }
         lfo1Meter = voice.getLfoBlock(0)[0];
         lfo2Meter = voice.getLfoBlock(1)[0];
-        voice.preProcess(frames);
+        // Voice 0 runs its modulation for the meters and the shared LFOs; like any other idle voice
+        // it renders no sound, and its operators' phases wait for its next note where they stopped.
+        if (voice.computing)
+            voice.preProcess(frames);
     }
 }
 
@@ -268,6 +273,20 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
             end = std::max<int64_t>(arpOutput->noteOffOffset(voice.currentNote.note, voice.soundingStamp), 0);
         voice.currentNote.offset = end;
         voice.releaseNote(false);
+    }
+}
+
+void FmPolySynth::soundOff(uint32_t channel)
+{
+    for (size_t i = 0; i < voiceCount; ++i)
+    {
+        FmMonoSynth& voice = *voices[i];
+        if (voice.mpeChannel != channel || (voice.currentNote.velocity == 0 && voice.isFinished()))
+            continue;
+        // Now, in the coming block: not at the offset where its note began.
+        voice.currentNote.offset = 0;
+        voice.releaseNote(true);
+        fastReleasing[i] = true;
     }
 }
 

@@ -47,6 +47,9 @@ public:
     // the held notes to be handed out again). A state that is the arpeggiator's output ends
     // a voice whose note began in an earlier block at that note's note-off entry of this block.
     void setNotesState(NotesState* notes, bool force = false);
+    // Every voice playing a note of the MIDI channel fades out at once (the operators' fast
+    // release, a few milliseconds).
+    void soundOff(uint32_t channel);
 
     FmMonoSynth& getVoice(size_t index) noexcept { return *voices[index]; }
     const FmMonoSynth& getVoice(size_t index) const noexcept { return *voices[index]; }

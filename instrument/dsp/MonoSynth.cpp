@@ -124,6 +124,12 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
         computePitchBuffer(frames - done, done);
 }
 
+void MonoSynth::holdNoteBlocks(unsigned long frames)
+{
+    SP::fill(gate.block.get(), gate.held, frames);
+    SP::fill(velocity.block.get(), velocity.held, frames);
+}
+
 void MonoSynth::computePitchBuffer(unsigned long frames, unsigned long offset)
 {
     // Two events at one sample leave nothing between them; the second one's re-target follows.

@@ -702,3 +702,48 @@ TEST(VST3Host, ARandomMidiStreamEndedNoteByNoteFallsSilent)
     }
     EXPECT_LE(lastPeak, 1e-5f);
 }
+
+// A host's stop or panic sends All Notes Off (123) and All Sound Off (120), which the framework's
+// VST3 layer hands over as controllers: the first releases the held notes as their note-offs
+// would, the second silences them within 10 ms, faded rather than cut. (This framework's host
+// delivers a controller at the start of its block; where a host gives its sample, the processor
+// cuts the block there.)
+TEST(VST3Host, AllNotesOffReleasesTheNotesAndAllSoundOffSilencesThemAtOnce)
+{
+    const int blockSize = 256, stopAt = 24000, length = 288 * blockSize;
+    for (const bool soundOff : { false, true })
+    {
+        SCOPED_TRACE(soundOff ? "all sound off" : "all notes off");
+        auto instance = load();
+        ASSERT_NE(instance, nullptr);
+        // The start-up sound's chorus and reverb ring on after the voices; the voices are the point.
+        const auto byName = parametersByName(*instance);
+        byName.at("ChorusState")->setValueNotifyingHost(0.0f);
+        byName.at("ReverbState")->setValueNotifyingHost(0.0f);
+        instance->prepareToPlay(48000.0, blockSize);
+        const std::vector<std::pair<int, juce::MidiMessage>> events {
+            { 0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100) },
+            { 0, juce::MidiMessage::noteOn(1, 67, (juce::uint8) 100) },
+            { stopAt, soundOff ? juce::MidiMessage::allSoundOff(1) : juce::MidiMessage::allNotesOff(1) } };
+        std::vector<float> both;
+        renderRun(*instance, length, blockSize, events, &both);
+        std::vector<float> left; // renderRun appends each block's channels one after the other
+        for (size_t block = 0; block < both.size(); block += 2 * blockSize)
+            left.insert(left.end(), both.begin() + (long) block, both.begin() + (long) (block + blockSize));
+        ASSERT_EQ(left.size(), (size_t) length);
+
+        EXPECT_GT(peakOf(left.data() + stopAt - 4800, 4800), 0.01f);
+        if (soundOff)
+        {
+            const float ownSlope = largestStep(left.data() + stopAt - 4800, 4800);
+            EXPECT_LE(largestStep(left.data() + stopAt - 1, 480), ownSlope) << "no click";
+            EXPECT_EQ(peakOf(left.data() + stopAt + 480, (size_t) (length - stopAt - 480)), 0.0f) << "within 10 ms";
+        }
+        else
+        {
+            EXPECT_GT(peakOf(left.data() + stopAt + 480, 480), 0.001f) << "released, not cut";
+            // The slowest release of the start-up sound is 420 ms.
+            EXPECT_EQ(peakOf(left.data() + stopAt + 21000, (size_t) (length - stopAt - 21000)), 0.0f);
+        }
+    }
+}

@@ -42,13 +42,14 @@ std::unique_ptr<juce::XmlElement> xmlFromState(const void* data, int size)
     return document != nullptr ? document->getDocumentElement() : nullptr;
 }
 
-// Note-ons of any velocity (velocity 0 is a note-off) and note-offs: the events a block is cut at.
+// The events a block is cut at: note-ons of any velocity (velocity 0 is a note-off), note-offs,
+// and All Sound Off and All Notes Off, which end notes as note-offs do.
 bool isNoteEvent(const juce::MidiMessageMetadata& event) noexcept
 {
     if (event.numBytes < 3)
         return false;
     const int kind = event.data[0] & 0xf0;
-    return kind == 0x90 || kind == 0x80;
+    return kind == 0x90 || kind == 0x80 || (kind == 0xb0 && (event.data[1] == 120 || event.data[1] == 123));
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <locale>
 #include <sstream>
 
@@ -97,7 +98,10 @@ float* ParameterRamper::refill(size_t frames, bool& changed) noexcept
     if (remaining > 0)
     {
         const float position = (float) remaining * step + target;
-        SignalProcessing::ramp(position, -step, buffer.get(), frames);
+        // Each sample from its distance to the ramp's end: a position carried from call to call
+        // would round differently for each size of call, and a glide with it.
+        SignalProcessing::countdownRamp(target, step, (int64_t) std::min<uint64_t>(remaining, INT64_MAX), buffer.get(),
+                                        frames);
         // A ramp that ends inside the block holds its target for the rest of it.
         SignalProcessing::clip(buffer.get(), std::min(position, target), std::max(position, target),
                                buffer.get(), frames);

@@ -111,6 +111,8 @@ public:
     void jumpToRequested() noexcept { rampToRequested(0); }
 
     float getRequestedValue() const noexcept { return requestedValue.load(std::memory_order_relaxed); }
+    // The first sample the next getAndStep gives.
+    float getNextValue() const noexcept { return remaining > 0 ? (float) remaining * step + target : target; }
     float getTarget() const noexcept { return target; }
     float getStep() const noexcept { return step; }
     uint64_t getRemaining() const noexcept { return remaining; }

@@ -1,5 +1,7 @@
 #include "dsp/Common/Stages/FilterStage.h"
 
+#include <algorithm>
+
 #include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
@@ -27,6 +29,7 @@ void FilterStage::init(int numChannels, double newSampleRate)
     smoother.init(numChannels, newSampleRate);
     envelope.init(1, newSampleRate);
     smoother.controlBlockSize = SignalProcessing::maxFrames;
+    smootherAtRest.assign((size_t) std::max(numChannels, 0), true);
     highestCutoff = KrelixDSP::pitchFromFrequency((float) (sampleRate * 0.5 * 0.97));
 }
 
@@ -50,7 +53,13 @@ void FilterStage::setFilterType(BiquadFilterType filterType)
 
 void FilterStage::setFilterOrder(int filterOrder) { filter.setOrder(filterOrder); }
 
-void FilterStage::clear() { envelope.clear(); }
+void FilterStage::clear()
+{
+    envelope.clear();
+    smootherAtRest.assign(smootherAtRest.size(), true);
+    for (unsigned long c = 0; c < channels; ++c)
+        filter.restartControl(c, true);
+}
 
 void FilterStage::setRetrigger(bool on) { envelope.retrigger = on; }
 
@@ -58,6 +67,7 @@ void FilterStage::preProcessEnvelope(const float* pitch, const float* velocity, 
                                      const float* retrigger, unsigned long frames, FilterEnvelopeParameters p,
                                      const float* envelopeOverride)
 {
+    noteStarts = retrigger;
     float* env = envelopeBlock.get();
     if (envelopeOverride != nullptr)
         SignalProcessing::copy(envelopeOverride, env, frames);
@@ -82,17 +92,46 @@ void FilterStage::process(float* buffer, unsigned long frames, unsigned long cha
     if (p.writeBack || channel + 1 == channels)
         SignalProcessing::copy(cutoff, p.cutoff, frames);
 
-    // A low-pass on the pitch signal itself takes the zipper out of stepped cutoff changes.
-    smoother.process(cutoff, frames, channel,
-                     { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
-                       ParameterInput::fromValue(0.0f) });
+    // A low-pass on the pitch signal itself takes the zipper out of stepped cutoff changes. A
+    // voice at rest starts it at its note's cutoff: where it stood after the last note depended on
+    // how long a call let the silent voice run on, and a voice never played would sweep its first
+    // note up from 0.
+    const BiquadFilterParameters smoothing { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
+                                             ParameterInput::fromValue(0.0f) };
+    if (channel < smootherAtRest.size() && smootherAtRest[channel])
+    {
+        smoother.settle(channel, cutoff[0], smoothing);
+        smootherAtRest[channel] = false;
+    }
+    smoother.process(cutoff, frames, channel, smoothing);
 
     SignalProcessing::clip(cutoff, lowestCutoff, highestCutoff, cutoff, frames);
     SignalProcessing::mul_s(cutoff, 0.0577622652f, cutoff, frames);
     SignalProcessing::exp(cutoff, cutoff, frames);
     SignalProcessing::mul_s(cutoff, 8.17579937f, cutoff, frames);
 
-    filter.process(buffer, frames, channel,
-                   { ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(p.resonance),
+    // A note's first design is taken at its first sample, not somewhere in a control block that
+    // began before it: where a voice's control blocks began would otherwise depend on how the
+    // host cut its blocks (an arpeggiated note starts inside a call, in a voice that was idle).
+    unsigned long start = 0;
+    for (unsigned long i = 0; noteStarts != nullptr && i < frames; ++i)
+    {
+        if (noteStarts[i] == 0.0f)
+            continue;
+        runFilter(buffer, start, i, channel, cutoff, p.resonance);
+        filter.restartControl(channel);
+        start = i;
+    }
+    runFilter(buffer, start, frames, channel, cutoff, p.resonance);
+}
+
+void FilterStage::runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel,
+                            const float* cutoff, const float* resonance)
+{
+    if (from >= to)
+        return;
+    filter.process(buffer + from, to - from, channel,
+                   { ParameterInput::fromBuffer(cutoff + from),
+                     ParameterInput::fromBuffer(resonance != nullptr ? resonance + from : nullptr),
                      ParameterInput::fromValue(0.0f) });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 #include "dsp/Common/ProcessBlock/Synths/ADSR.h"
@@ -40,12 +41,16 @@ public:
     void setFilterType(BiquadFilterType filterType);
     // 1 single, 2 doubled.
     void setFilterOrder(int filterOrder);
-    // Rests the envelope; the filters keep their history.
+    // Rests the envelope; the filters keep their history, but the next note starts with its own
+    // cutoff, smoothed and designed from there, rather than from where the last one left off when
+    // the voice fell silent (which depended on how long a call let the silent voice run on).
     void clear();
     void setRetrigger(bool on);
 
     // Once per block before process: the cutoff offset in semitones from the envelope (or
-    // envelopeOverride, when given) and key tracking.
+    // envelopeOverride, when given) and key tracking. The retrigger block, 1 where a note starts,
+    // is read again by process in the same block: the filter's control blocks start afresh
+    // with each note.
     void preProcessEnvelope(const float* pitch, const float* velocity, const float* gate, const float* retrigger,
                             unsigned long frames, FilterEnvelopeParameters parameters,
                             const float* envelopeOverride);
@@ -61,6 +66,10 @@ public:
     int keyTrackCentre = 0;
 
 private:
+    // The main filter over samples from..to of the block.
+    void runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel, const float* cutoff,
+                   const float* resonance);
+
     bool enabled = true;
     BiquadFilter filter;
     BiquadFilter smoother;
@@ -69,4 +78,6 @@ private:
     double sampleRate = 0.0;
     unsigned long channels = 0;
     float highestCutoff = 0.0f; // semitones, 97 % of half the sample rate
+    std::vector<bool> smootherAtRest; // per channel: settle on the next cutoff given
+    const float* noteStarts = nullptr; // this block's retrigger block, not owned
 };

@@ -55,6 +55,11 @@ public:
     void updateXAxisState() override { log.push_back("updateXAxisState"); }
     void updateYAxisState() override { log.push_back("updateYAxisState"); }
     void checkNotesStateUpdate() override { log.push_back("checkNotesStateUpdate"); }
+    void allSoundOff(uint32_t channel) override
+    {
+        log.push_back("allSoundOff");
+        silencedChannel = (int) channel;
+    }
 
     void send(const Bytes& bytes, int64_t timestamp = 0) { handleMIDIEvent(bytes.data(), bytes.size(), timestamp, 0); }
 
@@ -62,7 +67,17 @@ public:
     std::array<float, TestParameterList::idCount> lastUpdate {};
     Log log;
     int64_t lastTimestamp = -1;
+    int silencedChannel = -1;
 };
+
+// The held note numbers and whether the pedal holds each.
+std::vector<std::pair<uint32_t, bool>> heldNotes(const MidiKernel& k)
+{
+    std::vector<std::pair<uint32_t, bool>> held;
+    for (const Note& n : k.getNotesState().getNotes())
+        held.push_back({ n.note, n.sustained });
+    return held;
+}
 
 // Everything the decoder can change, for comparing before and after a message.
 struct Snapshot
@@ -184,6 +199,47 @@ TEST(MidiKernel, DecodesEachMessageKindIntoItsStateAndHooks)
               EXPECT_EQ(k.getXAxis(), 0.0f);
               EXPECT_FLOAT_EQ(k.getTimbres()[0], u(100));
           } },
+        // A host's stop or panic: the channel mode messages, whatever their value.
+        { "all notes off releases the channel's notes as their note-offs would",
+          { { 0x92, 60, 100 }, { 0x92, 64, 100 }, { 0x93, 67, 100 }, { 0xB2, 74, 50 } }, { 0xB2, 123, 0 },
+          { "didRemoveNote", "updateNoteOffVelocity" },
+          [](const RecordingKernel& k) {
+              EXPECT_EQ(heldNotes(k), (std::vector<std::pair<uint32_t, bool>> { { 67, false } }));
+              EXPECT_TRUE(k.getNotesChanged());
+              EXPECT_FLOAT_EQ(k.getTimbres()[2], u(50)) << "the controllers stay";
+          } },
+        { "all notes off leaves the notes to the pedal", { { 0xB0, 64, 127 }, { 0x90, 60, 100 }, { 0x90, 64, 100 } },
+          { 0xB0, 123, 0 }, { "didRemoveNote", "updateNoteOffVelocity" },
+          [](const RecordingKernel& k) {
+              EXPECT_EQ(heldNotes(k), (std::vector<std::pair<uint32_t, bool>> { { 60, true }, { 64, true } }));
+              EXPECT_TRUE(k.getNotesState().getSustainState());
+          } },
+        { "all sound off drops the channel's notes, the pedal's too, and stops them",
+          { { 0xB0, 64, 127 }, { 0x91, 60, 100 }, { 0x81, 60, 0 }, { 0x91, 62, 100 }, { 0x90, 64, 100 } },
+          { 0xB1, 120, 0 }, { "allSoundOff" },
+          [](const RecordingKernel& k) {
+              EXPECT_EQ(heldNotes(k), (std::vector<std::pair<uint32_t, bool>> { { 64, false } }));
+              EXPECT_EQ(k.silencedChannel, 1);
+              EXPECT_TRUE(k.getNotesChanged());
+          } },
+        { "reset all controllers on a note channel",
+          { { 0xB0, 1, 127 }, { 0xB0, 64, 127 }, { 0x93, 60, 100 }, { 0x83, 60, 0 }, { 0xD3, 100 },
+            { 0xE3, 0, 100 }, { 0xB3, 74, 90 }, { 0xE0, 0, 127 }, { 0xD2, 100 } },
+          { 0xB3, 121, 0 },
+          { "updateModWheelState", "updateChannelPressureState", "updateChannelPitchBendState", "updateMPETimbreState" },
+          [](const RecordingKernel& k) {
+              EXPECT_EQ(k.getModWheel(), 0.0f);
+              EXPECT_FALSE(k.getNotesState().getSustainState());
+              EXPECT_TRUE(k.getNotesState().getNotes().empty()) << "the pedal let the note go";
+              EXPECT_EQ(k.getChannelPressures()[3], 0.0f);
+              EXPECT_EQ(k.getChannelPitchBends()[3], 0.0f);
+              EXPECT_EQ(k.getTimbres()[3], 0.0f);
+              EXPECT_EQ(k.getPitchBend(), 1.0f) << "channel 1's bend is not this channel's";
+              EXPECT_GT(k.getChannelPressures()[2], 0.0f) << "nor channel 3's pressure";
+          } },
+        { "reset all controllers on channel 1 centres the global bend", { { 0xE0, 0, 127 } }, { 0xB0, 121, 0 },
+          { "updateModWheelState", "updateChannelPressureState", "updatePitchBendState", "updateMPETimbreState" },
+          [](const RecordingKernel& k) { EXPECT_EQ(k.getPitchBend(), 0.0f); } },
     };
     for (const auto& c : cases)
     {

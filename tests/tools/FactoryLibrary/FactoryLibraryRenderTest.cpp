@@ -1,6 +1,7 @@
 #include "tools/FactoryLibrary/FactoryLibrary.h"
 
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterList.h"
 #include "dsp/Instrument/BufferList.h"
 #include "instrument/dsp/FmDSPKernel.h"
@@ -103,8 +104,19 @@ struct Rendering
     }
 };
 
-// The preset's values set as a preset load sets them, then the notes played at velocity 100.
-Rendering render(const FactoryPresetSource& preset, const std::vector<uint8_t>& notes)
+// A note played (velocity 100) or released at a sample of the run.
+struct NoteEvent
+{
+    size_t at;
+    uint8_t note;
+    bool on;
+};
+
+// The preset's values set as a preset load sets them, then the notes played in host blocks of
+// `hostBlock` samples, each cut at a note as the processor cuts it. The kernel's random draws are
+// seeded alike in every run.
+Rendering render(const FactoryPresetSource& preset, const std::vector<NoteEvent>& notes, size_t length,
+                 size_t hostBlock)
 {
     KrelixDSP::ScopedFlushDenormals flush;
     auto kernel = std::make_unique<FmDSPKernel>();
@@ -116,7 +128,9 @@ Rendering render(const FactoryPresetSource& preset, const std::vector<uint8_t>& 
     }
     kernel->init(2, sampleRate);
     kernel->setup();
-    std::vector<float> scratch[2] = { std::vector<float>(blockSize), std::vector<float>(blockSize) };
+    kernel->seedRandom(1);
+    kernel->setDisplayFeedback(false); // no editor open
+    std::vector<float> scratch[2] = { std::vector<float>(hostBlock), std::vector<float>(hostBlock) };
     BufferList outputs;
     outputs.channels[0] = scratch[0].data();
     outputs.channels[1] = scratch[1].data();
@@ -124,30 +138,43 @@ Rendering render(const FactoryPresetSource& preset, const std::vector<uint8_t>& 
 
     Rendering out;
     int64_t clock = 0;
-    const auto send = [&](uint8_t status, uint8_t note, uint8_t velocity)
+    size_t next = 0;
+    for (size_t at = 0; at < length;)
     {
-        const uint8_t bytes[3] = { status, note, velocity };
-        kernel->handleMIDIEvent(bytes, 3, ++clock, 0);
-    };
-    const auto run = [&](double seconds)
-    {
-        const size_t frames = (size_t) (seconds * sampleRate);
-        for (size_t at = 0; at < frames; at += blockSize)
+        for (; next < notes.size() && notes[next].at <= at; ++next)
         {
-            const size_t n = std::min(blockSize, frames - at);
-            kernel->process(n, 0, 0);
-            out.left.insert(out.left.end(), scratch[0].begin(), scratch[0].begin() + (long) n);
-            out.right.insert(out.right.end(), scratch[1].begin(), scratch[1].begin() + (long) n);
+            const uint8_t bytes[3] = { (uint8_t) (notes[next].on ? 0x90 : 0x80), notes[next].note,
+                                       (uint8_t) (notes[next].on ? 100 : 0) };
+            kernel->handleMIDIEvent(bytes, 3, ++clock, 0);
+            if (!notes[next].on && out.releaseAt == 0)
+                out.releaseAt = at;
         }
-    };
-    for (const uint8_t note : notes)
-        send(0x90, note, 100);
-    run(holdSeconds);
-    out.releaseAt = out.left.size();
-    for (const uint8_t note : notes)
-        send(0x80, note, 0);
-    run(tailSeconds);
+        size_t n = std::min(hostBlock, length - at);
+        if (next < notes.size())
+            n = std::min(n, notes[next].at - at);
+        for (size_t done = 0; done < n;)
+        {
+            const size_t call = std::min(n - done, SignalProcessing::maxFrames);
+            kernel->process(call, done, 0);
+            done += call;
+        }
+        out.left.insert(out.left.end(), scratch[0].begin(), scratch[0].begin() + (long) n);
+        out.right.insert(out.right.end(), scratch[1].begin(), scratch[1].begin() + (long) n);
+        at += n;
+    }
     return out;
+}
+
+// The notes held for holdSeconds together, then released and followed for tailSeconds.
+Rendering render(const FactoryPresetSource& preset, const std::vector<uint8_t>& held)
+{
+    const auto hold = (size_t) (holdSeconds * sampleRate), tail = (size_t) (tailSeconds * sampleRate);
+    std::vector<NoteEvent> notes;
+    for (const uint8_t note : held)
+        notes.push_back({ 0, note, true });
+    for (const uint8_t note : held)
+        notes.push_back({ hold, note, false });
+    return render(preset, notes, hold + tail, blockSize);
 }
 
 const std::vector<uint8_t> heldC3 { 48 };
@@ -170,6 +197,52 @@ TEST_P(FactoryPresetSound, IsAudibleCleanBelowFullScaleAndFallsSilentAfterTheRel
         EXPECT_LT(r.peak(), 1.0f) << what;
         EXPECT_GT(r.loudestWindow(), audibleLevel) << what;
         EXPECT_LT(r.endPeak(), silenceLevel) << what;
+    }
+}
+
+// A sound that depends on how the host cuts its blocks changes when a project moves to another
+// buffer size: every block size from 1 to 4096 agrees with blocks of one sample to -100 dB. The
+// three keys are played one after another, short (the per-call cost of blocks of one sample is
+// the run's cost), and a mono preset then takes a second key legato over a held one.
+TEST_P(FactoryPresetSound, SoundsTheSameWhateverTheHostBlockSize)
+{
+    const FactoryPresetSource preset = presetNamed(GetParam().presetName);
+    const size_t spacing = 3840, hold = 1920; // 80 ms apart, held 40 ms
+    std::vector<NoteEvent> notes;
+    size_t length = 0;
+    for (const uint8_t note : { 36, 72, 96 })
+    {
+        notes.push_back({ length, note, true });
+        notes.push_back({ length + hold, note, false });
+        length += spacing;
+    }
+    bool mono = false;
+    for (const juce::ValueTree& child : library().treeFor(preset))
+        mono = mono || (child["id"].toString() == "PolyMode" && (float) child["value"] < 0.5f);
+    if (mono)
+    {
+        notes.push_back({ length, 48, true });
+        notes.push_back({ length + hold / 2, 55, true });
+        notes.push_back({ length + hold, 48, false });
+        notes.push_back({ length + 2 * hold, 55, false });
+        length += spacing + hold;
+    }
+
+    const Rendering reference = render(preset, notes, length, 1);
+    EXPECT_GT(reference.peak(), 0.0f); // the slowest pads have hardly begun, but there is sound
+    for (const std::vector<float>* channel : { &reference.left, &reference.right })
+        EXPECT_LT(largestStepAgainstLocalSlope(channel->data(), channel->size()), 4.0f) << "a click";
+    for (size_t hostBlock : { 17, 32, 64, 128, 256, 4096 })
+    {
+        const Rendering r = render(preset, notes, length, hostBlock);
+        float worst = 0.0f;
+        for (size_t i = 0; i < length; ++i)
+            worst = std::max({ worst, std::fabs(r.left[i] - reference.left[i]),
+                               std::fabs(r.right[i] - reference.right[i]) });
+        EXPECT_LT(worst, 1e-5f) << "blocks of " << hostBlock;
+        for (const std::vector<float>* channel : { &r.left, &r.right })
+            EXPECT_LT(largestStepAgainstLocalSlope(channel->data(), channel->size()), 4.0f)
+                << "a click in blocks of " << hostBlock;
     }
 }
 

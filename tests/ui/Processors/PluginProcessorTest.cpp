@@ -77,6 +77,10 @@ TEST_F(PluginProcessorTest, HostBlocksAreCutAtNoteEventsAndSplitIntoPiecesTheKer
           { { controller(1, 10), 30 }, { noteOn(60), 100 }, { controller(1, 20), 150 } },
           { { 100, 0, 1 }, { 156, 100, 3 } } },
         { "a note-on of velocity 0 cuts like a note-off", 256, { { noteOn(60, 0), 50 } }, { { 50, 0, 0 }, { 206, 50, 1 } } },
+        // They end notes as note-offs do: at their own sample, not at the sub-block's start.
+        { "all notes off and all sound off cut like note-offs", 256,
+          { { controller(123, 0), 40 }, { controller(121, 0), 90 }, { controller(120, 0), 120 } },
+          { { 40, 0, 0 }, { 80, 40, 2 }, { 136, 120, 3 } } },
         { "a position past the block is read as its last sample", 256, { { noteOn(60), 900 } },
           { { 255, 0, 0 }, { 1, 255, 1 } } },
         { "a negative position is read as the first sample", 256, { { noteOn(60), -40 } }, { { 256, 0, 1 } } },

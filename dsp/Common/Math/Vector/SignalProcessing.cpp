@@ -87,15 +87,25 @@ float reduce(const float* a, size_t n, float start)
 }
 } // namespace
 
-void AccelerateBiquadState::clear() { x1 = x2 = y1 = y2 = 0.0f; }
+void AccelerateBiquadState::clear()
+{
+    x1 = x2 = 0.0f;
+    y1 = y2 = 0.0;
+}
 
 void AccelerateBiquadState::clearBadStateValue()
 {
-    for (float* v : { &x1, &x2, &y1, &y2 })
+    for (float* v : { &x1, &x2 })
     {
         const double m = std::fabs((double) *v);
         if (!(m > 1e-15 && m < 1e15))
             *v = 0.0f;
+    }
+    for (double* v : { &y1, &y2 })
+    {
+        const double m = std::fabs(*v);
+        if (!(m > 1e-15 && m < 1e15))
+            *v = 0.0;
     }
 }
 
@@ -168,6 +178,14 @@ void SignalProcessing::ramp(float start, float step, float* out, size_t n)
     // baseline. Blocks hold 4096 floats, far below 2^31.
     for (size_t i = 0; i < n; ++i)
         out[i] = start + (float) (int32_t) i * step;
+}
+
+void SignalProcessing::countdownRamp(float base, float step, int64_t count, float* out, size_t n)
+{
+    // Int32 arithmetic converts to float in vector registers; ramps never come near 2^31 samples.
+    const auto c = (int32_t) std::min<int64_t>(std::max<int64_t>(count, INT32_MIN / 2), INT32_MAX / 2);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = base + (float) (c - (int32_t) i) * step;
 }
 
 void SignalProcessing::tableRead(const float* indices, const float* table, size_t length, float* out, size_t n)
@@ -249,25 +267,52 @@ void SignalProcessing::init() { std::srand((unsigned) std::time(nullptr)); }
 AccelerateBiquadState* SignalProcessing::biquad_createState() { return new AccelerateBiquadState(); }
 void SignalProcessing::biquad_destroyState(AccelerateBiquadState* state) { delete state; }
 
-void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
+namespace
 {
-    // A recursion: each output needs the previous one, so this loop stays scalar by nature. The
-    // previous output enters last: everything else is ready a sample early, and the chain from one
-    // output to the next is one multiplication and one subtraction.
-    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    float x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+// One second-order section over n samples; coefficients(k, c) writes b0, b1, b2, a1 and a2 for
+// sample k into c. A recursion: each output needs the previous one, so the loop stays scalar by
+// nature. The previous output enters last: everything else is ready a sample early, and the
+// chain from one output to the next is one multiplication and one subtraction.
+template <class Coefficients>
+void runSection(const float* in, float* out, size_t n, AccelerateBiquadState* s, Coefficients coefficients)
+{
+    double x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
     for (size_t i = 0; i < n; ++i)
     {
-        const float x = in[i];
-        const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+        double c[5];
+        coefficients(i, c);
+        const double x = in[i];
+        const double y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        out[i] = y;
+        out[i] = (float) y;
     }
-    s->x1 = x1;
-    s->x2 = x2;
+    s->x1 = (float) x1;
+    s->x2 = (float) x2;
     s->y1 = y1;
     s->y2 = y2;
+}
+} // namespace
+
+void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
+{
+    const double held[5] = { c[0], c[1], c[2], c[3], c[4] };
+    runSection(in, out, n, s, [&held](size_t, double* k) {
+        for (size_t m = 0; m < 5; ++m)
+            k[m] = held[m];
+    });
+}
+
+void SignalProcessing::biquadGliding(const float* in, const float* start, const float* step, size_t first,
+                                     float* out, size_t n, AccelerateBiquadState* s)
+{
+    // The coefficients come from the sample's index, not from a running sum, so a glide cut into
+    // several calls moves exactly as one that runs through.
+    runSection(in, out, n, s, [=](size_t i, double* k) {
+        const float t = (float) (int32_t) (first + i);
+        for (size_t m = 0; m < 5; ++m)
+            k[m] = start[m] + t * step[m];
+    });
 }

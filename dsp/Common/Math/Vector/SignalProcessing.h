@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // The one door between the DSP code and vector maths. Every operation works on float buffers of
 // n elements with unit stride and touches nothing past n; input and output may be the same
@@ -19,7 +20,10 @@ public:
     virtual void clearBadStateValue() = 0;
 };
 
-// History of one second-order section between blocks: the two last inputs and outputs.
+// History of one second-order section between blocks: the two last inputs and outputs. The
+// outputs stay in double precision, as the recursion runs: a section tuned far below the sample
+// rate feeds the rounding of each output back with a gain near 10^5, which in single precision
+// leaves a noise floor near -80 dB.
 class AccelerateBiquadState : public BiquadState
 {
 public:
@@ -27,7 +31,7 @@ public:
     void clearBadStateValue() override;
 
     float x1 = 0.0f, x2 = 0.0f; // x[k-1], x[k-2]
-    float y1 = 0.0f, y2 = 0.0f; // y[k-1], y[k-2]
+    double y1 = 0.0, y2 = 0.0;  // y[k-1], y[k-2]
 };
 
 class SignalProcessing
@@ -77,6 +81,9 @@ public:
     static void clear(float* buffer, size_t n);
     static void copy(const float* a, float* out, size_t n);
     static void ramp(float start, float step, float* out, size_t n);              // start + i * step
+    // base + (count - i) * step: a ramp whose samples are named by their distance from its end,
+    // so that one read in blocks of any size gives the same values.
+    static void countdownRamp(float base, float step, int64_t count, float* out, size_t n);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries
     // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);
@@ -101,6 +108,11 @@ public:
     static AccelerateBiquadState* biquad_createState();
     static void biquad_destroyState(AccelerateBiquadState* state);
     static void biquad(const float* in, const float* coefficients, float* out, size_t n, AccelerateBiquadState* state);
+    // The same section while its coefficients move in a straight line: sample k uses
+    // start + (first + k) x step, each of the five, so a new design arrives over many samples
+    // instead of at one.
+    static void biquadGliding(const float* in, const float* start, const float* step, size_t first, float* out,
+                              size_t n, AccelerateBiquadState* state);
 
     // The largest block any DSP call handles; every scratch buffer holds this many floats.
     static constexpr size_t maxFrames = 4096;

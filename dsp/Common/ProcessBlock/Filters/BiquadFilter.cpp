@@ -1,6 +1,7 @@
 #include "dsp/Common/ProcessBlock/Filters/BiquadFilter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dsp/Common/Assert.h"
 
@@ -22,13 +23,12 @@ void BiquadFilter::destroyStates()
 void BiquadFilter::init(int numChannels, double newSampleRate)
 {
     ProcessBlock::init(numChannels, newSampleRate);
-    if ((float) newSampleRate != coefficients.sampleRate)
-        dirty = true;
     coefficients.sampleRate = (float) newSampleRate;
     destroyStates();
     states.reserve((size_t) (channels * maxOrder));
     for (int i = 0; i < channels * maxOrder; ++i)
         states.push_back(SignalProcessing::biquad_createState());
+    designs.assign((size_t) std::max(channels, 0), ChannelDesign {});
 }
 
 void BiquadFilter::clear()
@@ -62,13 +62,58 @@ void BiquadFilter::setOrder(int newOrder)
     order = newOrder;
 }
 
+void BiquadFilter::restartControl(unsigned long channel, bool forgetDesign) noexcept
+{
+    if (channel >= designs.size())
+        return;
+    designs[channel].untilNextDesign = 0;
+    if (forgetDesign)
+        designs[channel].valid = false;
+}
+
+void BiquadFilter::settle(unsigned long channel, float input, BiquadFilterParameters p)
+{
+    ChannelDesign& d = designs[channel];
+    design(d, p.frequency.first(), p.resonance.first(), p.gain.first());
+    d.glided = d.glideLength;
+    const double numerator = (double) d.target[0] + d.target[1] + d.target[2];
+    const double denominator = 1.0 + d.target[3] + d.target[4];
+    const double gain = std::fabs(denominator) > 1e-12 ? numerator / denominator : 0.0;
+    double level = input;
+    for (int s = 0; s < order; ++s)
+    {
+        AccelerateBiquadState* state = states[channel + (unsigned long) channels * (unsigned long) s];
+        state->x1 = state->x2 = (float) level;
+        level *= gain;
+        state->y1 = state->y2 = level;
+    }
+}
+
 void BiquadFilter::process(float* buffer, unsigned long frames, unsigned long channel, BiquadFilterParameters p)
 {
-    const unsigned long step =
-        p.frequency.useBuffer && p.resonance.useBuffer ? std::min(controlBlockSize, frames) : frames;
-    for (unsigned long start = 0; start < frames; start += step)
-        processFilter(buffer + start, std::min(step, frames - start), channel, p.frequency.at(start),
-                      p.resonance.at(start), p.gain.at(start));
+    ChannelDesign& d = designs[channel];
+    if (!(p.frequency.useBuffer && p.resonance.useBuffer))
+    {
+        design(d, p.frequency.first(), p.resonance.first(), p.gain.first());
+        d.glided = d.glideLength;
+        d.untilNextDesign = 0;
+        processFilter(buffer, frames, channel, d);
+        return;
+    }
+    // The control blocks run on from call to call: designs taken where each call begins would
+    // make the sound depend on how the host cuts its blocks.
+    for (unsigned long start = 0; start < frames;)
+    {
+        if (d.untilNextDesign == 0)
+        {
+            designAndGlide(d, p.frequency.at(start), p.resonance.at(start), p.gain.at(start));
+            d.untilNextDesign = std::max(controlBlockSize, 1ul);
+        }
+        const unsigned long n = std::min(d.untilNextDesign, frames - start);
+        processFilter(buffer + start, n, channel, d);
+        d.untilNextDesign -= n;
+        start += n;
+    }
 }
 
 void BiquadFilter::process(float* buffer, unsigned long frames, unsigned long channel, const float* frequency,
@@ -79,27 +124,62 @@ void BiquadFilter::process(float* buffer, unsigned long frames, unsigned long ch
               ParameterInput::fromBuffer(gain) });
 }
 
-void BiquadFilter::processFilter(float* buffer, unsigned long frames, unsigned long channel, float frequency,
-                                 float resonance, float gain)
+void BiquadFilter::design(ChannelDesign& d, float frequency, float resonance, float gain)
 {
-    if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
+    if (d.valid && frequency == d.frequency && resonance == d.resonance && gain == d.gain && type == d.type)
+        return;
+    coefficients.calculateParams(frequency, resonance, gain, type);
+    d.target[0] = coefficients.b0;
+    d.target[1] = coefficients.b1;
+    d.target[2] = coefficients.b2;
+    d.target[3] = coefficients.a1;
+    d.target[4] = coefficients.a2;
+    d.frequency = frequency;
+    d.resonance = resonance;
+    d.gain = gain;
+    d.type = type;
+    d.valid = true;
+}
+
+void BiquadFilter::designAndGlide(ChannelDesign& d, float frequency, float resonance, float gain)
+{
+    // A new type has just cleared the sections: it starts on its own design.
+    const bool hadDesign = d.valid && d.type == type;
+    float now[5];
+    for (size_t k = 0; k < 5; ++k)
+        now[k] = d.glided < d.glideLength ? d.from[k] + (float) d.glided * d.step[k] : d.target[k];
+    design(d, frequency, resonance, gain);
+
+    d.glided = d.glideLength = 0;
+    bool moved = false;
+    for (size_t k = 0; k < 5; ++k)
+        moved = moved || now[k] != d.target[k];
+    // A jump between designs far apart (a cutoff racing towards the top of the range, where the
+    // coefficients change fastest) sends a burst through the section; a glide over the control
+    // block costs a few additions per sample. Linear steps between two stable designs stay
+    // stable: the stable (a1, a2) form a triangle, and the line between two points of a triangle
+    // stays inside it.
+    if (!hadDesign || !moved)
+        return;
+    d.glideLength = std::max(controlBlockSize, 1ul);
+    for (size_t k = 0; k < 5; ++k)
     {
-        coefficients.calculateParams(frequency, resonance, gain, type);
-        lastFrequency = frequency;
-        lastResonance = resonance;
-        lastGain = gain;
-        lastType = type;
-        dirty = false;
-        vectorCoefficients[0] = coefficients.b0;
-        vectorCoefficients[1] = coefficients.b1;
-        vectorCoefficients[2] = coefficients.b2;
-        vectorCoefficients[3] = coefficients.a1;
-        vectorCoefficients[4] = coefficients.a2;
+        d.from[k] = now[k];
+        d.step[k] = (d.target[k] - now[k]) / (float) d.glideLength;
     }
+}
+
+void BiquadFilter::processFilter(float* buffer, unsigned long frames, unsigned long channel, ChannelDesign& d)
+{
+    const unsigned long gliding = std::min(frames, d.glideLength - d.glided);
     for (int s = 0; s < order; ++s)
     {
         AccelerateBiquadState* state = states[channel + (unsigned long) channels * (unsigned long) s];
-        SignalProcessing::biquad(buffer, vectorCoefficients, buffer, frames, state);
+        if (gliding > 0)
+            SignalProcessing::biquadGliding(buffer, d.from, d.step, d.glided + 1, buffer, gliding, state);
+        if (gliding < frames)
+            SignalProcessing::biquad(buffer + gliding, d.target, buffer + gliding, frames - gliding, state);
         state->clearBadStateValue();
     }
+    d.glided += gliding;
 }

@@ -15,7 +15,9 @@ struct BiquadFilterParameters
 };
 
 // One or more identical biquad sections in series on every channel. With a per-sample frequency
-// and resonance the design follows them every controlBlockSize samples; otherwise once per call.
+// and resonance the design follows them every controlBlockSize samples of each channel's running
+// signal, wherever the calls begin and end, and each new design is reached by a glide over the
+// next control block rather than a jump; otherwise the design is taken once per call.
 // Audio thread only, after init.
 class BiquadFilter : public MultiChannelProcessBlock<BiquadFilterParameters>
 {
@@ -33,6 +35,13 @@ public:
     void setType(BiquadFilterType newType);
     // Sections switched off are cleared, so switching them on again starts from silence.
     void setOrder(int newOrder);
+    // The channel's next sample takes a new design and begins a new control block: a note
+    // starts there. Forgetting the design too makes the new one take over at once instead of
+    // being glided to from the last (the channel has fallen silent).
+    void restartControl(unsigned long channel, bool forgetDesign = false) noexcept;
+    // Puts the channel's sections where a constant `input` would have left them under the design
+    // for `parameters`, so that the next samples of that input pass without a transient.
+    void settle(unsigned long channel, float input, BiquadFilterParameters parameters);
 
     BiquadFilterType getType() const noexcept { return type; }
     int getOrder() const noexcept { return order; }
@@ -45,21 +54,36 @@ public:
                  const float* resonance, const float* gain);
 
 private:
-    void processFilter(float* buffer, unsigned long frames, unsigned long channel, float frequency, float resonance,
-                       float gain);
+    // Where a channel stands: its own design and control block, since a channel may still run a
+    // control block begun in an earlier call while another has moved on to the next design.
+    struct ChannelDesign
+    {
+        float target[5] = {}; // b0, b1, b2, a1, a2 as the vector biquad takes them
+        float from[5] = {};   // where the glide towards target began
+        float step[5] = {};
+        unsigned long glideLength = 0;
+        unsigned long glided = 0; // samples of the glide already run; at glideLength, target rules
+        float frequency = 0.0f;
+        float resonance = 0.0f;
+        float gain = 0.0f;
+        BiquadFilterType type = BiquadFilterType::LowPass;
+        bool valid = false;
+        unsigned long untilNextDesign = 0; // samples left in the current control block
+    };
+
+    // Designs for the inputs unless the channel's target already answers them.
+    void design(ChannelDesign& d, float frequency, float resonance, float gain);
+    // A new design at a control block's start, glided to from the coefficients in use.
+    void designAndGlide(ChannelDesign& d, float frequency, float resonance, float gain);
+    void processFilter(float* buffer, unsigned long frames, unsigned long channel, ChannelDesign& d);
     void clearSections(int fromSection, int toSection);
     void destroyStates();
 
     // Section s of channel c lives at c + channels * s.
     std::vector<AccelerateBiquadState*> states;
+    std::vector<ChannelDesign> designs;
     BiquadFilterType type;
     int order;
     int maxOrder;
-    float lastFrequency = 0.0f;
-    float lastResonance = 0.0f;
-    float lastGain = 0.0f;
-    bool dirty = false;
-    BiquadFilterType lastType = BiquadFilterType::LowPass;
-    BiquadCoefficients coefficients;
-    float vectorCoefficients[5] = {}; // b0, b1, b2, a1, a2 as the vector biquad takes them
+    BiquadCoefficients coefficients; // the latest design of any channel
 };

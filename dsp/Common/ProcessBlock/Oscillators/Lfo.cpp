@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/Common/Assert.h"
+#include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -27,6 +28,7 @@ Lfo::Lfo()
     : phaseCopy(new float[SP::maxFrames]()),
       amountBlock(new float[SP::maxFrames]()),
       scratch(new float[SP::maxFrames]()),
+      secondChannelSteps(new float[SP::maxFrames]()),
       smoothingFilter(BiquadFilterType::LowPass, 1, 1)
 {
     // Usable before the owner's init, at the base's defaults.
@@ -45,7 +47,7 @@ void Lfo::init(int numChannels, double newSampleRate)
     smoothingFilter.controlBlockSize = SP::maxFrames;
 }
 
-void Lfo::clear() { phase = 0.0f; }
+void Lfo::clear() { phase = 0.0; }
 
 void Lfo::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
 {
@@ -177,27 +179,18 @@ void Lfo::processFreePhase(float* out, unsigned long frames, const LfoParameters
         advanceRandomSteps(frames, periodMs, p.stereoOffset, trigger);
 
     const float increment = (periodMs > 0.0f ? 1.0f / (periodMs * 0.001f) : 0.0f) / (float) sampleRate;
+    // A trigger restarts the phase at its sample; the ramp runs on between triggers.
+    unsigned long from = 0;
     if (mode == Retriggered && trigger != nullptr)
-    {
-        float sinceRestart = 0.0f;
         for (unsigned long i = 0; i < frames; ++i)
-        {
             if (trigger[i] != 0.0f)
             {
-                out[i] = 0.0f;
-                phase = 0.0f;
-                sinceRestart = 0.0f;
+                KrelixDSP::phaseRamp(phase, increment, out + from, i - from);
+                phase = 0.0;
+                from = i;
             }
-            else
-                out[i] = sinceRestart * increment + phase;
-            sinceRestart += 1.0f;
-        }
-    }
-    else
-        SP::ramp(phase, increment, out, frames);
+    phase = KrelixDSP::phaseRamp(phase, increment, out + from, frames - from);
     SP::frac(out, frames);
-    const float next = increment + out[frames - 1];
-    phase = next - std::trunc(next);
     SP::copy(out, phaseCopy.get(), frames);
 }
 
@@ -213,6 +206,10 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
     const int leader = f > 0.0f ? 0 : 1;
     // The timer lives in a register for the loop: it runs on every sample, whatever the shape.
     float elapsed = randomElapsed;
+    // Each sample keeps the values it ends with, so a step sounds from the sample it is drawn
+    // at rather than from the start of the call it falls into.
+    const bool record = shape == RandomSteps;
+    float* steps[2] = { scratch.get(), secondChannelSteps.get() };
     for (unsigned long i = 0; i < frames; ++i)
     {
         // A restart lands half way, so that its step begins at once.
@@ -241,6 +238,11 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
                 elapsed = endRandomStep(elapsed, half);
             }
         }
+        if (record)
+        {
+            steps[0][i] = randomValues[0];
+            steps[1][i] = randomValues[1];
+        }
     }
     randomElapsed = elapsed;
 }
@@ -266,7 +268,12 @@ void Lfo::applyFreeWaveform(float* out, unsigned long frames, unsigned long chan
         case RisingSaw: SP::mul_s_add_s(out, 2.0f, -1.0f, out, frames); break;
         case FallingSaw: SP::mul_s_add_s(out, -2.0f, 1.0f, out, frames); break;
         case Square: SP::limit(out, 0.5f, -1.0f, out, frames); break; // -1 from half way on
-        case RandomSteps: SP::fill(out, randomValues[channel == 0 ? 0 : 1], frames); break;
+        case RandomSteps:
+            if (randomSteps)
+                SP::copy(channel == 0 ? scratch.get() : secondChannelSteps.get(), out, frames);
+            else
+                SP::fill(out, randomValues[channel == 0 ? 0 : 1], frames);
+            break;
         default:
             // Starts at -1, the bottom of the sine, like the free triangle.
             SP::mul_s_add_s(out, twoPi, -halfPi, out, frames);

@@ -57,7 +57,7 @@ public:
                  const float* trigger);
 
     float getTempo() const noexcept { return tempo; }
-    float getPhase() const noexcept { return phase; }
+    float getPhase() const noexcept { return (float) phase; }
 
     float beatsPerWholeNote = 4.0f;
     float syncRatio = 1.0f; // the synced period in whole notes, written before each call
@@ -76,10 +76,13 @@ private:
     void applyFreeWaveform(float* out, unsigned long frames, unsigned long channel);
     static float endRandomStep(float elapsed, float halfPeriodMs) noexcept;
 
-    float phase = 0.0f; // cycles
+    // Cycles, in double precision between blocks: rounded to single precision once per block,
+    // the rate would depend on how the host cuts its blocks.
+    double phase = 0.0;
     std::unique_ptr<float[]> phaseCopy;
     std::unique_ptr<float[]> amountBlock;
-    std::unique_ptr<float[]> scratch;
+    std::unique_ptr<float[]> scratch;            // the free random steps of channel 0, per sample
+    std::unique_ptr<float[]> secondChannelSteps; // and of channel 1
     float randomElapsed = 99999.0f; // ms into the current random step
     float randomValues[2] = { 0.0f, 0.0f };
     double beatPosition = 0.0; // of the sub-block's first sample

@@ -2,71 +2,71 @@
 
 #include <cmath>
 
+#include "dsp/Common/Math/ConstantBlock.h"
+#include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
+
+using KrelixDSP::wrapPhase;
 
 void Phasor::process(float* out, unsigned long frames, unsigned long channel, PhasorParameters p)
 {
     if (frames == 0)
         return;
-    float& phase = phases[channel];
+    double& phase = phases[channel];
 
     if (p.frequency.useBuffer)
     {
-        // The unwrapped phase is summed in cycles x sample rate: the frequencies in Hz add up as
-        // they come, and one scaling per sample turns the sums into cycles.
         const float* frequency = p.frequency.buffer;
-        const double next = accumulate(frequency, frames, (double) phase * sampleRate,
-                                       triggerEnabled ? p.trigger : nullptr) / sampleRate;
-        SP::mul_s(incrementBlock.get(), (float) (1.0 / sampleRate), out, frames);
-        phase = (float) (next - std::trunc(next));
+        const float* trigger = triggerEnabled ? p.trigger : nullptr;
+        if (trigger == nullptr && KrelixDSP::isConstantBlock(frequency, frames))
+            phase = KrelixDSP::phaseRamp(phase, (double) frequency[0] / sampleRate, out, frames);
+        else
+            phase = accumulate(frequency, frames, phase, trigger, out);
     }
     else
     {
         const float increment = (float) (p.frequency.value / sampleRate);
-        SP::ramp(phase, increment, out, frames);
+        SP::ramp((float) phase, increment, out, frames);
         const float next = increment + out[frames - 1];
         phase = next - std::trunc(next);
     }
     postProcessPhase(out, frames, channel, p);
 }
 
-double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger)
+double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger,
+                          float* out)
 {
-    float* block = incrementBlock.get();
+    // The frequencies in Hz are summed in double, and each sample's phase is taken from the sum
+    // once, so no rounding carries from one sample into the next.
+    const double perSample = 1.0 / sampleRate;
+    double origin = start;
+    double sum = 0.0;
     if (trigger != nullptr)
     {
         const auto& triggers = triggerFinder->processTriggerIndices(trigger, frames);
-        double sum = trigger[0] > 0.0f ? 0.0 : start;
+        if (trigger[0] > 0.0f)
+            origin = 0.0;
         size_t next = 0;
         for (unsigned long k = 0; k < frames; ++k)
         {
             if (next < triggers.size() && triggers[next] == k)
             {
+                origin = 0.0;
                 sum = 0.0;
                 ++next;
             }
-            block[k] = (float) sum;
+            out[k] = (float) wrapPhase(origin + sum * perSample);
             sum += frequency[k];
         }
-        return sum;
+        return wrapPhase(origin + sum * perSample);
     }
 
-    float lowest = 0.0f, highest = 0.0f;
-    SP::minMax(frequency, &lowest, &highest, frames);
-    if (lowest == highest)
-    {
-        SP::ramp((float) start, frequency[0], block, frames);
-        return start + (double) frames * frequency[0];
-    }
-    // The sum runs in double: in float it would carry a rounding error of up to half a step of
-    // values near 4096 x 20 kHz into every later sample of the block.
-    double sum = start;
     for (unsigned long k = 0; k < frames; ++k)
     {
-        block[k] = (float) sum;
+        out[k] = (float) wrapPhase(origin + sum * perSample);
         sum += frequency[k];
     }
-    return sum;
+    return wrapPhase(origin + sum * perSample);
 }

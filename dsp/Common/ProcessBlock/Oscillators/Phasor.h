@@ -11,8 +11,7 @@ public:
     void process(float* out, unsigned long frames, unsigned long channel, PhasorParameters parameters) override;
 
 private:
-    // Fills incrementBlock with the unwrapped phase in cycles x sample rate from `start`,
-    // restarting at the triggers when a trigger block is given, and returns where the sample
-    // after the block lies.
-    double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger);
+    // The phase of each sample from `start` (cycles) for a frequency that moves, restarting at the
+    // triggers when a trigger block is given; returns the phase of the sample after the block.
+    double accumulate(const float* frequency, unsigned long frames, double start, const float* trigger, float* out);
 };

@@ -6,7 +6,7 @@
 
 template <typename Parameters>
 PhasorBase<Parameters>::PhasorBase()
-    : shaper(false), phases((size_t) this->channels, 0.0f), incrementBlock(new float[SignalProcessing::maxFrames]())
+    : shaper(false), phases((size_t) this->channels, 0.0), incrementBlock(new float[SignalProcessing::maxFrames]())
 {
     shaper.algorithm = Waveshaper::Sigmoid;
     shaper.positiveSigmoid = true;
@@ -20,20 +20,20 @@ void PhasorBase<Parameters>::init(int numChannels, double newSampleRate)
 {
     ProcessBlock::init(numChannels, newSampleRate);
     shaper.init(numChannels, newSampleRate);
-    phases.resize((size_t) numChannels, 0.0f);
+    phases.resize((size_t) numChannels, 0.0);
 }
 
 template <typename Parameters>
 void PhasorBase<Parameters>::clear()
 {
     shaper.clear();
-    std::fill(phases.begin(), phases.end(), 0.0f);
+    std::fill(phases.begin(), phases.end(), 0.0);
 }
 
 template <typename Parameters>
 void PhasorBase<Parameters>::resync(unsigned long channel)
 {
-    phases[channel] = 0.0f;
+    phases[channel] = 0.0;
 }
 
 template <typename Parameters>

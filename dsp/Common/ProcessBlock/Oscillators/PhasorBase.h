@@ -40,7 +40,7 @@ public:
     virtual void postProcessPhase(float* phase, unsigned long frames, unsigned long channel, Parameters parameters);
 
     // The phase of a channel in cycles, where the next block starts.
-    float getPhase(unsigned long channel) const noexcept { return phases[channel]; }
+    float getPhase(unsigned long channel) const noexcept { return (float) phases[channel]; }
     void setPhase(unsigned long channel, float cycles) noexcept { phases[channel] = cycles; }
 
     float constantOffset = 0.0f; // cycles, added to every sample when nonzero
@@ -50,7 +50,9 @@ protected:
     std::unique_ptr<TriggerFinder> triggerFinder;
     bool triggerEnabled = false;
     // Always in cycles, whichever form rendered the last block, so the forms can follow each other.
-    std::vector<float> phases;
+    // Double precision between blocks: a single-precision phase would be rounded once per block,
+    // so the pitch would depend on how the host cuts its blocks.
+    std::vector<double> phases;
     std::unique_ptr<float[]> incrementBlock;
 };
 

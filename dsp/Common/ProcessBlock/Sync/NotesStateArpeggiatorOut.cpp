@@ -56,3 +56,18 @@ int64_t NotesStateArpeggiatorOut::noteOffOffset(uint32_t note, int64_t order) co
             return n.offset;
     return -1;
 }
+
+void NotesStateArpeggiatorOut::takeEvents(const NotesStateArpeggiatorOut& events, int64_t begin, int64_t end)
+{
+    for (const Note& n : events.getNotes())
+    {
+        if (n.offset < begin || n.offset >= end)
+            continue;
+        Note entry = n;
+        entry.offset = n.offset - begin;
+        append(entry);
+        if (entry.velocity != 0)
+            insertHeld(entry.note);
+        setChanged();
+    }
+}

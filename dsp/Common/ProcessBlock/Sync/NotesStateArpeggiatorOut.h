@@ -24,6 +24,11 @@ public:
     // than its note started ends here, not at its stale note-on offset.
     int64_t noteOffOffset(uint32_t note, int64_t order) const noexcept;
 
+    // Appends the entries of `events` that lie at offsets begin to end - 1, in their order and with
+    // their stamps, their offsets now counted from begin: one part of a block's events, to be
+    // handed to the voices on its own.
+    void takeEvents(const NotesStateArpeggiatorOut& events, int64_t begin, int64_t end);
+
     bool clearAll = true;
 
 private:

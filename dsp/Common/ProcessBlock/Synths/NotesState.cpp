@@ -91,6 +91,21 @@ void NotesState::setSustainState(bool on)
     }
 }
 
+void NotesState::releaseChannel(uint32_t channel, bool force)
+{
+    // One number at a time, as note-offs come: removeNote erases while we walk, and an entry the
+    // pedal now holds is passed over.
+    for (;;)
+    {
+        const auto it = std::find_if(notes.begin(), notes.end(), [channel, force](const Note& n) {
+            return n.channel == channel && (force || !n.sustained);
+        });
+        if (it == notes.end())
+            break;
+        removeNote(it->note, force);
+    }
+}
+
 void NotesState::removeAll()
 {
     notes.clear();

@@ -45,6 +45,8 @@ public:
     void removeNote(uint32_t note, bool force);
     void setSustainState(bool on);
     void removeAll();
+    // Every note of the channel as by its note-off; with force, those the pedal holds too.
+    void releaseChannel(uint32_t channel, bool force);
 
     // A copy; allocates, so not for the audio thread. hasNotesOnChannel answers the common
     // question without one.
@@ -80,10 +82,10 @@ protected:
     // Appends an entry, first dropping one when the list is full.
     void append(const Note& entry);
     void setChanged() noexcept { changed = true; }
+    void insertHeld(uint32_t note);
 
 private:
     void makeRoom();
-    void insertHeld(uint32_t note);
     void eraseHeld(uint32_t note);
 
     uint32_t lastNote = 60;

@@ -1,4 +1,5 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/ProcessBlock/Filters/BiquadCoefficients.h"
 #include "dsp/Common/Math/Vector/VectorKernels.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -413,6 +414,37 @@ TEST(SignalProcessing, BiquadContinuesAcrossCallsBitForBit)
     }
 }
 
+// A section tuned far below the sample rate, like the waveshaper's 20 Hz DC blocker, feeds the
+// rounding of each output back with a gain of about 10^5 near its poles. In single precision that
+// left a noise floor near -80 dB, which moved with every last-bit difference of its input; the
+// recursion runs in double precision and stays within a rounding of the exact result.
+TEST(SignalProcessing, BiquadFarBelowTheSampleRateKeepsItsRoundingFarDown)
+{
+    BiquadCoefficients design;
+    design.sampleRate = 48000.0f;
+    design.calculateParams(20.0f, -3.0f, 0.0f, BiquadFilterType::HighPass);
+    const float coefficients[5] = { design.b0, design.b1, design.b2, design.a1, design.a2 };
+    std::vector<float> input(48000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.6f + 0.35f * (float) std::sin(0.002 * (double) i) * (float) std::sin(0.0137 * (double) i);
+    const std::vector<float> out = runBiquad(coefficients, input, { 4096, 4096, 4096, 4096, 4096, 4096, 4096,
+                                                                  4096, 4096, 4096, 4096, 2944 });
+
+    long double x1 = 0, x2 = 0, y1 = 0, y2 = 0, worst = 0;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const long double x = input[i];
+        const long double y = coefficients[0] * x + coefficients[1] * x1 + coefficients[2] * x2
+                              - coefficients[3] * y1 - coefficients[4] * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        worst = std::max(worst, std::fabs(y - (long double) out[i]));
+    }
+    EXPECT_LT((double) worst, 1e-6);
+}
+
 TEST(SignalProcessing, BiquadStateStartsAndClearsToSilence)
 {
     const float coefficients[5] = { 1.0f, 0, 0, -0.5f, 0 };
@@ -450,8 +482,8 @@ TEST(SignalProcessing, ClearBadStateValueZeroesOnlyUnsafeHistory)
         AccelerateBiquadState state;
         state.x1 = state.x2 = state.y1 = state.y2 = c.value;
         state.clearBadStateValue();
-        for (float v : { state.x1, state.x2, state.y1, state.y2 })
-            EXPECT_TRUE(sameFloat(v, c.kept ? c.value : 0.0f)) << c.value;
+        for (double v : { (double) state.x1, (double) state.x2, (double) state.y1, (double) state.y2 })
+            EXPECT_TRUE(sameFloat((float) v, c.kept ? c.value : 0.0f)) << c.value;
     }
 }
 

@@ -73,6 +73,22 @@ TEST(ParameterRamper, RampOf881ReadInBlocksOf512)
     EXPECT_TRUE(changed); // a new block length refills
 }
 
+// Each sample is named by its distance from the ramp's end, not carried from call to call: the
+// glide of a note and every parameter ramp give the same samples whatever the host's block size.
+TEST(ParameterRamper, AnyBlockSizesReadTheSameSamples)
+{
+    auto read = [](const std::vector<size_t>& sizes) {
+        ParameterRamper ramper;
+        ramper.startRamp(61.3f, 0, false);
+        ramper.startRamp(43.7f, 3307, false);
+        return readBlocks(ramper, sizes);
+    };
+    const std::vector<float> reference = read(std::vector<size_t>(4000, 1));
+    for (const std::vector<size_t>& sizes : { std::vector<size_t> { 4000 }, std::vector<size_t>(250, 16),
+                                              std::vector<size_t> { 17, 1000, 1, 2982 } })
+        EXPECT_EQ(read(sizes), reference) << sizes.size() << " blocks";
+}
+
 TEST(ParameterRamper, RetargetingContinuesFromTheCurrentPosition)
 {
     ParameterRamper ramper;

@@ -42,15 +42,20 @@ struct Voice
     void render(std::vector<float>& signal, float gateValue = 1.0f, const float* envelopeOverride = nullptr)
     {
         std::fill(gate.begin(), gate.end(), gateValue);
-        for (size_t start = 0; start < signal.size(); start += 512)
+        for (size_t start = 0; start < signal.size(); start += callSize)
         {
-            const unsigned long n = (unsigned long) std::min<size_t>(512, signal.size() - start);
+            const unsigned long n = (unsigned long) std::min<size_t>(callSize, signal.size() - start);
+            std::fill(retrigger.begin(), retrigger.end(), 0.0f);
+            for (size_t at : noteStarts)
+                if (at >= rendered + start && at < rendered + start + n)
+                    retrigger[at - rendered - start] = 1.0f;
             stage.preProcessEnvelope(pitch.data(), velocity.data(), gate.data(), retrigger.data(), n,
                                      { amount.data(), keyTracking.data(), adsr }, envelopeOverride);
             std::fill(cutoff.begin(), cutoff.end(), cutoffValue);
             stage.process(signal.data() + start, n, 0, { cutoff.data(), resonance.data(), false });
             cutoffSeen.insert(cutoffSeen.end(), cutoff.begin(), cutoff.begin() + n);
         }
+        rendered += signal.size();
     }
 
     // Gain on a steady tone once the cutoff smoother and the filter have settled.
@@ -76,6 +81,9 @@ struct Voice
                        amount = std::vector<float>(4096, 0.0f), keyTracking = std::vector<float>(4096, 0.0f),
                        cutoff = std::vector<float>(4096), resonance = std::vector<float>(4096, 0.0f);
     std::vector<float> cutoffSeen;
+    size_t callSize = 512;
+    std::vector<size_t> noteStarts; // samples since the first render where the retrigger block holds 1
+    size_t rendered = 0;
 };
 } // namespace
 
@@ -158,6 +166,45 @@ TEST(FilterStage, EnvelopeOpensALowPassWhileTheNoteIsHeld)
     EXPECT_TRUE(isCleanAudio(held.data(), held.size()));
     const float steepestSine = 0.5f * (float) (2.0 * pi * 2000.0 / 44100.0);
     EXPECT_LE(largestStep(released.data(), released.size()), steepestSine); // the cutoff glides, no click
+}
+
+// A bright note high on the keyboard: key tracking and the envelope drive the cutoff past the top
+// of its range within a few milliseconds, through the region where each semitone moves the design
+// most. New designs every 64 samples taken where the calls began made that sound depend on the
+// host's block size, and jumping from one design to the next sent a burst near Nyquist through
+// the filter with blocks of 32 to 128.
+TEST(FilterStage, ACutoffRacingToTheTopOfItsRangeSoundsTheSameInAnyCallsWithoutABurst)
+{
+    const double rate = 48000.0, toneHz = 2093.0;
+    const size_t length = 9600, secondNote = 3001;
+    std::vector<float> tone(length);
+    for (size_t i = 0; i < length; ++i)
+        tone[i] = 0.3f * (float) std::sin(2.0 * pi * toneHz * (double) i / rate);
+
+    auto render = [&](size_t callSize) {
+        Voice voice(rate);
+        voice.adsr = { ParameterInput::fromValue(4.0f), ParameterInput::fromValue(600.0f),
+                       ParameterInput::fromValue(0.2f), ParameterInput::fromValue(500.0f) };
+        voice.set(pitchFromFrequency(1800.0f), -4.0f, 30.0f, 0.4f, 96.0f);
+        voice.callSize = callSize;
+        voice.noteStarts = { 0, secondNote }; // the second inside a call of most sizes
+        std::vector<float> out = tone;
+        voice.render(out);
+        return out;
+    };
+    // The tone's own second difference; the filter opening on it adds a little, a burst near
+    // Nyquist (weighed 4 times) far more.
+    const float toneCurvature = 4.0f * 0.3f * (float) std::pow(std::sin(pi * toneHz / rate), 2.0);
+    const std::vector<float> reference = render(1);
+    EXPECT_LE(largestSecondDifference(reference.data(), length), 4.0f * toneCurvature);
+    for (size_t callSize : { 17, 32, 64, 128, 256, 4096 })
+    {
+        const std::vector<float> out = render(callSize);
+        float worst = 0.0f;
+        for (size_t i = 0; i < length; ++i)
+            worst = std::max(worst, std::fabs(out[i] - reference[i]));
+        EXPECT_LT(worst, 1e-6f) << "calls of " << callSize;
+    }
 }
 
 TEST(FilterStage, CutoffIsHeldBetween29HzAnd97PercentOfNyquist)
@@ -270,7 +317,10 @@ TEST(FilterStage, EveryParameterInRangeGivesCleanOutput)
                         voice.render(tail, 0.0f);
                         ASSERT_TRUE(isCleanAudio(signal.data(), signal.size()));
                         ASSERT_TRUE(isCleanAudio(tail.data(), tail.size()));
-                        EXPECT_LT(peakOf(signal.data(), signal.size()), 1000.0f); // Q 16, squared
+                        // Two sections of Q 16 swept through their resonance by the envelope:
+                        // bounded, at a few times Q squared.
+                        EXPECT_LT(peakOf(signal.data(), signal.size()), 2000.0f)
+                            << type << " " << order << " " << cutoff << " " << resonance << " " << amount;
                     }
 }
 

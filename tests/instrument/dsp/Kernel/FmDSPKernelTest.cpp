@@ -86,27 +86,177 @@ TEST(FmDSPKernel, AnOffsetBeyondTheInnerBlocksIsOnlyAPlaceInTheOutputs)
     EXPECT_TRUE(isCleanAudio(left.data() + 5000, 4200));
 }
 
-// Without events inside a block the host's block size changes nothing a listener hears: the
-// samples agree to about -100 dB (the oscillators' phases round differently per call length).
+// A host's stop or panic sends All Notes Off (123) and All Sound Off (120) on every channel.
+TEST(FmDSPKernel, AllNotesOffEndsTheChannelsNotesAsTheirNoteOffsWould)
+{
+    const size_t release = 22050 + 256; // the probe's 500 ms, then the voice's quiet end
+    {
+        SCOPED_TRACE("held");
+        KernelRig rig;
+        rig.noteOn(69);
+        rig.noteOn(64, 100, 1); // another channel's note stays
+        rig.render(4410);
+        rig.midi(0xB0, 123, 0);
+        rig.forget();
+        rig.render(release + 4410);
+        EXPECT_GT(peakOf(rig.left().data(), 441), 0.1f) << "released, not cut";
+        EXPECT_GT(amplitudeAt(rig.left().data() + release, 4410, noteFrequency(64), rig.sampleRate), 0.1);
+        EXPECT_LT(amplitudeAt(rig.left().data() + release, 4410, noteFrequency(69), rig.sampleRate), 1e-4);
+        rig.midi(0xB1, 123, 0);
+        rig.forget();
+        rig.render(release + 4410);
+        EXPECT_EQ(peakOf(rig.left().data() + release, 4410), 0.0f) << "exactly silent after the release";
+    }
+    {
+        SCOPED_TRACE("under the pedal");
+        KernelRig rig;
+        rig.midi(0xB0, 64, 127);
+        rig.noteOn(69);
+        rig.render(4410);
+        rig.midi(0xB0, 123, 0);
+        rig.forget();
+        rig.render(44100);
+        EXPECT_NEAR(peakOf(rig.left().data() + 40000, 4100), KernelRig::probeLevel, 0.01f) << "the pedal holds it";
+        rig.midi(0xB0, 64, 0);
+        rig.forget();
+        rig.render(release + 4410);
+        EXPECT_EQ(peakOf(rig.left().data() + release, 4410), 0.0f) << "the pedal let it go";
+    }
+    {
+        SCOPED_TRACE("arpeggiated");
+        KernelRig rig(KernelRig::defaultRate, 2, true,
+                      { { KernelRig::ArpeggiatorState, 1.0f }, { KernelRig::Operator1AmpRelease, 2.0f } });
+        for (uint8_t n : { 60, 64, 67 })
+            rig.noteOn(n);
+        rig.render(44100);
+        rig.midi(0xB0, 123, 0);
+        rig.forget();
+        rig.render(44100);
+        // The step that was sounding ends at its gate; no new step begins.
+        EXPECT_EQ(peakOf(rig.left().data() + 22050, 22050), 0.0f);
+    }
+}
+
+TEST(FmDSPKernel, AllSoundOffSilencesTheChannelWithinTenMillisecondsWithoutAClick)
+{
+    KernelRig rig;
+    rig.midi(0xB0, 64, 127); // what the pedal holds goes too
+    rig.noteOn(69);
+    rig.render(44100);
+    const float steepest = largestStep(rig.left().data() + 40000, 4100); // the note's own slope
+    rig.midi(0xB0, 120, 0);
+    rig.forget();
+    rig.render(4410);
+    EXPECT_GT(peakOf(rig.left().data(), 64), 0.05f) << "a fade, not a cut";
+    EXPECT_LE(largestStep(rig.left().data(), 441), steepest * 1.001f);
+    EXPECT_EQ(peakOf(rig.left().data() + 441, 4410 - 441), 0.0f) << "silent within 10 ms";
+    rig.midi(0xB0, 64, 0);
+    rig.forget();
+    rig.render(4410);
+    EXPECT_EQ(peakOf(rig.left().data(), 4410), 0.0f) << "nothing comes back when the pedal goes up";
+}
+
+TEST(FmDSPKernel, ResetAllControllersCentresTheBend)
+{
+    KernelRig rig;
+    rig.noteOn(69);
+    rig.midi(0xE0, 0, 127); // up a whole tone, the default range
+    rig.render(44100);
+    EXPECT_NEAR(estimateFrequency(rig.left().data() + 22050, 22050, rig.sampleRate), noteFrequency(71), 0.05);
+    rig.midi(0xB0, 121, 0);
+    rig.forget();
+    rig.render(44100); // the bend ramps over 45 ms
+    EXPECT_NEAR(estimateFrequency(rig.left().data() + 22050, 22050, rig.sampleRate), 440.0, 0.05);
+}
+
+// A note played (velocity 100) or released at a sample of the run.
+struct NoteEvent
+{
+    size_t at;
+    uint8_t note;
+    bool on;
+};
+
+struct CallSizeCase
+{
+    const char* name;
+    bool probe; // operator 1 alone, else the default sound
+    std::vector<std::pair<KernelRig::Id, float>> settings;
+    std::vector<NoteEvent> notes;
+    size_t length;
+};
+
+// Renders the case in calls of callSize, cut at its notes as the processor cuts a host block.
+std::vector<float> renderInCalls(const CallSizeCase& c, size_t callSize)
+{
+    KernelRig rig(48000.0, 2, c.probe, c.settings);
+    size_t at = 0;
+    for (const NoteEvent& e : c.notes)
+    {
+        rig.render(e.at - at, callSize);
+        at = e.at;
+        if (e.on)
+            rig.noteOn(e.note);
+        else
+            rig.noteOff(e.note);
+    }
+    rig.render(c.length - at, callSize);
+    return rig.left();
+}
+
+// The host's block size changes nothing a listener hears: every call size agrees with calls of
+// one sample to -100 dB, and no render has a step standing out of the waveform around it.
 TEST(FmDSPKernel, TheOutputDoesNotDependOnTheCallSize)
 {
-    std::vector<float> reference;
-    for (size_t blockSize : { 128u, 32u, 64u, 100u, 512u, 4096u })
+    using Id = KernelRig::Id;
+    const std::vector<std::pair<Id, float>> filterToTheTop { { Id::FilterState, 1.0f }, { Id::FilterCutoff, 1800.0f },
+                                                              { Id::FilterKeyboard, 40.0f },
+                                                              { Id::FilterEnvelope, 30.0f } };
+    const CallSizeCase cases[] = {
+        // A little FM makes phase errors audible.
+        { "two held notes", true, { { Id::Operator2Volume, -12.0f } }, { { 0, 60, true }, { 0, 67, true } }, 20000 },
+        // Key tracking and the envelope drive the cutoff past the top of its range within a few
+        // milliseconds: the designs there must not jump, nor fall where the calls begin.
+        { "the filter racing to the top, note 72", false, filterToTheTop, { { 0, 72, true } }, 9600 },
+        { "the filter racing to the top, note 96", false, filterToTheTop, { { 0, 96, true } }, 9600 },
+        // A curve that shapes silence into a DC level and a resonant filter ring on past the
+        // carriers' release, and the voice's end must not depend on where a call begins.
+        { "a driven, resonant note ending", false,
+          { { Id::WaveshaperState, 1.0f }, { Id::WaveshaperAlgorithm, 5.0f }, { Id::Drive, 12.0f },
+            { Id::FilterState, 1.0f }, { Id::FilterCutoff, 900.0f }, { Id::FilterResonance, 12.0f },
+            { Id::Operator1AmpRelease, 40.0f } },
+          { { 0, 45, true }, { 4800, 45, false } }, 14400 },
+        // A mono acid line: glide, feedback, drive and a resonant filter envelope, the second key
+        // taken legato while the first is held.
+        { "a mono legato pair", false,
+          { { Id::PolyMode, 0.0f }, { Id::Glide, 70.0f }, { Id::Feedback, 40.0f }, { Id::WaveshaperState, 1.0f },
+            { Id::Drive, 10.0f }, { Id::FilterState, 1.0f }, { Id::FilterCutoff, 350.0f },
+            { Id::FilterResonance, 14.0f }, { Id::FilterEnvelope, 55.0f } },
+          { { 0, 48, true }, { 4800, 55, true }, { 7200, 48, false }, { 12000, 55, false } }, 19200 },
+        // Arpeggiated notes begin and end inside calls; a short release lets a step's voice fall
+        // idle before the next one.
+        { "an arpeggio", true,
+          { { Id::ArpeggiatorState, 1.0f }, { Id::ArpeggiatorPlayMode, 1.0f }, { Id::ArpeggiatorFreeRate, 60.0f },
+            { Id::Operator1AmpRelease, 2.0f } },
+          { { 0, 60, true }, { 0, 64, true }, { 0, 67, true }, { 12000, 60, false }, { 12000, 64, false },
+            { 12000, 67, false } },
+          16000 },
+    };
+    for (const CallSizeCase& c : cases)
     {
-        KernelRig rig;
-        rig.set(Id::Operator2Volume, -12.0f); // a little FM makes phase errors audible
-        rig.noteOn(60);
-        rig.noteOn(67);
-        rig.render(20000, blockSize);
-        if (reference.empty())
+        SCOPED_TRACE(c.name);
+        const std::vector<float> reference = renderInCalls(c, 1);
+        EXPECT_GT(peakOf(reference.data(), reference.size()), 0.01f);
+        EXPECT_LT(largestStepAgainstLocalSlope(reference.data(), reference.size()), 4.0f);
+        for (size_t callSize : { 17, 32, 64, 128, 256, 4096 })
         {
-            reference = rig.left();
-            continue;
+            const std::vector<float> out = renderInCalls(c, callSize);
+            float worst = 0.0f;
+            for (size_t i = 0; i < reference.size(); ++i)
+                worst = std::max(worst, std::fabs(reference[i] - out[i]));
+            EXPECT_LT(worst, 1e-5f) << "calls of " << callSize;
+            EXPECT_LT(largestStepAgainstLocalSlope(out.data(), out.size()), 4.0f) << "calls of " << callSize;
         }
-        float worst = 0.0f;
-        for (size_t i = 0; i < reference.size(); ++i)
-            worst = std::max(worst, std::fabs(reference[i] - rig.left()[i]));
-        EXPECT_LT(worst, 1e-5f) << "calls of " << blockSize;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "dsp/Instrument/BufferList.h"
@@ -44,15 +45,21 @@ public:
         Operator3Mode = 52,
         Operator3Volume = 58,
         Operator4Volume = 69,
+        Feedback = 74,
         Algorithm = 75,
         Octave = 77,
         Tune = 78,
         Fine = 79,
         WaveshaperState = 80,
+        Drive = 81,
         WaveshaperAlgorithm = 83,
         WaveshaperOffset = 88,
+        FilterState = 89,
         FilterType = 90,
         FilterCutoff = 91,
+        FilterResonance = 92,
+        FilterEnvelope = 93,
+        FilterKeyboard = 94,
         DoubleFilter = 95,
         Lfo1Meter = 105,
         Lfo1Waveform = 104,
@@ -78,7 +85,10 @@ public:
     // Operator 1 alone at full level, after the output chain: 0.4 x 0.501 x 0.85^2.
     static constexpr float probeLevel = 0.4f * 0.501f * 0.85f * 0.85f;
 
-    explicit KernelRig(double rate = defaultRate, int32_t channels = 2, bool probe = true) : sampleRate(rate)
+    // The settings are in place from the first sample, as a restored state is.
+    explicit KernelRig(double rate = defaultRate, int32_t channels = 2, bool probe = true,
+                       const std::vector<std::pair<Id, float>>& settings = {})
+        : sampleRate(rate)
     {
         if (probe)
         {
@@ -86,6 +96,8 @@ public:
             set(Operator3Volume, -90.0f);
             set(Operator4Volume, -90.0f);
         }
+        for (const auto& [id, value] : settings)
+            set(id, value);
         kernel.init(channels, rate);
         kernel.setup();
         for (auto& c : scratch)

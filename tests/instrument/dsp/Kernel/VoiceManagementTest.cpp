@@ -162,6 +162,29 @@ TEST(FmPolySynth, MonoModePlaysTheLastKeyAndFallsBackToTheOneStillHeld)
     EXPECT_EQ(peakOf(rig.left().data() + 30000, rig.size() - 30000), 0.0f) << "all keys up releases the voice";
 }
 
+// Voice 0 runs its modulation in every call, also while idle. A call longer than the one in which
+// its note ended used to read, past that call's length, the gate an earlier and longer call had
+// left there: the envelopes rose again and the ended note came back, in mono mode the only voice.
+// The host cuts its blocks at note events, so calls of every length follow one another.
+TEST(FmPolySynth, AnEndedNoteStaysEndedWhateverTheCallLengthsThatFollow)
+{
+    for (const bool poly : { false, true })
+    {
+        SCOPED_TRACE(poly ? "poly" : "mono");
+        KernelRig rig;
+        rig.set(Id::PolyMode, poly ? 1.0f : 0.0f);
+        rig.set(Id::Operator1AmpRelease, 2.0f);
+        rig.noteOn(57);
+        rig.render(4096, 4096);
+        rig.noteOff(57);
+        rig.render(2000, 1000); // a 2 ms release, then the voice stops
+        rig.forget();
+        rig.render(8192, 4096);
+        EXPECT_EQ(peakOf(rig.left().data(), rig.size()), 0.0f);
+        EXPECT_EQ(rig.computingVoices(), 0u);
+    }
+}
+
 TEST(FmPolySynth, RetriggerRestartsTheEnvelopeOnlyInMonoMode)
 {
     for (const bool poly : { false, true })

@@ -178,12 +178,45 @@ TEST(FmMonoSynth, AVoiceThatFellIdlePreparesTheWaveshaperForItsNextNote)
     rig.render(2048);
     EXPECT_TRUE(rig.voice.getDriveStage().prepared);
     rig.noteOff();
-    rig.render(4096);
+    rig.render(24000); // the drive's DC blocker rings out first
     EXPECT_FALSE(rig.voice.computing);
     EXPECT_FALSE(rig.voice.getDriveStage().prepared);
     rig.noteOn(57, 100);
     rig.render(128);
     EXPECT_TRUE(rig.voice.getDriveStage().prepared);
+}
+
+// A curve that shapes silence into a DC level (Chebyshev T2 gives -1) leaves the drive's DC blocker
+// settling after the carriers end, and a resonant filter rings on: the voice renders that tail out
+// instead of stopping at the next call, which cut it off with a click whose size followed the
+// host's block size.
+TEST(FmMonoSynth, ADrivenVoiceRingsOutItsTailBeforeItStops)
+{
+    for (size_t blockSize : { 1, 64, 512 })
+    {
+        SCOPED_TRACE(blockSize);
+        VoiceRig rig;
+        rig.firstVoice = false;
+        rig.set(WaveshaperState, 1.0f);
+        rig.set(WaveshaperAlgorithm, 5.0f);
+        rig.set(Drive, 12.0f);
+        rig.set(FilterState, 1.0f);
+        rig.set(FilterResonance, 14.0f);
+        rig.set(FilterCutoff, 400.0f);
+        rig.set(Operator1AmpRelease, 20.0f);
+        rig.prepare();
+        rig.noteOn(45, 100);
+        rig.render(4800, blockSize);
+        rig.noteOff();
+        const std::vector<float> tail = rig.render(48000, blockSize);
+        ASSERT_FALSE(rig.voice.computing) << "the voice ends";
+        size_t last = tail.size();
+        while (last > 0 && tail[last - 1] == 0.0f)
+            --last;
+        ASSERT_GT(last, 960u) << "rings on past the operators' release";
+        EXPECT_LT(peakOf(tail.data() + last - std::min<size_t>(last, 256), std::min<size_t>(last, 256)), 1e-6f)
+            << "silent before it stops";
+    }
 }
 
 TEST(FmMonoSynth, TheWaveshaperCurveIsKeptToTheOfferedOnes)

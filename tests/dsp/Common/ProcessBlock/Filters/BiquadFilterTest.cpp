@@ -114,7 +114,7 @@ TEST(BiquadFilter, SectionSwitchedOffComesBackFromSilence)
     EXPECT_EQ(z, rz);
 }
 
-TEST(BiquadFilter, BufferedCutoffAndResonanceRefreshEveryControlBlock)
+TEST(BiquadFilter, BufferedCutoffAndResonanceAreDesignedEveryControlBlockAndGlidedTo)
 {
     std::vector<float> cutoff(100), resonance(100);
     for (size_t i = 0; i < 100; ++i)
@@ -123,23 +123,25 @@ TEST(BiquadFilter, BufferedCutoffAndResonanceRefreshEveryControlBlock)
         resonance[i] = -3.0f + 0.1f * (float) i;
     }
     const std::vector<float> input = noise(100, 1, 1.0f);
-
-    auto reference = [&](std::initializer_list<size_t> refreshes, bool constantResonance) {
-        std::vector<float> out = input;
-        AccelerateBiquadState state;
-        std::vector<size_t> starts(refreshes);
-        starts.push_back(100);
-        for (size_t k = 0; k + 1 < starts.size(); ++k)
-        {
-            BiquadCoefficients c;
-            c.sampleRate = (float) sampleRate;
-            c.calculateParams(cutoff[starts[k]], constantResonance ? 2.0f : resonance[starts[k]], 0.0f,
-                              BiquadFilterType::LowPass);
-            const float v[5] = { c.b0, c.b1, c.b2, c.a1, c.a2 };
-            SignalProcessing::biquad(out.data() + starts[k], v, out.data() + starts[k], starts[k + 1] - starts[k], &state);
-        }
-        return out;
+    auto designFor = [](float frequency, float resonanceDb) {
+        BiquadCoefficients c;
+        c.sampleRate = (float) sampleRate;
+        c.calculateParams(frequency, resonanceDb, 0.0f, BiquadFilterType::LowPass);
+        return std::vector<float> { c.b0, c.b1, c.b2, c.a1, c.a2 };
     };
+
+    // The first design holds from sample 0; the one taken at sample 64 is reached in a straight
+    // line by the end of its control block, sample 64 already one 64th of the way.
+    const std::vector<float> first = designFor(cutoff[0], resonance[0]), second = designFor(cutoff[64], resonance[64]);
+    std::vector<float> expected = input;
+    AccelerateBiquadState state;
+    for (size_t k = 0; k < 100; ++k)
+    {
+        float c[5];
+        for (size_t m = 0; m < 5; ++m)
+            c[m] = k < 64 ? first[m] : first[m] + (float) (k - 63) / 64.0f * (second[m] - first[m]);
+        SignalProcessing::biquad(expected.data() + k, c, expected.data() + k, 1, &state);
+    }
 
     BiquadFilter filter;
     filter.init(1, sampleRate);
@@ -147,7 +149,8 @@ TEST(BiquadFilter, BufferedCutoffAndResonanceRefreshEveryControlBlock)
     filter.process(out.data(), 100, 0,
                    { ParameterInput::fromBuffer(cutoff.data()), ParameterInput::fromBuffer(resonance.data()),
                      ParameterInput::fromValue(0.0f) });
-    EXPECT_EQ(out, reference({ 0, 64 }, false));
+    for (size_t k = 0; k < 100; ++k)
+        EXPECT_NEAR(out[k], expected[k], 1e-6f) << k;
 
     // With a constant resonance the design is taken once per call, from the first cutoff sample.
     BiquadFilter once;
@@ -155,7 +158,59 @@ TEST(BiquadFilter, BufferedCutoffAndResonanceRefreshEveryControlBlock)
     out = input;
     once.process(out.data(), 100, 0,
                  { ParameterInput::fromBuffer(cutoff.data()), ParameterInput::fromValue(2.0f), ParameterInput::fromValue(0.0f) });
-    EXPECT_EQ(out, reference({ 0 }, true));
+    expected = input;
+    AccelerateBiquadState onceState;
+    const std::vector<float> held = designFor(cutoff[0], 2.0f);
+    SignalProcessing::biquad(expected.data(), held.data(), expected.data(), 100, &onceState);
+    EXPECT_EQ(out, expected);
+}
+
+// The control blocks run on from call to call, and a restart takes its design at its own sample:
+// where the host cuts its blocks changes no sample, on any channel.
+TEST(BiquadFilter, TheOutputDoesNotDependOnTheCallSize)
+{
+    const size_t length = 3 * 4096 + 333, restartAt = 5000;
+    std::vector<float> cutoff(length), resonance(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        // Up to 0.47 x the sample rate and back, where the design changes fastest.
+        const double x = (double) i / (double) length;
+        cutoff[i] = (float) (100.0 * std::pow(207.0, std::sin(pi * x)));
+        resonance[i] = (float) (12.0 * std::sin(7.0 * pi * x));
+    }
+    const std::vector<float> left = noise(length, 7, 1.0f), right = noise(length, 8, 1.0f);
+
+    auto render = [&](size_t callSize) {
+        BiquadFilter filter(BiquadFilterType::LowPass, 2, 2);
+        filter.init(2, sampleRate);
+        std::vector<float> l = left, r = right;
+        for (size_t start = 0; start < length;)
+        {
+            // The restart cuts the call, as a note does a host's block.
+            size_t n = std::min(callSize, length - start);
+            if (start < restartAt && start + n > restartAt)
+                n = restartAt - start;
+            if (start == restartAt)
+            {
+                filter.restartControl(0);
+                filter.restartControl(1);
+            }
+            for (unsigned long c = 0; c < 2; ++c)
+                filter.process((c == 0 ? l : r).data() + start, (unsigned long) n, c, cutoff.data() + start,
+                               resonance.data() + start, nullptr);
+            start += n;
+        }
+        EXPECT_TRUE(isCleanAudio(l.data(), length));
+        return std::make_pair(l, r);
+    };
+    const auto reference = render(1);
+    EXPECT_LT(peakOf(reference.first.data(), length), 10.0f);
+    for (size_t callSize : { 17, 64, 100, 4096 })
+    {
+        const auto run = render(callSize);
+        EXPECT_EQ(run.first, reference.first) << "calls of " << callSize;
+        EXPECT_EQ(run.second, reference.second) << "calls of " << callSize;
+    }
 }
 
 TEST(BiquadFilter, ChannelsKeepTheirOwnHistory)

@@ -167,11 +167,13 @@ TEST(Lfo, ShapesOverOnePeriod)
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " shape " << c.shape);
         const LfoSetup s = c.mode == Lfo::Free ? freeAt(3.0f, c.shape) : syncedAt(120.0, 0.5f, c.shape);
         const size_t period = c.mode == Lfo::Free ? 16000 : 48000;
-        LfoRun run(s, period + 1, 512);
+        LfoRun run(s, period + period / 8 + 1, 512);
         const size_t at[5] = { 0, period / 8, 3 * period / 8, 5 * period / 8, 7 * period / 8 };
         for (int k = 0; k < 5; ++k)
             EXPECT_NEAR(run.channel(0)[at[k]], c.expected[k], 1e-4f) << "at " << at[k];
-        EXPECT_NEAR(run.channel(0)[period], c.expected[0], 1e-3f); // one period later
+        // One period later, away from the saw's and the square's jump, where the last rounding
+        // step decides the side.
+        EXPECT_NEAR(run.channel(0)[period + period / 8], c.expected[1], 1e-3f);
     }
 }
 
@@ -398,8 +400,14 @@ TEST(Lfo, PhaseIsContinuousAcrossBlockSizes)
         synced.startPpq = 17.3;
         setups.push_back(synced);
     }
-    // The synced random steps follow the position, so they too are independent of the blocks.
+    // The synced random steps follow the position and the free ones come at the sample they are
+    // drawn at, so they too are independent of the blocks.
     setups.push_back(syncedAt(137.0, 1.0f / 16.0f, Lfo::RandomSteps));
+    LfoSetup freeSteps = freeAt(40.0f, Lfo::RandomSteps);
+    freeSteps.channels = 2;
+    freeSteps.useStereo = true;
+    freeSteps.stereoOffset = 0.3f;
+    setups.push_back(freeSteps);
 
     for (const LfoSetup& s : setups)
     {
@@ -421,7 +429,7 @@ TEST(Lfo, PhaseIsContinuousAcrossBlockSizes)
                 {
                     // The square and saw jump at the cycle's edges, where a rounding difference
                     // of the phase moves the edge by a sample.
-                    if (std::fabs(reference.channel(c)[i] - run.channel(c)[i]) > 1e-3f)
+                    if (std::fabs(reference.channel(c)[i] - run.channel(c)[i]) > 1e-5f)
                     {
                         ASSERT_GT(largestStep(&reference.channel(c)[i > 0 ? i - 1 : i], 3), 0.5f)
                             << "channel " << c << " sample " << i;
@@ -505,7 +513,7 @@ TEST(Lfo, SyncedValuesStayInRangeBeforeTheSongStart)
                     {
                         const float v = early.channel(c)[i];
                         ASSERT_TRUE(v >= -1.0f && v <= 1.0f) << v << " at " << i;
-                        if (std::fabs(v - later.channel(c)[i]) > 1e-3f)
+                        if (std::fabs(v - later.channel(c)[i]) > 1e-5f)
                         {
                             ASSERT_GT(largestStep(&later.channel(c)[i > 0 ? i - 1 : i], 3), 0.5f) << i;
                         }

@@ -68,17 +68,23 @@ TEST(Phasor, PhaseFollowsTheFrequencyAtEveryBlockSize)
         sweep[k] = 100.0f + 4900.0f * (float) k / (float) length;
         stepped[k] = (k / 1000) % 2 == 0 ? 220.0f : 3520.0f;
     }
+    // The buffer form, which every oscillator of the instrument uses, keeps its phase in double
+    // precision from block to block: each sample lands within a few single-precision steps of the
+    // exact phase, so the host's block size changes nothing audible even at high frequencies. The
+    // value form runs in single precision and drifts by a few 1e-5 cycles over the run; a slipped
+    // or repeated sample would be off by frequency / sample rate, 0.002 and more.
     const struct
     {
         const char* name;
         const std::vector<float>* frequency;
         Form form;
+        double tolerance; // cycles
     } cases[] = {
-        { "constant, buffer", &constant, Form::Buffer },
-        { "constant, value", &constant, Form::Value },
-        { "constant, forms alternating", &constant, Form::Alternating },
-        { "sweep, buffer", &sweep, Form::Buffer },
-        { "steps, buffer", &stepped, Form::Buffer },
+        { "constant, buffer", &constant, Form::Buffer, 1e-6 },
+        { "constant, value", &constant, Form::Value, 2e-4 },
+        { "constant, forms alternating", &constant, Form::Alternating, 2e-4 },
+        { "sweep, buffer", &sweep, Form::Buffer, 1e-6 },
+        { "steps, buffer", &stepped, Form::Buffer, 1e-6 },
     };
     for (const auto& c : cases)
         for (size_t blockSize : { 1, 64, 441, 4096 })
@@ -96,10 +102,39 @@ TEST(Phasor, PhaseFollowsTheFrequencyAtEveryBlockSize)
                 ASSERT_LT(out[k], 1.0f) << k;
                 worst = std::max(worst, circularDistance(out[k], expected[k]));
             }
-            // Single-precision sums drift by a few 1e-5 cycles over the run; a slipped or repeated
-            // sample would be off by frequency / sample rate, 0.002 and more.
-            EXPECT_LT(worst, 2e-4);
+            EXPECT_LT(worst, c.tolerance);
         }
+}
+
+// What reaches a listener: a held or moving pitch gives the same phase in blocks of any size, the
+// held one to the bit.
+TEST(Phasor, AnyBlockSizeGivesTheSamePhase)
+{
+    const size_t length = 3 * 4096 + 777;
+    std::vector<float> held(length, 2093.0f), sweep(length);
+    for (size_t k = 0; k < length; ++k)
+        sweep[k] = 100.0f + 4900.0f * (float) k / (float) length;
+    for (const auto* frequency : { &held, &sweep })
+    {
+        Phasor one;
+        one.init(1, sampleRate);
+        const std::vector<float> reference = render(one, *frequency, 1, Form::Buffer);
+        for (size_t blockSize : { 17, 64, 441, 4096 })
+        {
+            Phasor phasor;
+            phasor.init(1, sampleRate);
+            const std::vector<float> out = render(phasor, *frequency, blockSize, Form::Buffer);
+            if (frequency == &held)
+            {
+                EXPECT_EQ(out, reference) << "blocks of " << blockSize;
+                continue;
+            }
+            double worst = 0.0;
+            for (size_t k = 0; k < length; ++k)
+                worst = std::max(worst, circularDistance(out[k], reference[k]));
+            EXPECT_LT(worst, 1e-7) << "sweep, blocks of " << blockSize;
+        }
+    }
 }
 
 TEST(Phasor, TriggersRestartThePhase)
