@@ -44,10 +44,13 @@ juce::Image GuiTest::snapshot(juce::Component& component, const juce::String& na
         fileName = juce::String(test->test_suite_name()) + "." + test->name() + "." + fileName;
     const juce::File file = galleryFolder().getChildFile(juce::File::createLegalFileName(fileName.replace("/", "_")));
 
-    const juce::Result created = file.getParentDirectory().createDirectory();
+    // Tests of one program run as processes of their own, side by side: another may make the
+    // folder between this one's look and its attempt.
+    const bool created =
+        file.getParentDirectory().createDirectory().wasOk() || file.getParentDirectory().isDirectory();
     file.deleteFile();
     juce::FileOutputStream out(file);
-    if (created.failed() || !out.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, out))
+    if (!created || !out.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, out))
         ADD_FAILURE() << "cannot write " << file.getFullPathName();
     return image;
 }

@@ -2,23 +2,22 @@
 
 #include "instrument/SpraxProcessor.h"
 #include "instrument/dsp/FmDSPKernel.h"
+#include "support/EditorFixture.h"
 #include "support/GuiTest.h"
 #include "support/TemporaryHome.h"
-#include "ui/LookAndFeel/CommonLookAndFeel.h"
+#include "ui/Editors/Editor.h"
 #include "ui/LookAndFeel/KrelixPalette.h"
 #include "ui/Preset/PresetManager.h"
 #include "ui/Processors/AppProperties.h"
 #include "ui/UI/PluginHeader.h"
 
-#include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
-// The header and its preset browser over the instrument's own processor and preset library, in a
-// home folder of their own, laid out as the editor lays them out, with a stand-in for the editor's
-// answers to their events.
+// The editor with its header and preset browser over the instrument's own processor and preset
+// library, in a home folder of their own.
 
 namespace presetrig
 {
@@ -120,132 +119,11 @@ inline juce::MemoryBlock archive()
 }
 } // namespace presetrig
 
-// The editor's answers to the header's events, as the editor gives them: each request goes to the
-// processor or its preset library, and the header is handed the new list and selection.
-class EditorStandIn : public PluginHeaderDelegate
-{
-public:
-    EditorStandIn(PluginProcessor& owner, PluginHeader& shownHeader)
-        : processor(owner), library(*owner.getPresetManager()), header(shownHeader)
-    {
-    }
-
-    void updatePresetsList()
-    {
-        header.setPresets(library.filterPresets());
-        if (Preset* selected = library.getSelectedPreset())
-            header.selectPreset(selected);
-    }
-
-    void setPreset(Preset* preset)
-    {
-        if (library.setPreset(preset) && library.getSelectedPreset() != nullptr)
-            header.selectPreset(library.getSelectedPreset());
-    }
-
-    void onPresetDirectorySelected(PresetDirectory* folder) override
-    {
-        library.setSelectedDirectory(folder);
-        updatePresetsList();
-    }
-    void onPresetSelected(Preset* preset) override { setPreset(preset); }
-    void savePreset(Preset* preset) override { savePresetAs(preset->name, library.getPresetCategories(preset)); }
-    void savePresetAs(juce::String name, std::vector<juce::String> categories) override
-    {
-        if (!library.savePresetAs(name, std::move(categories)))
-            return;
-        header.setPresets(library.filterPresets());
-        if (library.setPreset(name.toUpperCase(), true) && library.getSelectedPreset() != nullptr)
-            header.selectPreset(library.getSelectedPreset());
-    }
-    void deletePreset(Preset* preset) override
-    {
-        if (library.deletePreset(preset))
-            header.setPresets(library.filterPresets());
-    }
-    void onSelectedCategoriesChanged(std::vector<juce::String> categories) override
-    {
-        library.setSelectedCategories(std::move(categories));
-        updatePresetsList();
-    }
-    void onSearchStringChanged(juce::String text) override
-    {
-        library.setSearchString(std::move(text));
-        updatePresetsList();
-    }
-    void onPresetFav(Preset*) override
-    {
-        updatePresetsList();
-        library.saveFavoritePresets();
-    }
-    void onRandomize() override { processor.randomize(); }
-    void onUndo() override { processor.undo(); }
-    void onRedo() override { processor.redo(); }
-    void onPresetBrowserOpened() override
-    {
-        processor.retrieveFavoritePresets();
-        updatePresetsList();
-    }
-
-private:
-    PluginProcessor& processor;
-    PresetManager& library;
-    PluginHeader& header;
-};
-
-// The editor's window as far as the header goes: the header along the top and its overlays over
-// the page area, at the editor's first size scaled, over the editor's background.
-class HeaderWindow : public juce::Component
-{
-public:
-    explicit HeaderWindow(PluginHeader& shownHeader) : header(shownHeader)
-    {
-        addAndMakeVisible(header);
-        OverlaysManager& overlays = header.getOverlaysManager();
-        for (juce::Component* overlay : { static_cast<juce::Component*>(&overlays.getBrowser()),
-                                          static_cast<juce::Component*>(&overlays.getAlert()),
-                                          static_cast<juce::Component*>(&overlays.getAbout()) })
-            addChildComponent(*overlay);
-    }
-
-    ~HeaderWindow() override
-    {
-        while (getNumChildComponents() > 0)
-            removeChildComponent(0);
-    }
-
-    // The editor opened at 1400 x 590 with its page selector and keyboard, then resized.
-    void layOut(float scale)
-    {
-        CommonLookAndFeel::initValues(590.0f, true, true);
-        const float width = 1400.0f * scale, height = 590.0f * scale;
-        CommonLookAndFeel::setCurrentWindowHeight(height);
-        const float headerHeight = CommonLookAndFeel::getHeaderHeight();
-        const float keyboardHeight = CommonLookAndFeel::getKeyboardHeight();
-        setSize((int) width, (int) height);
-        header.setBounds(0, 0, (int) width, (int) headerHeight);
-        const juce::Rectangle<int> overlayArea(0, (int) std::nearbyint(headerHeight), (int) width,
-                                               (int) std::nearbyint(height - headerHeight - keyboardHeight));
-        OverlaysManager& overlays = header.getOverlaysManager();
-        overlays.getBrowser().setBounds(overlayArea);
-        overlays.getAlert().setBounds(overlayArea);
-        overlays.getAbout().setBounds(overlayArea);
-    }
-
-    void paint(juce::Graphics& g) override { g.fillAll(Krelix::background); }
-
-private:
-    PluginHeader& header;
-};
-
-// The instrument's processor over a factory library of known packs, with the header, its overlays
-// and the editor's stand-in wired as the editor wires them.
+// The instrument's processor over a factory library of known packs, and its editor with the
+// fixture design. The editor's timer is stopped: tests tick it.
 class PresetEditorTest : public GuiTest
 {
 protected:
-    static constexpr const char* const categories[] = { "Arpeggiator", "Bass", "Drum", "Experimental", "Fxs",
-                                                        "Keys",        "Lead", "Mpe",  "Pads",         "Sequence" };
-
     PresetEditorTest() { AppProperties().setUpdateCheckAddress({}); }
 
     void SetUp() override
@@ -253,28 +131,21 @@ protected:
         GuiTest::SetUp();
         processor = makeProcessor();
         library = processor->getPresetManager();
-        header = std::make_unique<PluginHeader>(nullptr, juce::Image(), juce::Image(),
-                                                std::vector<juce::String>(std::begin(categories), std::end(categories)),
-                                                true, processor->getProductText());
-        editor = std::make_unique<EditorStandIn>(*processor, *header);
-        window = std::make_unique<HeaderWindow>(*header);
-        // As the editor's constructor: the filter, the library, the delegate, the lists, the size.
-        browser().getCategoriesSelector().selectCategories(library->getSelectedCategories());
-        header->setPresetManager(library);
-        header->setDelegate(editor.get());
-        header->setDirectories(library->getDirectories());
-        header->setPresets(library->filterPresets());
-        window->layOut(1.0f);
-        editor->updatePresetsList();
+        editor = std::make_unique<Editor>(*processor, new FixtureDesign(*processor->getKernel()->getParameters()),
+                                          new FixtureBuilder());
+        editor->stopTimer();
+        header = &editor->getHeader();
     }
 
     void TearDown() override
     {
-        window.reset();
+        header = nullptr;
         editor.reset();
-        header.reset();
         processor.reset();
     }
+
+    // The editor resized from its first size, 1400 x 590.
+    void layOut(float scale) { editor->setSize((int) (1400.0f * scale), (int) (590.0f * scale)); }
 
     // Another instance in the same home folder: what a fresh library reads from disk.
     std::unique_ptr<SpraxProcessor> makeProcessor()
@@ -345,7 +216,6 @@ protected:
     juce::MemoryBlock bytes = presetrig::archive();
     std::unique_ptr<SpraxProcessor> processor;
     PresetManager* library = nullptr;
-    std::unique_ptr<PluginHeader> header;
-    std::unique_ptr<EditorStandIn> editor;
-    std::unique_ptr<HeaderWindow> window;
+    std::unique_ptr<Editor> editor;
+    PluginHeader* header = nullptr; // the editor's
 };

@@ -567,7 +567,8 @@ std::vector<Preset*> PresetManager::filterPresets()
 
 bool PresetManager::isSafePresetName(const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == "..")
+    // A blank name would make a file that the list shows as a nameless preset.
+    if (name.trim().isEmpty() || name == "." || name == "..")
         return false;
     for (auto p = name.getCharPointer(); !p.isEmpty();)
     {

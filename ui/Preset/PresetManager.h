@@ -100,8 +100,8 @@ public:
     void getExtraStateInformation(juce::ValueTree* state);
     void setExtraStateInformation(juce::XmlElement* state);
 
-    // Whether a name typed by a user or read from a file can name a preset file: never empty,
-    // "." or "..", and without path separators or control characters.
+    // Whether a name typed by a user or read from a file can name a preset file: never empty or
+    // blank, "." or "..", and without path separators or control characters.
     static bool isSafePresetName(const juce::String& name);
 
     // Hooks for a product's own library; empty here.

@@ -72,6 +72,10 @@ PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetM
         kernel->setParameter(p->id, p->defaultValue);
     }
 
+    // Display values are audio-thread work that only an open editor reads: each editor switches
+    // them on while it lives.
+    kernel->setDisplayFeedback(false);
+
     presetManager->init(this, kernel.get(), parameterTree.copyState().createCopy());
     productText = std::move(text);
     startUpdateCheck();

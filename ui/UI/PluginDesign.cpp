@@ -1,13 +1,24 @@
 #include "ui/UI/PluginDesign.h"
 
 #include "ui/LookAndFeel/KrelixPalette.h"
+#include "ui/UI/PluginHeader.h"
+
+PluginDesign::PluginDesign() = default;
 
 PluginDesign::~PluginDesign() = default;
 
-void PluginDesign::build(std::string)
+void PluginDesign::build(std::string productText)
 {
     pages = getUiStack();
     uiSettings = getUiSettings();
+    juce::XmlElement* appLogo = getAppLogo();
+    juce::Image smallLogo = getSmallLogo();
+    juce::Image transparentLogo = getTransparentLogo();
+    std::vector<juce::String> categories = getCategories();
+    const bool packInfo = showPresetPackInfo();
+    header.reset();
+    header = std::make_unique<PluginHeader>(appLogo, smallLogo, transparentLogo, std::move(categories), packInfo,
+                                            std::move(productText));
 }
 
 std::vector<ParameterGroup*> PluginDesign::getParameterGroups()

@@ -5,22 +5,27 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct MutableGroup;
 class Page;
 class ParameterGroup;
+class PluginHeader;
 
 // What an editor shows: its pages, each parameter's control, the enable and swap rules, logos and
 // categories, its size at scale 1 and its resize limits. The concrete design owns its pages and
-// sections and the groups it hands out; the editor deletes the groups when it goes.
+// sections and the groups it hands out; the editor deletes the groups when it goes. This base owns
+// the header it builds.
 class PluginDesign
 {
 public:
+    PluginDesign();
     virtual ~PluginDesign();
 
-    // Called once by the editor: takes the pages and the UI settings.
+    // Called once by the editor: takes the pages and the UI settings and builds the header from the
+    // logos, categories and pack flag; productText names the product in the update page's address.
     void build(std::string productText);
 
     // The same group objects, in the same order, on every call.
@@ -42,6 +47,7 @@ public:
 
     std::vector<Page*> pages; // not owned
     std::map<int, ParameterUISettings> uiSettings;
+    std::unique_ptr<PluginHeader> header; // null until build
     int width = 0; // the editor's size at scale 1
     int height = 0;
     float minScale = 1.0f; // resize limits, as factors of that size

@@ -230,7 +230,7 @@ TEST_F(PresetLibraryTest, SavingRemovesTheLegacyCopyOfThatName)
 TEST_F(PresetLibraryTest, NamesThatCouldLeaveTheUserFolderAreRefused)
 {
     build({});
-    const juce::String unsafe[] = { "", ".", "..", "a/b", "../Escape", "/tmp/Absolute", "..\\Escape",
+    const juce::String unsafe[] = { "", "   ", ".", "..", "a/b", "../Escape", "/tmp/Absolute", "..\\Escape",
                                     "Tab\there", "Line\nbreak", juce::String::charToString(0x7f) + "Del" };
     for (const juce::String& name : unsafe)
     {

@@ -2,6 +2,7 @@
 #include "ui/UI/Page.h"
 #include "ui/UI/ParameterUISettings.h"
 #include "ui/UI/PluginDesign.h"
+#include "ui/UI/PluginHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,9 @@ TEST(PluginDesign, TakesPagesAndSettingsOnceAndDefaultsTheRest)
     EXPECT_EQ(design.pages, std::vector<Page*> { &design.page });
     ASSERT_EQ(design.uiSettings.count(37), 1u);
     EXPECT_EQ(design.uiSettings[37].label, "attack");
+    // The header, from the design's (here empty) categories.
+    ASSERT_NE(design.header, nullptr);
+    EXPECT_TRUE(design.header->getPresetBrowser().getCategoriesSelector().getTags().empty());
 
     EXPECT_EQ(design.getRefreshRate(), 60);
     EXPECT_TRUE(design.getParameterGroups().empty());

@@ -228,13 +228,13 @@ TEST_F(HeaderDrawing, TheHeaderAtEachScale)
     for (const float scale : { 0.5f, 1.0f, 1.2f })
     {
         SCOPED_TRACE(scale);
-        window->layOut(scale);
+        layOut(scale);
         header->latestVersion = scale > 1.0f ? "1.5.0" : "";
         header->helpLink = "https://krelix.example/help";
         header->canUndo(true);
         header->updateUI();
         // The header draws nothing of its own: it lies on the editor's background.
-        const juce::Image image = snapshot(*window, scaleName(scale));
+        const juce::Image image = snapshot(*editor, scaleName(scale));
 
         const juce::Rectangle<int> name = header->getPresetNameButton().getBounds() + header->getPresetArea().getPosition();
         EXPECT_TRUE(pixelNear(image, name.getCentre().toFloat().withX((float) name.getX() + 0.3f * name.getHeight()),

@@ -55,6 +55,8 @@ juce::String SaveAsDialog::whyRefused(const juce::String& name)
 {
     if (name.isEmpty() || PresetManager::isSafePresetName(name))
         return {};
+    if (name.trim().isEmpty())
+        return "A preset name cannot be blank";
     if (name.containsAnyOf("/\\"))
         return "A preset name cannot contain / or \\";
     if (name == "." || name == "..")

@@ -205,7 +205,9 @@ TEST_F(SliderContainerTest, RepaintsOnlyWhenTheModulatedValueChanges)
 TEST_F(SliderContainerTest, ShowsTheKernelsModulationAsAnArcFromTheValue)
 {
     // The kernel marks a parameter modulated while a destination selector points at it: the
-    // modulation wheel's first destination is the vibrato amount by default.
+    // modulation wheel's first destination is the vibrato amount by default. It computes display
+    // values while an editor is open.
+    kernel().setDisplayFeedback(true);
     ParameterBufferList buffers;
     kernel().fillModulationFeedbacks(buffers, {});
     const int32_t id = parameter("VibratoAmount")->id;

@@ -148,6 +148,7 @@ TEST_F(DialogsTest, SaveAsRefusesANameThatCannotNameAPresetFileAndSaysWhy)
         { "..", "A preset name cannot be . or .." },
         { ".", "A preset name cannot be . or .." },
         { "tab\there", "A preset name cannot contain control characters" },
+        { "   ", "A preset name cannot be blank" },
         { "...", "" },
         { "Bass: 2 (new)", "" },
     };

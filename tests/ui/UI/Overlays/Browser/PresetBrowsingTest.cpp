@@ -369,8 +369,8 @@ TEST_F(PresetBrowserDrawing, TheBrowserAtEachScale)
     for (const float scale : { 0.5f, 1.0f, 1.2f })
     {
         SCOPED_TRACE(scale);
-        window->layOut(scale);
-        const juce::Image image = snapshot(*window, scaleName(scale));
+        layOut(scale);
+        const juce::Image image = snapshot(*editor, scaleName(scale));
         const juce::Point<int> origin = browser().getPosition();
         const auto in = [&](juce::Component& child) {
             return child.getBounds() + origin + (child.getParentComponent() != &browser()
@@ -430,7 +430,7 @@ TEST_F(PresetBrowserDrawing, EachDialogOverTheBrowser)
         SCOPED_TRACE(c.name);
         click(*c.opens);
         ASSERT_TRUE(c.dialog->isVisible());
-        const juce::Image image = snapshot(*window, c.name);
+        const juce::Image image = snapshot(*editor, c.name);
         const juce::Point<int> origin = browser().getPosition() + c.dialog->getPosition();
         const juce::Rectangle<int> text = c.text->getBounds() + origin;
         const juce::Colour frame = Krelix::blue.darker(2.0f);
