@@ -1,6 +1,8 @@
 #include "instrument/dsp/FmParameterList.h"
 #include "instrument/ui/SpraxContainerBuilder.h"
+#include "instrument/ui/SpraxDesign.h"
 #include "support/ControlFixture.h"
+#include "support/DesignValidation.h"
 #include "ui/UI/Controls/ADSR/ADSRContainer.h"
 #include "ui/UI/Controls/CurveSequencer/CurveSequencerContainer.h"
 #include "ui/UI/Controls/DropdownList/DropdownListContainer.h"
@@ -117,4 +119,36 @@ TEST_F(ContainerBuilderTest, BuildsNothingForAnotherKindOrParametersThatCannotMa
         std::unique_ptr<UIContainer> container = build(c.main, c.kind, c.extras);
         EXPECT_EQ(container, nullptr) << c.name << ": " << className(container.get());
     }
+}
+
+TEST_F(ContainerBuilderTest, BuildsTheDesignedControlOfEveryParameterOfTheInstrumentsSoundDesign)
+{
+    SpraxDesign design;
+    EXPECT_EQ(findDesignFaults(design, catalogue), std::vector<std::string>());
+
+    // The control classes of the design's kinds.
+    const std::map<int, const std::type_info*> classes {
+        { 0, &typeid(SliderContainer) },          { 2, &typeid(KnobContainer) },
+        { 4, &typeid(OnOffContainer) },           { 11, &typeid(FilterContainer) },
+        { 13, &typeid(RadioContainer) },          { 14, &typeid(PeakMeterContainer) },
+        { 16, &typeid(DropdownListContainer) },   { 20, &typeid(CurveSequencerContainer) },
+        { 21, &typeid(WaveshaperViewContainer) }, { 24, &typeid(ADSRContainer) },
+    };
+    for (const auto& [id, record] : design.getUiSettings())
+    {
+        std::vector<ParameterBase*> extras;
+        for (int extra : record.extraParameters)
+            extras.push_back(catalogue.getParameterById(extra));
+        const std::unique_ptr<UIContainer> built(builder.build(catalogue.getParameterById(id), record.label, record.type,
+                                                               extras, record.values, record.colours));
+        ASSERT_NE(built, nullptr) << "id " << id;
+        ASSERT_EQ(classes.count(record.type), 1u) << "id " << id;
+        EXPECT_EQ(typeid(*built), *classes.at(record.type)) << "id " << id;
+    }
+
+    // An editor would take the rules.
+    for (ParameterGroup* group : design.getParameterGroups())
+        delete group;
+    for (MutableGroup* group : design.getMutableGroups())
+        delete group;
 }
