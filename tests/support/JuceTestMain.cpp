@@ -5,12 +5,12 @@
 //   message thread every test body runs on;
 // - no test starts a browser: opening a web page without a recorder of the test's own fails it;
 // - windows can go on the desktop of the virtual display, which runs no window manager.
-#include "support/HarmlessDisplayErrors.h"
 #include "ui/UI/WebLinkOpener.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
 #include <iostream>
 #include <memory>
 
@@ -26,6 +26,25 @@ class FailingAssertionLogger : public juce::Logger
             std::cerr << message << std::endl;
     }
 };
+
+// The framework handles the display's errors only inside a standalone app; a host, and so a test
+// program, must do it itself. Without a window manager the display answers the framework's
+// questions about window states with errors, and Xlib's default answer to an error ends the
+// process. The library is the one the framework opens at run time; threads are enabled before any
+// other call, as Xlib asks.
+void makeDisplayErrorsHarmless()
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    if (xlib == nullptr)
+        return; // no display library: the framework runs headless and never asks
+    using ErrorHandler = int (*)(void*, void*);
+    auto initThreads = reinterpret_cast<int (*)()>(dlsym(xlib, "XInitThreads"));
+    auto setErrorHandler = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+    if (initThreads != nullptr)
+        initThreads();
+    if (setErrorHandler != nullptr)
+        setErrorHandler([](void*, void*) { return 0; });
+}
 
 class GuiRuntime : public ::testing::Environment
 {
