@@ -33,7 +33,6 @@ size_t listEntry(const Parameter& p, float listUIValue) noexcept
 }
 
 constexpr float randomScale = 4.656612873077393e-10f; // 2^-31: rand() onto 0..1
-constexpr float highestFrequency = 3.2824080e38f;     // the frequency of pitch 1499
 } // namespace
 
 DSPKernel::DSPKernel() = default;
@@ -221,11 +220,7 @@ float DSPKernel::getParameter(int32_t id) const noexcept
     {
         const float pitch = clampOrTop(KrelixDSP::pitchFromFrequency(v), KrelixDSP::pitchFromFrequency(p->minimum),
                                        KrelixDSP::pitchFromFrequency(p->maximum));
-        if (pitch <= -1500.0f)
-            return 0.0f;
-        if (pitch > 1499.0f)
-            return highestFrequency;
-        return KrelixDSP::frequencyFromPitch(pitch);
+        return KrelixDSP::frequencyFromPitchScale(pitch);
     }
     float stored = clampOrTop(v * s, p->minimum * s, p->maximum * s);
     // A rounded ramp that jumps (no ramp length yet) keeps the rounded value as its request.

@@ -75,11 +75,13 @@ class ProcessorTest : public ::testing::Test
 protected:
     ProcessorTest() { AppProperties().setUpdateCheckAddress({}); }
 
-    std::unique_ptr<TestProcessor> makeProcessor()
+    // Over the instrument's catalogue, or over a parameter list of the test's own.
+    std::unique_ptr<TestProcessor> makeProcessor(std::unique_ptr<ParameterList> list = std::make_unique<FmParameterList>())
     {
         auto* library = new PresetManager("sprxs", PresetManager::PresetsBinData { archive.getData(), archive.getSize() },
                                           "Rerovez Evuvo", new PresetParser());
-        return std::make_unique<TestProcessor>(new TestInstrumentKernel(), "krlxsprax", library, TestProcessor::stereoOutput());
+        return std::make_unique<TestProcessor>(new TestInstrumentKernel(std::move(list)), "krlxsprax", library,
+                                               TestProcessor::stereoOutput());
     }
 
     // A block of silence in a buffer of the processor's channels, with these events.

@@ -14,9 +14,10 @@
 #include <xmmintrin.h>
 #endif
 
-// A small instrument for processor tests: the instrument's real parameter catalogue, a sine of
-// amplitude 0.1 per held note on every output channel, and a log of what the processor asked of
-// it. The logs are reserved up front, so recording allocates nothing in the tests' blocks.
+// A small instrument for processor tests: the instrument's real parameter catalogue (or a list of
+// the test's own), a sine of amplitude 0.1 per held note on every output channel, and a log of
+// what the processor asked of it. The logs are reserved up front, so recording allocates nothing
+// in the tests' blocks.
 class TestInstrumentKernel : public InstrumentDSPKernel
 {
 public:
@@ -48,12 +49,12 @@ public:
         float value;
     };
 
-    TestInstrumentKernel()
+    explicit TestInstrumentKernel(std::unique_ptr<ParameterList> list = std::make_unique<FmParameterList>())
     {
         calls.reserve(1 << 16);
         events.reserve(1 << 16);
         updates.reserve(1 << 16);
-        allocParameters(std::make_unique<FmParameterList>());
+        allocParameters(std::move(list));
         initParameters();
         updates.clear();
     }

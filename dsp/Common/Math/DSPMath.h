@@ -18,6 +18,17 @@ inline float frequencyFromPitch(float semitones) noexcept
     return 8.175799f * std::exp(0.05776227f * semitones);
 }
 
+// frequencyFromPitch with the ends of the pitch scale: -1500 and below stand for no frequency at
+// all (as pitchFromFrequency gives it), above 1499 for the largest frequency a float holds there.
+inline float frequencyFromPitchScale(float semitones) noexcept
+{
+    if (semitones <= -1500.0f)
+        return 0.0f;
+    if (semitones > 1499.0f)
+        return 3.2824080e38f;
+    return frequencyFromPitch(semitones);
+}
+
 inline float gainFromDecibels(float dB) noexcept { return std::exp(dB * 0.11512925465f); }
 
 // The response curve: c = 0 is linear, positive c bends small values towards 0, negative c

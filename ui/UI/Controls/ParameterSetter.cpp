@@ -16,6 +16,12 @@ void ParameterSetter::assign(juce::RangedAudioParameter& parameter, float plainV
         parameter.setValueNotifyingHost(parameter.convertTo0to1(plainValue));
 }
 
+float ParameterSetter::valueOf(juce::AudioProcessorValueTreeState& tree, const juce::RangedAudioParameter& parameter)
+{
+    const std::atomic<float>* value = tree.getRawParameterValue(parameter.paramID);
+    return value != nullptr ? value->load() : parameter.convertFrom0to1(parameter.getValue());
+}
+
 void ParameterSetter::setByUser(juce::AudioProcessorValueTreeState& tree, juce::RangedAudioParameter& parameter,
                                 float plainValue, bool newTransaction)
 {

@@ -11,6 +11,10 @@ namespace ParameterSetter
 // and an on/off value rounded half away from zero (on/off: on when non-zero).
 void assign(juce::RangedAudioParameter& parameter, float plainValue);
 
+// The plain value as the tree holds it: where an edit that moves a value from its current place
+// starts (the host's normalised value is coarser).
+float valueOf(juce::AudioProcessorValueTreeState& tree, const juce::RangedAudioParameter& parameter);
+
 // A user's edit: assigns inside a PluginProcessor::UserEdit scope, so that the change becomes a
 // new undo step or, with newTransaction false, part of the current one. A tree of another
 // processor keeps no undo history: the value is only assigned.

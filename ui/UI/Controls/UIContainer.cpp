@@ -128,6 +128,14 @@ float UIContainer::getLabelHeight() const
     return displayTitle ? 1.2f * CommonLookAndFeel::getValueFont().getHeight() : 0.0f;
 }
 
+juce::Rectangle<int> UIContainer::getContentBounds() const
+{
+    const float left = getLeftMargin();
+    const float top = getTopMargin();
+    return { (int) left, (int) (top + labelHeight), (int) ((float) getWidth() - (left + getRightMargin())),
+             (int) ((float) getHeight() - labelHeight - (top + getBottomMargin())) };
+}
+
 std::string UIContainer::convertStringForDisplay(std::string id)
 {
     std::string spaced;

@@ -62,6 +62,9 @@ public:
     void checkState();
     // 1.2 value-font heights while the title shows, else 0.
     float getLabelHeight() const;
+    // Below the title and inside the margins: where a control's view goes. Each side is worked out
+    // in float and truncated.
+    juce::Rectangle<int> getContentBounds() const;
 
     // A parameter name as display text: "Operator1AmpAttack" shows as "OPERATOR1 AMP ATTACK".
     static std::string convertStringForDisplay(std::string id);

@@ -23,6 +23,17 @@ TEST(DSPMath, NonPositiveFrequencyHasTheFloorPitch)
     EXPECT_LT(frequencyFromPitch(-1500.0f), 1e-30f); // practically 0 Hz
 }
 
+TEST(DSPMath, ThePitchScalesEndsStandForNoFrequencyAndTheLargest)
+{
+    const struct { float pitch; float hz; } cases[] = {
+        { -1500.0f, 0.0f }, { -3000.0f, 0.0f }, { 1499.5f, 3.282408e38f }, { 5000.0f, 3.282408e38f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frequencyFromPitchScale(c.pitch), c.hz) << c.pitch;
+    for (float pitch : { -1499.0f, 0.0f, 69.0f, 1499.0f })
+        EXPECT_EQ(frequencyFromPitchScale(pitch), frequencyFromPitch(pitch)) << pitch;
+}
+
 TEST(DSPMath, ResponseCurveKeepsEndsAndBends)
 {
     for (float c : { -0.9f, 0.0f, 0.5f, 0.98f })

@@ -101,8 +101,7 @@ void CurveSequencerStep::blinkStep(float ticks)
     // A flash needs a length of at least one tick to fade over.
     if (!(ticks >= 1.0f) || !std::isfinite(ticks))
         return;
-    blinkLength = ticks;
-    blinking = true;
+    flash.start(ticks);
 }
 
 void CurveSequencerStep::update()
@@ -128,20 +127,9 @@ void CurveSequencerStep::update()
         needsRepaint = false;
         return;
     }
-    if (isGrey || !blinking)
+    if (isGrey || !flash.isActive())
         return;
-    const float remaining = blinkLength - (float) blinkCounter;
-    blinkAlpha = juce::jlimit(0.0f, 0.8f, 0.8f * remaining / blinkLength);
-    if (remaining < 0.0f)
-    {
-        blinkCounter = 0;
-        blinkAlpha = 0.0f;
-        blinking = false;
-    }
-    else
-    {
-        ++blinkCounter;
-    }
+    flash.advance();
     repaint();
 }
 
@@ -202,8 +190,8 @@ void CurveSequencerStep::paintShape(juce::Graphics& g)
     g.fillPath(shape);
 
     // A flash halted by the grey state would otherwise stay lit.
-    if (!isGrey && blinkAlpha > 0.0f)
-        g.fillAll(juce::Colours::white.withAlpha(blinkAlpha));
+    if (!isGrey && flash.getAlpha() > 0.0f)
+        g.fillAll(juce::Colours::white.withAlpha(flash.getAlpha()));
 }
 
 void CurveSequencerStep::paintRange(juce::Graphics& g)

@@ -4,6 +4,7 @@
 #include "ui/UI/Controls/CurveSequencer/CurveSequencerStepFooter.h"
 #include "ui/UI/Controls/ParameterSettings.h"
 #include "ui/UI/Controls/PendingValue.h"
+#include "ui/UI/Controls/StepFlash.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,8 +58,8 @@ public:
     Parameter* getCurveParameter() const { return curveParameter; }
     float getRange() const { return range; }
     juce::Colour getColor() const { return colour; }
-    float getBlinkAlpha() const { return blinkAlpha; }
-    bool isBlinking() const { return blinking; }
+    float getBlinkAlpha() const { return flash.getAlpha(); }
+    bool isBlinking() const { return flash.isActive(); }
     const CurveSequencerStepFooter& getFooter() const { return footer; }
 
     // Written by the sequencer.
@@ -92,9 +93,6 @@ private:
     const int index;
     bool isGrey = false;
     juce::Colour colour = Krelix::blue;
-    bool blinking = false;
     juce::Rectangle<float> valueArea;
-    int blinkCounter = 0;
-    float blinkAlpha = 0.0f;
-    float blinkLength = 0.0f;
+    StepFlash flash;
 };

@@ -2,26 +2,14 @@
 
 #include "dsp/Common/Math/DSPMath.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
+#include "ui/UI/Controls/Filter/FilterResponse.h"
 #include "ui/UI/Controls/ParameterSetter.h"
+#include "ui/UI/Controls/PitchScale.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
-
-namespace
-{
-// The frequency of a pitch in semitones above 8.175799 Hz, with the ends of the pitch scale
-// (-1500 stands for no frequency at all) mapped to 0 and the largest float frequency.
-float frequencyOfPitch(float pitch)
-{
-    if (pitch <= -1500.0f)
-        return 0.0f;
-    if (pitch > 1499.0f)
-        return 3.282408e38f;
-    return KrelixDSP::frequencyFromPitch(pitch);
-}
-} // namespace
 
 FilterView::FilterView()
 {
@@ -103,9 +91,7 @@ void FilterView::updateValue(float position, juce::RangedAudioParameter* hostPar
         XYControlView::updateValue(position, hostParameter, settings);
         return;
     }
-    const float low = KrelixDSP::pitchFromFrequency(settings->minimum);
-    const float high = KrelixDSP::pitchFromFrequency(settings->maximum);
-    const float frequency = frequencyOfPitch(low + position * (high - low));
+    const float frequency = PitchScale::frequencyAt(position, settings->minimum, settings->maximum);
     if (hostParameter != nullptr && valueTreeState != nullptr)
         ParameterSetter::setByUser(*valueTreeState, *hostParameter, frequency, false);
 }
@@ -163,21 +149,16 @@ juce::Path FilterView::drawFilterPath(float frequency, float resonance, double n
     coefficients.calculateParams(juce::jlimit(minFrequency, (float) maxFrequency, frequency),
                                  juce::jlimit(-24.0f, 24.0f, resonance), 0.0f, type);
 
-    const float width = (float) getWidth();
-    const float height = (float) getHeight();
-    juce::Path path;
-    path.startNewSubPath(0.0f, height);
-    const double columnsPerOctave = (double) width / (double) octaveCount;
-    for (int i = 0; i < getWidth(); ++i)
-    {
-        const double f = std::clamp((double) minFrequency * std::pow(2.0, (double) i / columnsPerOctave),
-                                    (double) minFrequency, maxFrequency);
+    const auto level = [&](double f) {
         const double magnitude = f > nyquist ? 0.0 : std::pow(coefficients.magnitudeForFrequency(f * normalise), order);
         // Written so that a NaN lands on the floor too.
         const double floored = magnitude > 0.0 ? std::max(20.0 * std::log10(magnitude), floorDecibels) : floorDecibels;
-        const double dB = std::min(floored, (double) dBRange);
-        path.lineTo((float) i, (float) (height - (dB + dBRange) * height / (2.0 * dBRange)));
-    }
+        return std::min(floored, (double) dBRange);
+    };
+    juce::Path path =
+        FilterResponse::trace(getWidth(), getHeight(), minFrequency, octaveCount, maxFrequency, dBRange, level);
+    const float width = (float) getWidth();
+    const float height = (float) getHeight();
     if (type != BiquadFilterType::LowPass)
         path.lineTo(width, height / 2.0f);
     path.lineTo(width, height);
@@ -203,30 +184,12 @@ void FilterView::paint(juce::Graphics& g)
             modulatedResponsePath.clear();
         }
         if (showsModulation && modulatedResponsePath.isEmpty())
-            modulatedResponsePath = drawFilterPath(frequencyOfPitch(lastXFeedback), lastYFeedback, normalise, nyquist,
-                                                   highestFrequency);
+            modulatedResponsePath = drawFilterPath(KrelixDSP::frequencyFromPitchScale(lastXFeedback), lastYFeedback,
+                                                   normalise, nyquist, highestFrequency);
 
-        juce::Colour top = mainColour;
-        juce::Colour bottom = mainColour.withAlpha(0.4f);
-        if (isGrey)
-        {
-            top = mainColour.withAlpha(0.4f);
-            bottom = mainColour.withAlpha(0.1f);
-        }
-        else if (showsModulation)
-        {
-            g.setColour(mainColour.darker(1.0f).withAlpha(0.4f));
-            g.fillPath(modulatedResponsePath);
-        }
-        g.setGradientFill(juce::ColourGradient(top, 0.0f, h / 2.0f, bottom, 0.0f, h, false));
-        g.fillPath(responsePath);
-        if (showsModulation)
-        {
-            g.setColour(juce::Colours::white.withAlpha(0.5f));
-            g.strokePath(modulatedResponsePath, juce::PathStrokeType(lineWidth));
-        }
-        g.setColour(juce::Colours::white);
-        g.strokePath(responsePath, juce::PathStrokeType(lineWidth));
+        FilterResponse::paint(g, responsePath, showsModulation ? &modulatedResponsePath : nullptr, mainColour,
+                              mainColour.withAlpha(isGrey ? 0.4f : 1.0f), mainColour.withAlpha(isGrey ? 0.1f : 0.4f),
+                              juce::Colours::white, lineWidth, h);
     }
     g.setColour(juce::Colours::white);
     g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, w, h), CommonLookAndFeel::getRectLineWidth());

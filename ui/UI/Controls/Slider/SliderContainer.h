@@ -38,6 +38,7 @@ public:
     void setIsHorizontal(bool horizontal, bool centred);
     // Shown instead of the value; an empty text shows the value again.
     void setValueText(juce::String text);
+    const juce::String& getValueText() const { return lookAndFeel.valueText; }
 
     juce::Slider& getSlider() { return *slider; }
 

@@ -15,13 +15,6 @@ float limited(float x, float below, float above, float inside)
 {
     return x < -1.0f ? below : (x > 1.0f ? above : inside);
 }
-
-// The value as the tree holds it: the host's normalised value is coarser.
-float treeValue(juce::AudioProcessorValueTreeState& tree, const juce::RangedAudioParameter& parameter)
-{
-    const std::atomic<float>* value = tree.getRawParameterValue(parameter.paramID);
-    return value != nullptr ? value->load() : parameter.convertFrom0to1(parameter.getValue());
-}
 } // namespace
 
 void WaveshaperWindow::resized()
@@ -256,8 +249,8 @@ void WaveshaperWindow::mouseDown(const juce::MouseEvent& event)
         return;
     mouseDownX = event.x;
     mouseDownY = event.y;
-    verticalAtMouseDown = treeValue(*tree, *verticalHostParameter);
-    horizontalAtMouseDown = treeValue(*tree, *horizontalHostParameter);
+    verticalAtMouseDown = ParameterSetter::valueOf(*tree, *verticalHostParameter);
+    horizontalAtMouseDown = ParameterSetter::valueOf(*tree, *horizontalHostParameter);
 }
 
 void WaveshaperWindow::mouseDrag(const juce::MouseEvent& event)

@@ -22,10 +22,14 @@ void XYControlView::parameterChanged(const juce::String& parameterID, float newV
         pendingX.store(newValue);
     else if (ySettings != nullptr && parameterID == ySettings->identifier.c_str())
         pendingY.store(newValue);
+    else
+        pendingRepaint.store(true, std::memory_order_release);
 }
 
 void XYControlView::takePendingValues()
 {
+    if (pendingRepaint.exchange(false, std::memory_order_acquire))
+        needsRepaint = true;
     float value = 0.0f;
     if (pendingX.take(value))
     {
@@ -79,8 +83,15 @@ void XYControlView::setHold(bool shouldHold)
         return;
     xPosition = restX;
     yPosition = restY;
-    updateValue(xPosition, xHostParameter, xSettings);
-    updateValue(yPosition, yHostParameter, ySettings);
+    writeRestValues();
+}
+
+void XYControlView::writeRestValues()
+{
+    if (xHostParameter != nullptr && xSettings != nullptr)
+        ParameterSetter::assign(*xHostParameter, xSettings->minimum + restX * (xSettings->maximum - xSettings->minimum));
+    if (yHostParameter != nullptr && ySettings != nullptr)
+        ParameterSetter::assign(*yHostParameter, ySettings->minimum + restY * (ySettings->maximum - ySettings->minimum));
 }
 
 void XYControlView::mouseEnter(const juce::MouseEvent&)

@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 // A pad that edits two parameters at once: the pointer's horizontal position sets X, its
 // vertical position Y, both jumping to the pointer. The plain pad tints itself by the pad point
 // and shows a handle while dragged, and returns both parameters to its rest point on release
@@ -36,13 +38,18 @@ public:
     // The pad position of an axis value, linear over the axis's range.
     virtual void updateLocation(float value, float* position, ParameterSettings* settings);
 
-    // Any thread: a tree value of either axis, shown at the next tick.
+    // Any thread: a tree value of either axis, shown at the next tick; any other parameter of the
+    // pad's only asks for a repaint at the next tick.
     void parameterChanged(const juce::String& parameterID, float newValue);
     // The pad point from the tree's current values.
     void initCurrentValues();
     void processEvent(const juce::MouseEvent& event);
     // Off: the pad point goes back to the rest point, which both parameters are set to.
     void setHold(bool shouldHold);
+    // Any thread: both parameters to the rest point, X first. Not an edit of its own: inside the
+    // user's edit (the click that switched holding off) it joins that undo step, anywhere else it
+    // is the host's change.
+    void writeRestValues();
 
     float getXPosition() const { return xPosition; }
     float getYPosition() const { return yPosition; }
@@ -83,4 +90,5 @@ protected:
 private:
     PendingValue<float> pendingX;
     PendingValue<float> pendingY;
+    std::atomic<bool> pendingRepaint { false };
 };

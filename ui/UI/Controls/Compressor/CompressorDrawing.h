@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// What the compressor views draw alike on their square of 60 dB by 60 dB, output over input.
+namespace CompressorDrawing
+{
+constexpr float decibelRange = 60.0f;
+
+// The dashed line of no compression, from the bottom-left to the top-right corner.
+void paintDiagonal(juce::Graphics& g, float width, float height, juce::Colour colour);
+
+// The frame of the square, and inside it, below the curve, the level band: the share of the width
+// from the left edge, drawn when it exceeds 0.01 (never when it is not a number).
+void paintFrameAndBand(juce::Graphics& g, const juce::Path& curve, float width, float height, juce::Colour frame,
+                       double bandShare, juce::Colour band);
+
+// The frame alone: for a curve that cannot be drawn.
+void paintFrame(juce::Graphics& g, float width, float height, juce::Colour frame);
+} // namespace CompressorDrawing
