@@ -3,6 +3,7 @@
 #include "instrument/SpraxProcessor.h"
 #include "instrument/dsp/FmDSPKernel.h"
 #include "instrument/ui/SpraxEditor.h"
+#include "support/AllocationCounter.h"
 #include "support/ControlFixture.h"
 #include "support/TestWindow.h"
 #include "ui/LookAndFeel/ButtonLookAndFeel.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <typeinfo>
 
 namespace
@@ -437,6 +439,38 @@ TEST_F(SpraxEditorTest, TheSequencerFollowsItsLengthRandomnessAndSnapAndFlashesE
         window.click(stepAt(2, 0.51f));
         EXPECT_NEAR(value(139), snap ? 0.5f : 0.51f, 2e-3f) << snap;
     }
+}
+
+// Host automation reaches the listener on the audio thread: it only stores, and the next tick shows.
+TEST_F(SpraxEditorTest, HearsChangesOnAnyThreadWithoutAllocatingAndShowsThemAtTheNextTick)
+{
+    set(128, 1.0f);
+    const auto editor = open();
+    editor->timerCallback();
+    // As the tree names them, made before the audio thread sees them.
+    const std::vector<std::pair<juce::String, float>> changes {
+        { "MotionSeqLength", 4.0f }, { "MotionSeqRandomness", 80.0f }, { "MotionSeqGridSnap", 1.0f },
+        { "WaveshaperAlgorithm", 3.0f }, { "WaveshaperState", 1.0f }, { "FilterType", 3.0f },
+        { "DoubleFilter", 1.0f },
+    };
+    size_t allocations = 1;
+    std::thread audio([&] {
+        const AllocationCounter counter;
+        for (const auto& [name, value] : changes)
+            editor->parameterChanged(name, value);
+        allocations = counter.count();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0u);
+
+    editor->timerCallback();
+    CurveSequencerContainer& sequencer = control<CurveSequencerContainer>(*editor, 137);
+    EXPECT_EQ(sequencer.getSequencerLength(), 4);
+    EXPECT_FLOAT_EQ(sequencer.getStep(0).getRange(), 0.8f);
+    EXPECT_FALSE(control(*editor, 85).getIsGrey());
+    EXPECT_EQ((int) control<WaveshaperViewContainer>(*editor, 84).getWindow().algorithm, 3);
+    EXPECT_EQ(control<FilterContainer>(*editor, 91).getView().getType(), BiquadFilterType::Notch);
+    EXPECT_EQ(control<FilterContainer>(*editor, 91).getView().getOrder(), 2);
 }
 
 TEST_F(SpraxEditorTest, OpeningShowsTheStoredSequencerWaveshaperAndFilterSettings)
