@@ -110,6 +110,13 @@ void reportMilliseconds(benchmark::State& state)
 
 const char* const pageNames[] = { "GENERAL", "FM", "FILTER / DRIVE", "MODULATION", "MOTION", "FXs" };
 
+void reportTicks(benchmark::State& state, const Window& window)
+{
+    state.SetLabel(pageNames[state.range(0)]);
+    reportMilliseconds(state);
+    state.counters["repainted"] = window.repaintedPixels / (double) state.iterations();
+}
+
 void BM_EditorOpen(benchmark::State& state)
 {
     for (auto _ : state)
@@ -130,9 +137,7 @@ void BM_EditorTickIdle(benchmark::State& state)
     Window window((int) state.range(0));
     for (auto _ : state)
         window.tick();
-    state.SetLabel(pageNames[state.range(0)]);
-    reportMilliseconds(state);
-    state.counters["repainted"] = window.repaintedPixels / (double) state.iterations();
+    reportTicks(state, window);
 }
 BENCHMARK(BM_EditorTickIdle)->ArgName("page")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
@@ -158,9 +163,7 @@ void BM_EditorTickMoving(benchmark::State& state)
         kernel.setFeedbackValue(WaveshaperStrength, 0, phase);
         window.tick();
     }
-    state.SetLabel(pageNames[state.range(0)]);
-    reportMilliseconds(state);
-    state.counters["repainted"] = window.repaintedPixels / (double) state.iterations();
+    reportTicks(state, window);
 }
 BENCHMARK(BM_EditorTickMoving)->ArgName("page")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 

@@ -247,26 +247,6 @@ std::vector<Control> controls()
         // The same text on and off: the lit face alone tells the two apart.
         { DoubleFilter, "x2", onOff, {}, { "x2", "x2" } },
         { FilterAttack, "", envelope, { FilterDecay, FilterSustain, FilterRelease } },
-        { Lfo1SyncMode, "MODE", radio, {}, lfoModes },
-        { Lfo1SyncRate, "RATE", knob },
-        { Lfo1SyncOffset, "OFFSET", knob },
-        { Lfo1FreeRate, "RATE", knob },
-        { Lfo1Waveform, "SHAPE", radio, {}, lfoShapes },
-        { Lfo1Meter, "METER", peakMeter },
-        { Lfo1Destination1, "DESTINATION", dropDown, {}, {}, Tick::right },
-        { Lfo1Amount1, "AMOUNT", knob, {}, {}, Tick::left },
-        { Lfo1Destination2, "DESTINATION", dropDown, {}, {}, Tick::right },
-        { Lfo1Amount2, "AMOUNT", knob, {}, {}, Tick::left },
-        { Lfo2SyncMode, "MODE", radio, {}, lfoModes },
-        { Lfo2SyncRate, "RATE", knob },
-        { Lfo2SyncOffset, "OFFSET", knob },
-        { Lfo2FreeRate, "RATE", knob },
-        { Lfo2Waveform, "SHAPE", radio, {}, lfoShapes },
-        { Lfo2Meter, "METER", peakMeter },
-        { Lfo2Destination1, "DESTINATION", dropDown, {}, {}, Tick::right },
-        { Lfo2Amount1, "AMOUNT", knob, {}, {}, Tick::left },
-        { Lfo2Destination2, "DESTINATION", dropDown, {}, {}, Tick::right },
-        { Lfo2Amount2, "AMOUNT", knob, {}, {}, Tick::left },
         { EnvelopeAttack, "", envelope, { EnvelopeDecay, EnvelopeSustain, EnvelopeRelease } },
         { EnvelopeDestination1, "DESTINATION", dropDown, {}, {}, Tick::right },
         { EnvelopeAmount1, "AMOUNT", knob, {}, {}, Tick::left },
@@ -313,6 +293,23 @@ std::vector<Control> controls()
         { ReverbColor, "COLOR", knob },
         { ReverbMix, "MIX", knob },
     };
+    // The two LFOs' controls differ only by the ids' offset of 10.
+    for (int k = 0; k < 20; k += 10)
+    {
+        const std::vector<Control> lfo {
+            { Lfo1SyncMode + k, "MODE", radio, {}, lfoModes },
+            { Lfo1SyncRate + k, "RATE", knob },
+            { Lfo1SyncOffset + k, "OFFSET", knob },
+            { Lfo1FreeRate + k, "RATE", knob },
+            { Lfo1Waveform + k, "SHAPE", radio, {}, lfoShapes },
+            { Lfo1Meter + k, "METER", peakMeter },
+            { Lfo1Destination1 + k, "DESTINATION", dropDown, {}, {}, Tick::right },
+            { Lfo1Amount1 + k, "AMOUNT", knob, {}, {}, Tick::left },
+            { Lfo1Destination2 + k, "DESTINATION", dropDown, {}, {}, Tick::right },
+            { Lfo1Amount2 + k, "AMOUNT", knob, {}, {}, Tick::left },
+        };
+        table.insert(table.end(), lfo.begin(), lfo.end());
+    }
     // The four operators' controls differ only by the ids' offset of 11 per operator.
     for (int k = 0; k < 44; k += 11)
     {
