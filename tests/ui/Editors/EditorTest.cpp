@@ -1,6 +1,5 @@
-#include "support/EditorFixture.h"
+#include "EditorTestFixture.h"
 #include "support/GuiTest.h"
-#include "support/ProcessorFixture.h"
 #include "support/TestWindow.h"
 #include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
 #include "ui/Editors/Editor.h"
@@ -9,6 +8,7 @@
 #include "ui/UI/Overlays/ControlEditorOverlay.h"
 #include "ui/UI/Overlays/ControlEditorParameter.h"
 #include "ui/UI/PageSelector.h"
+#include "ui/UI/Performance/PerformanceView.h"
 #include "ui/UI/PluginHeader.h"
 
 #include <atomic>
@@ -16,73 +16,6 @@
 #include <map>
 #include <memory>
 #include <thread>
-
-namespace
-{
-// What an instrument's editor adds: a strip along the bottom, in the room the editor leaves it.
-class StripEditor : public Editor
-{
-public:
-    StripEditor(PluginProcessor& processor, PluginDesign* design, ContainerBuilder* builder)
-        : Editor(processor, design, builder)
-    {
-        addAndMakeVisible(strip);
-        resized();
-    }
-
-    void resized() override
-    {
-        Editor::resized();
-        const float stripHeight = CommonLookAndFeel::getKeyboardHeight();
-        strip.setBounds(0, (int) ((float) getHeight() - stripHeight), getWidth(), (int) stripHeight);
-    }
-
-    juce::Component strip;
-};
-
-// A processor without an on-screen keyboard.
-class EffectProcessor : public TestProcessor
-{
-public:
-    using TestProcessor::TestProcessor;
-    bool hasKeyboard() override { return false; }
-};
-} // namespace
-
-class EditorTest : public ProcessorTest
-{
-protected:
-    using Tweak = std::function<void(FixtureDesign&)>;
-
-    // An editor of the processor with the fixture design, changed first by tweak. Its timer is
-    // stopped: the tests tick it.
-    template <class EditorClass = StripEditor>
-    std::unique_ptr<EditorClass> open(int pages = 6, const Tweak& tweak = {}, PluginProcessor* owner = nullptr)
-    {
-        PluginProcessor& target = owner != nullptr ? *owner : *processor;
-        auto* design = new FixtureDesign(*target.getKernel()->getParameters(), pages);
-        if (tweak)
-            tweak(*design);
-        auto editor = std::make_unique<EditorClass>(target, design, new FixtureBuilder());
-        editor->stopTimer();
-        return editor;
-    }
-
-    int id(const char* name) { return processor->getKernel()->getParameters()->getParameter(name)->id; }
-    UIContainer& control(Editor& editor, const char* name)
-    {
-        UIContainer* container = editor.getContainer(id(name));
-        EXPECT_NE(container, nullptr) << name;
-        return *container;
-    }
-    // From another thread, as host automation arrives.
-    void automate(const char* name, float value)
-    {
-        std::thread([&] { processor->set(name, value); }).join();
-    }
-
-    std::unique_ptr<TestProcessor> processor = makeProcessor();
-};
 
 TEST_F(EditorTest, OpensAtItsDesignSizeAndResizesOnlyWithinItsLimitsAtItsAspectRatio)
 {
@@ -197,7 +130,7 @@ TEST_F(EditorTest, LaysOutHeaderPageSelectorPagesOverlaysAndTheRoomForAKeyboard)
             EXPECT_FALSE(overlay->isVisible());
             EXPECT_EQ(overlay->getParentComponent(), editor.get());
         }
-        EXPECT_EQ(editor->strip.getBounds(), c.strip);
+        EXPECT_EQ(editor->getPerformanceView().getBounds(), c.strip);
         // Bottom to top: the value entry, the browser, the alert, the about box.
         EXPECT_LT(editor->getIndexOfChildComponent(&editor->getValueEntryOverlay()),
                   editor->getIndexOfChildComponent(&overlays.getBrowser()));
@@ -449,8 +382,9 @@ TEST_F(EditorTest, EachTickBringsTheHeaderUpToDate)
 }
 
 // Host automation and audio on their own threads while editors come and go: the rule listener runs
-// on the automation thread, the controls' listeners too, the kernel's display values on the audio
-// thread.
+// on the automation thread, the controls' listeners too, the kernel's display values and the
+// keyboard's mirror of the host's notes and wheels on the audio thread, while the on-screen keys
+// and wheels post into the kernel from this thread.
 TEST_F(EditorTest, OpensAndClosesWhileAudioAndAutomationRun)
 {
     processor->prepareToPlay(44100.0, 256);
@@ -463,6 +397,8 @@ TEST_F(EditorTest, OpensAndClosesWhileAudioAndAutomationRun)
             events.clear();
             events.addEvent(juce::MidiMessage::noteOn(1, 48 + n % 24, (juce::uint8) 100), 0);
             events.addEvent(juce::MidiMessage::noteOff(1, 48 + (n + 12) % 24), 128);
+            events.addEvent(juce::MidiMessage::pitchWheel(1, (n * 997) % 16384), 64);
+            events.addEvent(juce::MidiMessage::controllerEvent(1, 1, n % 128), 192);
             block.clear();
             processor->processBlock(block, events);
         }
@@ -479,8 +415,18 @@ TEST_F(EditorTest, OpensAndClosesWhileAudioAndAutomationRun)
     for (int i = 0; i < 50; ++i)
     {
         auto editor = open();
-        GuiTest::tick(*editor, 2);
+        editor->noteOnUI(60 + i % 12);
+        GuiTest::tick(*editor);
+        editor->onWheelValueChanged(WheelViewDelegate::pitchWheel, (float) (i % 5) / 4.0f);
+        editor->onWheelValueChanged(WheelViewDelegate::modWheel, (float) (i % 3) / 2.0f);
+        editor->noteOffUI(60 + i % 12);
+        GuiTest::tick(*editor);
+        // The wheels report the host's positions asynchronously; half the editors go with some
+        // reports still queued.
+        if (i % 2 == 0)
+            GuiTest::dispatchPendingMessages();
     }
+    GuiTest::dispatchPendingMessages();
     running = false;
     audio.join();
     automation.join();
@@ -501,8 +447,13 @@ TEST_F(EditorTest, TheWholeEditorAtEachScale)
         PageSelector& selector = editor->getPageSelector();
         const juce::Rectangle<int> tab = selector.getTab(0).getBounds() + selector.getPosition();
         EXPECT_TRUE(pixelNear(image, { tab.getX() + 4.0f, (float) tab.getCentreY() }, Krelix::white));
-        // The keyboard's room, empty here, shows the window's background.
-        const juce::Rectangle<int> strip = editor->strip.getBounds();
-        EXPECT_TRUE(pixelNear(image, strip.getCentre().toFloat(), Krelix::background));
+        // The keyboard along the bottom: the lower half of middle C, and the pitch wheel's thumb in
+        // the middle of its track.
+        PerformanceView& strip = editor->getPerformanceView();
+        const juce::Rectangle<int> key = strip.getKeyboard().getKey(60).getBounds() + strip.getKeyboard().getPosition()
+                                         + strip.getPosition();
+        EXPECT_TRUE(pixelNear(image, { key.getCentreX() + 0.5f, key.getY() + 0.85f * (float) key.getHeight() }, Krelix::white));
+        const juce::Rectangle<int> wheel = strip.getPitchWheel().getBounds() + strip.getPosition();
+        EXPECT_TRUE(pixelNear(image, wheel.getCentre().toFloat(), Krelix::blue.darker(0.1f)));
     }
 }
