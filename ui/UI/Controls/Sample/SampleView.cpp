@@ -31,6 +31,11 @@ std::unique_ptr<juce::AudioFormatReader> SampleView::openReader(const juce::File
         reason = cannotOpen + "it is not an audio file this can read.";
         return nullptr;
     }
+    if (reader->numChannels > largestChannelCount)
+    {
+        reason = cannotOpen + "it has more than " + juce::String(largestChannelCount) + " channels.";
+        return nullptr;
+    }
     if (reader->lengthInSamples <= 0)
     {
         reason = cannotOpen + "it holds no audio.";

@@ -19,8 +19,9 @@ class SampleViewDelegate;
 // Audio files are outside input. Every reader is owned: the one opened to answer a drag closes
 // before the answer is given, a loaded one passes to the delegate. A file is refused, with a
 // message drawn over the view and nothing else changed, when no format reads it, it holds no
-// audio, it is shorter than its header says (cut short), or it holds more than
-// largestSampleCount samples across its channels. Message thread only.
+// audio, it is shorter than its header says (cut short), it has more than largestChannelCount
+// channels, or it holds more than largestSampleCount samples across its channels. Message thread
+// only.
 class SampleView : public ZoomAndPanView, public juce::FileDragAndDropTarget
 {
 public:
@@ -28,6 +29,10 @@ public:
     static constexpr uint64_t minimumVisibleSamples = 100;
     // Samples of all channels together: 512 MB as floats, a stereo sample of 25 minutes at 44.1 kHz.
     static constexpr int64_t largestSampleCount = int64_t { 1 } << 27;
+    // The framework's WAV and AIFF readers move whole frames through a buffer of 5760 bytes: a
+    // frame wider than that never reads, and the owner's read would loop for ever. 64 channels
+    // (third-order surround formats use 16) stay far below it at any sample size.
+    static constexpr unsigned int largestChannelCount = 64;
 
     explicit SampleView(SampleControlViewDelegate* controlDelegate);
 

@@ -66,6 +66,8 @@ TEST_F(SampleFileTest, AFileOpenedOrDroppedGoesToTheOwnerWhoseBufferTheViewShows
         { "mono AIFF, 24 bits", [&] { return writeAudioFile(aiff, file("mono.aiff"), 1, 22050, 24, tone); }, 1, 1, 22050 },
         // Channels beyond the second are read by the owner and not shown.
         { "three channels", [&] { return writeWav(file("three.wav"), 3, 4410, tone, 32); }, 3, 2, 4410 },
+        { "the most channels", [&] { return writeWav(file("many.wav"), (int) SampleView::largestChannelCount, 441, tone); },
+          SampleView::largestChannelCount, 2, 441 },
     };
     for (const bool dropped : { false, true })
         for (const auto& c : cases)
@@ -128,6 +130,11 @@ TEST_F(SampleFileTest, UnreadableEmptyCutShortAndHugeFilesAreRefusedWithAMessage
         { "missing.wav", [&] { return file("missing.wav"); }, "it is not an audio file this can read." },
         { "RIFF text.wav", [&] { return text("RIFF text.wav", "RIFF....WAVEfmt "); }, "it is not an audio file this can read." },
         { "silent.wav", [&] { return writeWavHeader(file("silent.wav"), 2, 16, 0); }, "it holds no audio." },
+        // One channel too many; and frames wider than the framework's readers can ever read.
+        { "wide.wav", [&] { return writeWavHeader(file("wide.wav"), 65, 16, 65 * 2 * 100, 44 + 65 * 2 * 100); },
+          "it has more than 64 channels." },
+        { "wider.wav", [&] { return writeWavHeader(file("wider.wav"), 3000, 16, 3000 * 2 * 10, 44 + 3000 * 2 * 10); },
+          "it has more than 64 channels." },
         { "cut.wav", [&] { return cut(stereoWav("whole.wav"), "cut.wav"); }, "the file is cut short." },
         { "cut.aiff", [&] { return cut(writeAudioFile(aiff, file("whole.aiff"), 2, 44100, 16, tone), "cut.aiff"); },
           "the file is cut short." },
