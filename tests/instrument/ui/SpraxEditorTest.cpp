@@ -505,6 +505,29 @@ TEST_F(SpraxEditorTest, OpeningShowsTheStoredSequencerWaveshaperAndFilterSetting
     EXPECT_EQ(control<FilterContainer>(*editor, 91).getView().getOrder(), 2);
 }
 
+// The editor's tick refreshes the keyboard strip too: what the host plays shows at the next one.
+TEST_F(SpraxEditorTest, TheHostsNotesAndWheelsShowOnTheKeyboardAtTheNextTick)
+{
+    processor->setPlayConfigDetails(0, 2, 48000.0, 256);
+    processor->prepareToPlay(48000.0, 256);
+    const auto editor = open();
+    juce::AudioBuffer<float> audio(2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90), 10);
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, 16383), 20);
+    processor->processBlock(audio, midi);
+
+    PerformanceView& strip = editor->getPerformanceView();
+    EXPECT_EQ(strip.getPitchWheel().getSlider().getValue(), 0.5);
+    editor->timerCallback();
+    EXPECT_EQ(strip.getPitchWheel().getSlider().getValue(), 1.0);
+    const juce::Rectangle<int> key = strip.getKeyboard().getKey(60).getBounds() + strip.getKeyboard().getPosition()
+                                     + strip.getPosition();
+    EXPECT_TRUE(pixelNear(GuiTest::snapshot(*editor, "host-note"),
+                          { key.getCentreX() + 0.5f, key.getY() + 0.85f * (float) key.getHeight() }, Krelix::blue));
+    processor->releaseResources();
+}
+
 TEST_F(SpraxEditorTest, DrawsEveryPageAtEachScaleWithItsSectionsInTheirColours)
 {
     auto editor = open();
