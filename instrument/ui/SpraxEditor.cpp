@@ -53,7 +53,7 @@ void forEach(const Editor& editor, std::initializer_list<int> ids, Apply apply)
 } // namespace
 
 SpraxEditor::SpraxEditor(SpraxProcessor& processor)
-    : Editor(processor, new SpraxDesign(), new SpraxContainerBuilder())
+    : InstrumentEditor(processor, new SpraxDesign(), new SpraxContainerBuilder())
 {
     juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
     pendingValues.push_back(std::make_unique<PendingParameterValue>(MotionSeqLength));
@@ -240,7 +240,7 @@ void SpraxEditor::setFilterOrder(float value)
 
 void SpraxEditor::timerCallback()
 {
-    Editor::timerCallback();
+    InstrumentEditor::timerCallback();
     updateWaveshaperAlgo();
     updateWaveshaper();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Editors/Editor.h"
+#include "ui/Editors/InstrumentEditor.h"
 #include "ui/UI/Controls/FeedbackSlot.h"
 #include "ui/UI/Controls/PendingValue.h"
 
@@ -15,20 +15,20 @@ class Section;
 class SpraxProcessor;
 class WaveshaperViewContainer;
 
-// The instrument's editor window: the framework's editor over the instrument's design and control
-// factory, with what only this instrument needs. It sets up the controls that the design's table
-// cannot (meter directions, square switches, hidden titles, drop-downs without arrows), gives the
-// algorithm drop-down the routings' pictures and the motion sequencer its guide lines, and keeps
-// displays in step with the sound: the waveshaper view follows its shape and the four live values
-// the engine reports, STRENGTH greys unless the shape uses it, the filter pad follows the filter's
-// type and the single/double switch, and the sequencer follows its snap, length and randomness and
-// flashes the step the engine is on.
+// The instrument's editor window: the instrument editor (pages, header, keyboard strip) over the
+// instrument's design and control factory, with what only this instrument needs. It sets up the
+// controls that the design's table cannot (meter directions, square switches, hidden titles,
+// drop-downs without arrows), gives the algorithm drop-down the routings' pictures and the motion
+// sequencer its guide lines, and keeps displays in step with the sound: the waveshaper view
+// follows its shape and the four live values the engine reports, STRENGTH greys unless the shape
+// uses it, the filter pad follows the filter's type and the single/double switch, and the
+// sequencer follows its snap, length and randomness and flashes the step the engine is on.
 //
 // Threads. parameterChanged runs on whichever thread changed one of the parameters it hears (the
 // audio thread for host automation): it stores values and raises flags (value first, flag last),
 // or hands the filter pad and the sequencer a value that they only store. The 60 Hz tick applies
 // the rest on the message thread.
-class SpraxEditor : public Editor
+class SpraxEditor : public InstrumentEditor
 {
 public:
     explicit SpraxEditor(SpraxProcessor& processor);

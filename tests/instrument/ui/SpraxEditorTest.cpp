@@ -18,6 +18,8 @@
 #include "ui/UI/Controls/Slider/SliderContainer.h"
 #include "ui/UI/Controls/Waveshaper/WaveshaperViewContainer.h"
 #include "ui/UI/Page.h"
+#include "ui/UI/Performance/KeyboardView.h"
+#include "ui/UI/Performance/PerformanceView.h"
 #include "ui/UI/PageSelector.h"
 #include "ui/UI/PluginDesign.h"
 #include "ui/UI/Section.h"
@@ -162,6 +164,16 @@ TEST_F(SpraxEditorTest, ANewInstanceOpensOnTheFmPageWithEveryControlInItsDesigne
         }
     }
     EXPECT_EQ(placed.size(), 147u);
+
+    // The keyboard strip spans the bottom edge, right under the pages.
+    const juce::Rectangle<int> strip = editor->getPerformanceView().getBounds();
+    const juce::Rectangle<int> pages = editor->getDesign().pages[1]->getBounds();
+    EXPECT_EQ(strip.getX(), 0);
+    EXPECT_EQ(strip.getWidth(), editor->getWidth());
+    EXPECT_GE(strip.getY(), pages.getBottom());
+    EXPECT_LE(strip.getY(), pages.getBottom() + 1);
+    EXPECT_GE(strip.getBottom(), editor->getHeight() - 1);
+    EXPECT_TRUE(editor->getPerformanceView().isVisible());
 
     // Built and attached, shown nowhere.
     for (int id : { 79, 153 })
@@ -493,6 +505,29 @@ TEST_F(SpraxEditorTest, OpeningShowsTheStoredSequencerWaveshaperAndFilterSetting
     EXPECT_EQ(control<FilterContainer>(*editor, 91).getView().getOrder(), 2);
 }
 
+// The editor's tick refreshes the keyboard strip too: what the host plays shows at the next one.
+TEST_F(SpraxEditorTest, TheHostsNotesAndWheelsShowOnTheKeyboardAtTheNextTick)
+{
+    processor->setPlayConfigDetails(0, 2, 48000.0, 256);
+    processor->prepareToPlay(48000.0, 256);
+    const auto editor = open();
+    juce::AudioBuffer<float> audio(2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90), 10);
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, 16383), 20);
+    processor->processBlock(audio, midi);
+
+    PerformanceView& strip = editor->getPerformanceView();
+    EXPECT_EQ(strip.getPitchWheel().getSlider().getValue(), 0.5);
+    editor->timerCallback();
+    EXPECT_EQ(strip.getPitchWheel().getSlider().getValue(), 1.0);
+    const juce::Rectangle<int> key = strip.getKeyboard().getKey(60).getBounds() + strip.getKeyboard().getPosition()
+                                     + strip.getPosition();
+    EXPECT_TRUE(pixelNear(GuiTest::snapshot(*editor, "host-note"),
+                          { key.getCentreX() + 0.5f, key.getY() + 0.85f * (float) key.getHeight() }, Krelix::blue));
+    processor->releaseResources();
+}
+
 TEST_F(SpraxEditorTest, DrawsEveryPageAtEachScaleWithItsSectionsInTheirColours)
 {
     auto editor = open();
@@ -524,6 +559,13 @@ TEST_F(SpraxEditorTest, DrawsEveryPageAtEachScaleWithItsSectionsInTheirColours)
                     << typed.title << " " << s.title << " at " << scale;
                 x += s.width;
             }
+            // The keyboard along the bottom: the lower half of middle C's white key.
+            PerformanceView& strip = editor->getPerformanceView();
+            const juce::Rectangle<int> key = strip.getKeyboard().getKey(60).getBounds()
+                                             + strip.getKeyboard().getPosition() + strip.getPosition();
+            EXPECT_TRUE(pixelNear(image, { key.getCentreX() + 0.5f, key.getY() + 0.85f * (float) key.getHeight() },
+                                  Krelix::white))
+                << typed.title << " at " << scale;
         }
     }
 }
