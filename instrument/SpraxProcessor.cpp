@@ -1,6 +1,7 @@
 #include "instrument/SpraxProcessor.h"
 
 #include "dsp/Instrument/InstrumentDSPKernel.h"
+#include "instrument/ui/SpraxEditor.h"
 
 SpraxProcessor::SpraxProcessor(InstrumentDSPKernel* kernel, std::string productText, PresetManager* presetManager,
                                const juce::AudioProcessor::BusesProperties& buses)
@@ -9,7 +10,9 @@ SpraxProcessor::SpraxProcessor(InstrumentDSPKernel* kernel, std::string productT
     setSelectedPage(1);
 }
 
-juce::AudioProcessorEditor* SpraxProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* SpraxProcessor::createEditor() { return new SpraxEditor(*this); }
+
+bool SpraxProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessor::BusesProperties SpraxProcessor::busesProperties()
 {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The instrument's processor: an instrument processor that opens its editor on the second page.
+// The instrument's processor: an instrument processor with the instrument's editor, which opens on
+// its second page ("FM").
 class SpraxProcessor : public InstrumentProcessor
 {
 public:
@@ -12,8 +13,9 @@ public:
     SpraxProcessor(InstrumentDSPKernel* kernel, std::string productText, PresetManager* presetManager,
                    const juce::AudioProcessor::BusesProperties& buses);
 
-    // No editor yet (hasEditor answers false): null.
+    // A new instrument editor, which the host owns; message thread.
     juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
 
     // No input; one stereo output "Output", on by default.
     static BusesProperties busesProperties();

@@ -154,14 +154,22 @@ void BM_KernelCoreFm(benchmark::State& state)
 }
 BENCHMARK(BM_KernelCoreFm)->ArgName("algorithm")->DenseRange(0, 10, 1);
 
+// With an editor open the kernel also writes the display values every call; one algorithm is
+// measured with the editor closed too.
 void BM_KernelFullVoicesAllEffects(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
     Instrument i;
+    i.kernel.setDisplayFeedback(state.range(1) != 0);
     fullVoices(i, (int) state.range(0));
     measure(state, i, 128, voices);
 }
-BENCHMARK(BM_KernelFullVoicesAllEffects)->ArgName("algorithm")->Arg(0)->Arg(5)->Arg(10);
+BENCHMARK(BM_KernelFullVoicesAllEffects)
+    ->ArgNames({ "algorithm", "editorOpen" })
+    ->Args({ 0, 1 })
+    ->Args({ 5, 1 })
+    ->Args({ 10, 1 })
+    ->Args({ 5, 0 });
 
 // No notes. With an editor open the kernel also writes the display values every call.
 void BM_KernelIdle(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "instrument/SpraxProcessor.h"
 
 #include "instrument/PluginEntry.h"
+#include "instrument/ui/SpraxEditor.h"
 #include "support/ProcessorFixture.h"
 #include "ui/Binaries/FactoryPresets.h"
 
@@ -31,9 +32,9 @@ TEST_F(SpraxProcessorTest, ANewInstanceOpensItsEditorOnTheSecondPageWithTheStart
     EXPECT_FALSE(processor->getPresetManager()->isModified());
     EXPECT_TRUE(processor->hasKeyboard());
     EXPECT_TRUE(processor->supportsMPE());
-    // The editor comes later: until then the host is told there is none.
-    EXPECT_FALSE(processor->hasEditor());
-    EXPECT_EQ(processor->createEditor(), nullptr);
+    EXPECT_TRUE(processor->hasEditor());
+    const std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditor());
+    EXPECT_NE(dynamic_cast<SpraxEditor*>(editor.get()), nullptr);
 }
 
 TEST_F(SpraxProcessorTest, ThePluginEntryBuildsTheWholeInstrument)

@@ -3,6 +3,7 @@
 #include "BuiltPlugin.h"
 #include "instrument/dsp/FmParameterList.h"
 #include "support/AudioChecks.h"
+#include "support/GuiTest.h"
 #include "support/StateBlock.h"
 #include "support/TemporaryHome.h"
 #include "ui/Processors/AppProperties.h"
@@ -255,11 +256,28 @@ TEST(VST3Host, AnInstanceHasOneStereoOutputNoInputAndTakesMidi)
     EXPECT_EQ(instance->getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE(instance->acceptsMidi());
     EXPECT_FALSE(instance->producesMidi());
-    EXPECT_FALSE(instance->hasEditor());
+    EXPECT_TRUE(instance->hasEditor());
 
     EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::mono() } }));
     EXPECT_FALSE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::create5point1() } }));
     EXPECT_TRUE(instance->setBusesLayout({ {}, { juce::AudioChannelSet::stereo() } }));
+}
+
+// The host opens the instrument's own editor window, at its first size, and closes it again.
+TEST(VST3Host, TheHostOpensTheInstrumentsEditorWindow)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    GuiTest::dispatchPendingMessages();
+    EXPECT_EQ(editor->getWidth(), 1400);
+    EXPECT_EQ(editor->getHeight(), 590);
+    editor.reset();
+    GuiTest::dispatchPendingMessages();
+    EXPECT_EQ(instance->getActiveEditor(), nullptr);
 }
 
 // One program, named after the preset that plays: a restored state names its preset.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/Common/Parameters/ParameterList.h"
+#include "ui/UI/ContainerBuilder.h"
+#include "ui/UI/Controls/UIContainer.h"
 #include "ui/UI/Controls/ContainerType.h"
 #include "ui/UI/MutableGroup.h"
 #include "ui/UI/Page.h"
@@ -9,15 +11,19 @@
 #include "ui/UI/Section.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 // What a design must get right, since the editor trusts it inside a host: every id it names (a UI
 // setting, an extra parameter, a slot, a section's switch or light, a rule) is a parameter of the
 // list; every id a section shows or a rule greys or swaps has a control kind the builder knows;
-// and every id a rule reads has a value. Answers one line per fault, none for a sound design.
-// Reads the design's pages, settings and rules as the editor does, without building it.
-inline std::vector<std::string> findDesignFaults(PluginDesign& design, const ParameterList& parameters)
+// and every id a rule reads has a value. Given the design's builder, every setting of a control
+// kind also makes its control (its parameters are of the classes and number its kind takes).
+// Answers one line per fault, none for a sound design. Reads the design's pages, settings and
+// rules as the editor does, without building the editor.
+inline std::vector<std::string> findDesignFaults(PluginDesign& design, const ParameterList& parameters,
+                                                 ContainerBuilder* builder = nullptr)
 {
     std::vector<std::string> faults;
     const std::map<int, ParameterUISettings> settings = design.getUiSettings();
@@ -43,9 +49,20 @@ inline std::vector<std::string> findDesignFaults(PluginDesign& design, const Par
     {
         if (!named(id))
             fault("UI settings", id, "names no parameter");
+        std::vector<ParameterBase*> extras;
         for (int extra : entry.extraParameters)
+        {
             if (!named(extra))
                 fault("extra parameter of " + std::to_string(id), extra, "names no parameter");
+            extras.push_back(parameters.getParameterById(extra));
+        }
+        if (builder != nullptr && named(id) && entry.type >= 0 && entry.container == nullptr)
+        {
+            const std::unique_ptr<UIContainer> control(builder->build(parameters.getParameterById(id), entry.label,
+                                                                      entry.type, extras, entry.values, entry.colours));
+            if (control == nullptr)
+                fault("UI settings", id, ("builds no control of kind " + std::to_string(entry.type)).c_str());
+        }
     }
 
     for (Page* page : design.getUiStack())

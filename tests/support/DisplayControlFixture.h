@@ -2,7 +2,6 @@
 
 #include "dsp/Common/Parameters/GenericTemplates.h"
 #include "dsp/Common/Parameters/ParameterList.h"
-#include "dsp/Instrument/InstrumentDSPKernel.h"
 #include "support/ControlFixture.h"
 
 #include <cstdint>
@@ -12,7 +11,7 @@
 // Controls that the instrument's design does not use, against the real processor over a small
 // parameter list of their own: the parameters those controls edit and the display values they
 // show, which a test writes as the engine would.
-class DisplayParameterList : public ParameterList
+class ViewParameterList : public ParameterList
 {
 public:
     enum Id : int32_t
@@ -31,7 +30,7 @@ public:
 
     static constexpr int curveLevelCount = 4;
 
-    DisplayParameterList() : ParameterList(idCount)
+    ViewParameterList() : ParameterList(idCount)
     {
         const GenericTemplates t;
         ParameterTemplate mode(0.0f, 1.0f, UnitInteger, { NotSmoothed });
@@ -51,35 +50,14 @@ public:
     std::vector<int64_t> getFavourites() override { return {}; }
 };
 
-// A kernel that renders nothing: it only holds the list and its display values.
-class DisplayKernel : public InstrumentDSPKernel
-{
-public:
-    DisplayKernel()
-    {
-        allocParameters(std::make_unique<DisplayParameterList>());
-        initParameters();
-    }
-
-    void clear() override {}
-    void updateParameter(int32_t, float) override {}
-};
-
-class DisplayControlTest : public ControlTest
+// Controls over the real processor whose tree holds the parameters above.
+class ViewControlTest : public ControlTest
 {
 protected:
-    using Id = DisplayParameterList::Id;
+    using Id = ViewParameterList::Id;
 
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        auto* library = new PresetManager("sprxs", PresetManager::PresetsBinData { archive.getData(), archive.getSize() },
-                                          "Rerovez Evuvo", new PresetParser());
-        processor = std::make_unique<TestProcessor>(new DisplayKernel(), "krlxsprax", library,
-                                                    TestProcessor::stereoOutput());
-    }
+    ViewControlTest() { processor = makeProcessor(std::make_unique<ViewParameterList>()); }
 
-    DSPKernel& kernel() { return *processor->getKernel(); }
     template <typename T = Parameter>
     T* parameter(Id id)
     {

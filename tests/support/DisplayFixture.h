@@ -9,8 +9,8 @@
 #include <vector>
 
 // The parameters of the displays that the instrument's design does not build: compressors, the
-// pitch read-out and the granulizer, each with the display values its control reads, plus
-// display-only parameters with none and with too few of them.
+// pitch read-out, the granulizer and the sample view, each with the display values its control
+// reads, plus display-only parameters with none and with too few of them.
 class DisplayParameterList : public ParameterList
 {
 public:
@@ -39,6 +39,15 @@ public:
         Grains,       // display only, no values
         NoDisplay,    // display only, no values
         ShortDisplay, // display only, 2 values
+        SampleDisplay,   // display only, no values
+        SampleReverse,   // off
+        SampleGain,      // -24 to 24 dB, 0
+        SampleStart,     // 0 to 100 %, 0
+        SampleEnd,       // 0 to 100 %, 100
+        SampleLoopStart, // 0 to 100 %, 20
+        SampleLoopMode,  // integer 0 to 2, 0: loop with crossfade, 1 without, 2 no loop
+        SampleLoopOn,    // off
+        SampleCrossfade, // 0 to 100 %, 50
         idCount
     };
 
@@ -68,6 +77,15 @@ public:
         addUI(Grains, "Grains", 0);
         addUI(NoDisplay, "NoDisplay", 0);
         addUI(ShortDisplay, "ShortDisplay", 2);
+        addUI(SampleDisplay, "SampleDisplay", 0);
+        add(SampleReverse, "SampleReverse", 0.0f, 1.0f, 0.0f, UnitOnOff, { NotSmoothed });
+        add(SampleGain, "SampleGain", -24.0f, 24.0f, 0.0f, UnitDecibels, {});
+        add(SampleStart, "SampleStart", 0.0f, 100.0f, 0.0f, UnitPercent, {});
+        add(SampleEnd, "SampleEnd", 0.0f, 100.0f, 100.0f, UnitPercent, {});
+        add(SampleLoopStart, "SampleLoopStart", 0.0f, 100.0f, 20.0f, UnitPercent, {});
+        add(SampleLoopMode, "SampleLoopMode", 0.0f, 2.0f, 0.0f, UnitInteger, { NotSmoothed });
+        add(SampleLoopOn, "SampleLoopOn", 0.0f, 1.0f, 0.0f, UnitOnOff, { NotSmoothed });
+        add(SampleCrossfade, "SampleCrossfade", 0.0f, 100.0f, 50.0f, UnitPercent, {});
     }
 
     std::vector<int64_t> getFavourites() override { return {}; }

@@ -90,7 +90,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
-    // The editor comes with its own work; until then the host shows no window of ours.
+    // None of its own: a subclass that makes an editor (createEditor) says so.
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;

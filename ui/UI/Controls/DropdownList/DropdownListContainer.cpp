@@ -10,13 +10,14 @@
 
 namespace
 {
-// "SawDown" as "Saw Down": a space before every capital but the first character.
+// "SawDown" as "Saw Down": a space before every capital but the first character, unless one is
+// there already ("Hard Clip" stays as it is, not "Hard  Clip").
 juce::String spacedBeforeCapitals(const std::string& text)
 {
     juce::String spaced;
     for (size_t i = 0; i < text.size(); ++i)
     {
-        if (i > 0 && text[i] >= 'A' && text[i] <= 'Z')
+        if (i > 0 && text[i] >= 'A' && text[i] <= 'Z' && text[i - 1] != ' ')
             spaced << ' ';
         spaced << juce::String::charToString((juce::juce_wchar) (unsigned char) text[i]);
     }

@@ -11,7 +11,7 @@
 
 namespace
 {
-class SimpleCurveContainerTest : public DisplayControlTest
+class SimpleCurveContainerTest : public ViewControlTest
 {
 protected:
     enum Form

@@ -92,9 +92,10 @@ TEST_F(DropdownListContainerTest, ListsTheParametersOwnNamesOrItsTitlesSpacedBef
         EXPECT_EQ(entries[(size_t) i].text, steps[i]);
     }
 
-    // A display-only parameter names nothing: the titles, a space before each capital but the first.
+    // A display-only parameter names nothing: the titles, a space before each capital but the first
+    // where none stands already.
     DropdownListContainer titled(parameter<ParameterUI>("Lfo1Meter"), "", { "LowPass", "HP", "Hard Clip", "" }, {});
-    EXPECT_EQ(titled.getItemTexts(), juce::StringArray({ "Low Pass", "H P", "Hard  Clip", "" }));
+    EXPECT_EQ(titled.getItemTexts(), juce::StringArray({ "Low Pass", "H P", "Hard Clip", "" }));
 
     // Later titles stay as given; headings take no id.
     titled.setTitles(std::vector<std::string> { "LowPass", "HP" });

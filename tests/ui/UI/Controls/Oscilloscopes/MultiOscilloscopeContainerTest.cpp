@@ -29,7 +29,7 @@ struct Curves
     float rate = 5.0f;
 };
 
-class MultiOscilloscopeContainerTest : public DisplayControlTest
+class MultiOscilloscopeContainerTest : public ViewControlTest
 {
 protected:
     std::unique_ptr<MultiOscilloscopeContainer> make()

@@ -10,7 +10,7 @@
 
 namespace
 {
-class PhaserViewContainerTest : public DisplayControlTest
+class PhaserViewContainerTest : public ViewControlTest
 {
 protected:
     std::unique_ptr<PhaserViewContainer> make()

@@ -10,7 +10,7 @@
 // the Wavetable folder): the symmetry switch, the flat grid and the owner's second change flag.
 namespace
 {
-class TableWaveshaperViewContainerTest : public DisplayControlTest
+class TableWaveshaperViewContainerTest : public ViewControlTest
 {
 protected:
     std::unique_ptr<TableWaveshaperViewContainer> make()

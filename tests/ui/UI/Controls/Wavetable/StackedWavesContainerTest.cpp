@@ -88,7 +88,7 @@ struct TableWaveshaperKind
 };
 
 template <typename Kind>
-class StackedWavesContainerTest : public DisplayControlTest
+class StackedWavesContainerTest : public ViewControlTest
 {
 protected:
     using View = typename Kind::View;
