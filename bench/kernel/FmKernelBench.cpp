@@ -229,4 +229,65 @@ void BM_KernelNoteOnBurst(benchmark::State& state)
     });
 }
 BENCHMARK(BM_KernelNoteOnBurst);
+
+// The call that starts a 14-note chord on idle voices against a steady call of the same chord, in
+// the same patch (the drive on): starting notes should cost no more than playing them. Only the
+// measured call is timed; between the note-on calls the notes are released, quickly, and the
+// voices left to fall idle.
+void BM_KernelChordCall(benchmark::State& state)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    const bool noteOn = state.range(0) != 0;
+    Instrument i;
+    i.set(80, 1.0f);
+    i.set(81, 12.0f);
+    for (int32_t release : { 40, 51, 62, 73 }) // the operators' release times
+        i.set(release, 1.0f);
+    i.run(128, 10);
+    if (!noteOn)
+    {
+        i.chord(voices);
+        i.run(128, 400);
+        measure(state, i, 128, voices);
+        return;
+    }
+    auto sounding = [&i] {
+        size_t n = 0;
+        for (size_t v = 0; v < voices; ++v)
+            n += i.kernel.getVoiceManager().getVoice(v).computing ? 1 : 0;
+        return n;
+    };
+    size_t call = 0;
+    double seconds = 0.0;
+    size_t allocated = 0, started = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        i.chord(voices, (uint8_t) (40 + call++ % 12));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const AllocationCounter counter;
+        i.kernel.process(128, 0, 0);
+        allocated += counter.count();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(i.left.data());
+        state.PauseTiming();
+        started += sounding();
+        for (size_t v = 0; v < 128; ++v)
+        {
+            const uint8_t off[3] = { 0x80, (uint8_t) v, 0 };
+            i.kernel.handleMIDIEvent(off, 3, ++i.clock, 0);
+        }
+        for (int idle = 0; idle < 100 && sounding() > 0; ++idle)
+            i.run(128, 1);
+        state.ResumeTiming();
+    }
+    // Timed around the call alone: pausing the benchmark's own clock costs more than it measures.
+    const double samples = (double) state.iterations() * 128.0;
+    state.counters["ns/voice-sample"] = seconds * 1e9 / (samples * (double) voices);
+    state.counters["core%"] = seconds / (samples / rate) * 100.0;
+    state.counters["allocs"] = (double) allocated;
+    state.counters["voices"] = (double) started / (double) state.iterations();
+}
+BENCHMARK(BM_KernelChordCall)->ArgName("noteOn")->Arg(0)->Arg(1);
 } // namespace

@@ -104,6 +104,7 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
                 selectableIds.push_back((*found)->id);
         }
     }
+    selectorBits.assign(selectors.size(), 0);
     std::sort(selectableIds.begin(), selectableIds.end());
     selectableIds.erase(std::unique(selectableIds.begin(), selectableIds.end()), selectableIds.end());
 
@@ -295,8 +296,30 @@ std::vector<std::pair<Parameter*, float>> DSPKernel::randomize()
 void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std::vector<ParameterElement>& elements)
 {
     if (!displayFeedback.load(std::memory_order_relaxed) || parameters == nullptr)
+    {
+        lastWalk.valid = false;
         return;
+    }
     const size_t ids = parameters->getIdCount();
+
+    // Most blocks of a resting instrument change nothing the walk reads. A copy written in the
+    // block before the last still read as the copy then and reads as its ramp now, hence the
+    // two revisions.
+    bool same = lastWalk.valid && lastWalk.buffers == &buffers && lastWalk.elements == elements.data()
+                && lastWalk.elementCount == elements.size();
+    for (size_t s = 0; s < selectors.size(); ++s)
+    {
+        const float latest = parameterHandOver.latest(selectors[s]->id);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &latest, sizeof bits);
+        same = same && bits == selectorBits[s];
+        selectorBits[s] = bits;
+    }
+    const uint64_t revision = buffers.getRevision();
+    same = same && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore;
+    lastWalk = { &buffers, elements.data(), elements.size(), revision, lastWalk.revision, true };
+    if (same)
+        return;
 
     // A parameter that a selector can point at is modulated only while one does: it starts
     // unmarked every block, or a selector moving away would leave its mark behind for good.

@@ -162,6 +162,18 @@ private:
     std::vector<int32_t> selectableIds;
     std::vector<Parameter*> selectors;
     std::vector<std::vector<int32_t>> selectorTargets; // per selector: the bound id of each entry
+    // What the last two walks read: a walk over the same list, the same selector values and two
+    // blocks in which the buffer list moved nothing would store what the last one stored.
+    struct Walk
+    {
+        const ParameterBufferList* buffers = nullptr;
+        const ParameterElement* elements = nullptr;
+        size_t elementCount = 0;
+        uint64_t revision = 0;
+        uint64_t revisionBefore = 0;
+        bool valid = false;
+    } lastWalk;
+    std::vector<uint32_t> selectorBits; // the selectors' latest values as the last walk read them
 
     std::atomic<bool> displayFeedback { true };
 

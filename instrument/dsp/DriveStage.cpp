@@ -37,17 +37,60 @@ bool DriveStage::setAlgorithm(float value) noexcept
 void DriveStage::process(float* out, unsigned long frames, const float* drive, WaveshaperParameters shape,
                          const float* blend)
 {
-    if (!on)
+    process(out, frames, ParameterInput::fromBuffer(drive), shape, ParameterInput::fromBuffer(blend));
+}
+
+void DriveStage::process(float* out, unsigned long frames, ParameterInput drive, WaveshaperParameters shape,
+                         ParameterInput blend)
+{
+    SignalProcessing::BiquadLane postFilter;
+    if (!begin(out, frames, drive, shape, postFilter))
         return;
+    const bool postFiltered = postFilter.first != nullptr;
+    if (postFiltered)
+        SP::biquadLanes(&postFilter, 1, frames);
+    finish(out, frames, blend, postFiltered);
+}
+
+bool DriveStage::begin(float* out, unsigned long frames, ParameterInput drive, const WaveshaperParameters& shape,
+                       SignalProcessing::BiquadLane& postFilter)
+{
+    postFilter = {};
+    if (!on)
+        return false;
     float* driven = driveBlock.get();
     SP::copy(out, driven, frames);
-    gain->process(driven, frames, drive);
+    gain->process(driven, frames, GainParameters { drive });
     if (!prepared)
     {
         waveshaper->prepare(shape);
         prepared = true;
     }
-    waveshaper->process(driven, frames, 0, shape);
+    waveshaper->shape(driven, frames, shape);
+    waveshaper->postFilterLane(driven, 0, postFilter);
+    return true;
+}
+
+void DriveStage::finish(float* out, unsigned long frames, ParameterInput blend, bool postFiltered)
+{
+    float* driven = driveBlock.get();
+    if (postFiltered)
+        waveshaper->finishPostFilter(0);
     SP::tanh(driven, driven, frames);
     mixer->process(out, driven, out, frames, blend);
+}
+
+bool DriveStage::preparationLane(const WaveshaperParameters& shape, SignalProcessing::BiquadLane& lane)
+{
+    if (!on || prepared)
+        return false;
+    waveshaper->beginPreparation(shape);
+    lane = waveshaper->preparationLane(0);
+    return true;
+}
+
+void DriveStage::finishPreparation() noexcept
+{
+    waveshaper->finishPreparation(0);
+    prepared = true;
 }

@@ -28,6 +28,21 @@ public:
     // Replaces frames samples of out with the blend of out (dry) and its driven copy (wet). Does
     // nothing while the stage is off. drive: decibels; blend: percent wet.
     void process(float* out, unsigned long frames, const float* drive, WaveshaperParameters shape, const float* blend);
+    // The same with inputs that may be marked held (ParameterInput::held).
+    void process(float* out, unsigned long frames, ParameterInput drive, WaveshaperParameters shape,
+                 ParameterInput blend);
+
+    // process in steps, so that the waveshapers' post filters of many voices run side by side
+    // (SignalProcessing::biquadLanes): begin answers whether the stage is on; then the post
+    // filter's lane runs, when begin gave one (postFilter.first is then set), and finish completes
+    // the block. The waveshaper is prepared first when it has not been (see preparationLane).
+    bool begin(float* out, unsigned long frames, ParameterInput drive, const WaveshaperParameters& shape,
+               SignalProcessing::BiquadLane& postFilter);
+    void finish(float* out, unsigned long frames, ParameterInput blend, bool postFiltered);
+    // Waveshaper::prepare in steps, for a stage that is on and not prepared (false otherwise): the
+    // lane runs Waveshaper::preparationFrames samples, then finishPreparation.
+    bool preparationLane(const WaveshaperParameters& shape, SignalProcessing::BiquadLane& lane);
+    void finishPreparation() noexcept;
 
     bool on = false;
     // Once the waveshaper has settled on the current shape; a voice that falls idle clears it, so

@@ -20,11 +20,16 @@ DryWet::~DryWet() = default;
 
 void DryWet::process(const float* dry, const float* wet, float* out, unsigned long frames, const float* mixPercent)
 {
+    process(dry, wet, out, frames, ParameterInput::fromBuffer(mixPercent));
+}
+
+void DryWet::process(const float* dry, const float* wet, float* out, unsigned long frames, ParameterInput mix)
+{
     if (frames == 0)
         return;
-    float low, high;
-    SP::minMax(mixPercent, &low, &high, frames);
-    if (low == high)
+    const float* mixPercent = mix.buffer;
+    float low = mix.value;
+    if (mix.held || SP::steady(mixPercent, &low, frames))
     {
         // A steady mix, the usual case, needs its two gains once.
         const float m = std::min(std::max(low * 0.01f, 0.0f), 1.0f);

@@ -19,6 +19,8 @@ public:
 
     // out may be dry or wet.
     void process(const float* dry, const float* wet, float* out, unsigned long frames, const float* mixPercent);
+    // The same with a mix that may be marked held (ParameterInput::held), which spares looking.
+    void process(const float* dry, const float* wet, float* out, unsigned long frames, ParameterInput mixPercent);
 
     bool twoSided = true;
     bool powerCurve = true;

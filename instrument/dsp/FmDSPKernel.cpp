@@ -261,10 +261,8 @@ void FmDSPKernel::renderVoices(float* const* outputs, size_t channels, size_t fr
         for (size_t i = 0; i < FmPolySynth::voiceCount; ++i)
         {
             FmMonoSynth& voice = voiceManager->getVoice(i);
-            if (!voice.computing)
-                continue;
-            voice.process(work, frames, c);
-            SP::add(out, work, out, frames);
+            if (voice.computing)
+                voice.addTo(out, work, frames, c);
         }
         SP::mul_s(out, voiceManager->outputGain, out, frames);
     }
@@ -307,7 +305,7 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
         float* out = outputs[c];
         if (out == nullptr)
             continue;
-        outputGain->process(out, frames, block(Volume));
+        outputGain->process(out, frames, GainParameters { parameterBuffers.getReadInput(0, Volume) });
         SP::mul_s(out, outputHeadroom, out, frames);
         peakMeter->process(out, frames, c, ProcessBlockParameters {});
         setFeedbackValue(Peak, c, peakMeter->getPeak(c));

@@ -1,6 +1,9 @@
 #include "instrument/dsp/FmGenerator.h"
 
+#include <cstring>
+
 #include "dsp/Common/Assert.h"
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 #include "instrument/dsp/FmParameterIds.h"
@@ -65,6 +68,12 @@ const float* FmGenerator::block(size_t id) noexcept
     return b != nullptr ? b : silence;
 }
 
+ParameterInput FmGenerator::input(size_t id) noexcept
+{
+    const ParameterInput in = buffers != nullptr ? buffers->getReadInput(voice, id) : ParameterInput {};
+    return in.useBuffer ? in : ParameterInput::fromHeldBuffer(silence);
+}
+
 const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept
 {
     float selection = 0.0f;
@@ -76,27 +85,88 @@ const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept
 
 void FmGenerator::render(float* out, unsigned long frames)
 {
+    FmOperator::FeedbackLane lane = beginRender(frames);
+    FmOperator::renderFeedback(&lane, 1, frames);
+    finishRender(lane, out, frames);
+}
+
+FmOperatorParameters FmGenerator::operatorParameters(size_t op, const float* modulation) noexcept
+{
+    FmOperatorParameters p;
+    p.pitch = pitch != nullptr ? pitch : silence;
+    p.pitchHeld = sharedPitchHeld;
+    auto take = [this](size_t id, const float*& block, bool& held) {
+        const ParameterInput in = input(id);
+        block = in.buffer;
+        held = in.held;
+    };
+    if (operators[op]->fixed)
+    {
+        take(operatorParameterId(op, FixedFrequency), p.fixedFrequency, p.fixedFrequencyHeld);
+        take(operatorParameterId(op, Multiplier), p.multiplier, p.multiplierHeld);
+    }
+    else
+    {
+        take(operatorParameterId(op, Coarse), p.coarse, p.coarseHeld);
+        take(operatorParameterId(op, Fine), p.fine, p.fineHeld);
+    }
+    take(operatorParameterId(op, Volume), p.volume, p.volumeHeld);
+    p.modulation = modulation;
+    if (op == algorithm->feedbackOperator)
+        take(FmParameterId::Feedback, p.feedback, p.feedbackHeld);
+    p.pitchFrequency = sharedPitch ? pitchFrequencyBlock.get() : nullptr;
+    return p;
+}
+
+FmOperator::FeedbackLane FmGenerator::beginRender(unsigned long frames)
+{
     // Read once: a change of "Algorithm" takes effect at the next block.
-    const FmAlgorithm& algorithm = currentAlgorithm();
-    const float* pitchBlock = pitch != nullptr ? pitch : silence;
+    algorithm = &currentAlgorithm();
 
     // The operators that follow the note share one pitch-to-frequency block: one exponential per
     // sample for the voice, or one for the block while the pitch is held.
-    bool sharedPitch = false;
+    sharedPitch = false;
     for (const auto& op : operators)
         sharedPitch = sharedPitch || !op->fixed;
-    if (sharedPitch)
+    const float* pitchBlock = pitch != nullptr ? pitch : silence;
+    sharedPitchHeld = pitchHeld || KrelixDSP::isConstantBlock(pitchBlock, frames);
+    if (sharedPitch && !sharedPitchHeld)
+    {
         FmVoice::pitchFrequency(pitchBlock, pitchFrequencyBlock.get(), frames);
+        heldPitchFrames = 0;
+    }
+    else if (sharedPitch)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, pitchBlock, sizeof bits);
+        if (heldPitchFrames == 0 || bits != heldPitchBits)
+        {
+            heldPitchHz = FmVoice::heldPitchFrequency(pitchBlock[0]);
+            heldPitchBits = bits;
+            heldPitchFrames = 0;
+        }
+        KrelixDSP::fillHeld(pitchFrequencyBlock.get(), heldPitchFrames, heldPitchHz, frames);
+    }
+
+    // The feedback operator has no modulator of its own, so its loop can run before the others.
+    const size_t op = algorithm->feedbackOperator;
+    return operators[op]->prepareFeedback(outputs[op].get(), frames, 0, operatorParameters(op, nullptr));
+}
+
+void FmGenerator::finishRender(const FmOperator::FeedbackLane& lane, float* out, unsigned long frames)
+{
+    operators[algorithm->feedbackOperator]->finishFeedback(lane, 0);
 
     // Highest operator first: every modulator has a higher index than what it modulates, so its
     // output for this block is ready when it is needed, and a modulator shared by several
     // operators is rendered once.
     for (size_t op = FmAlgorithm::operatorCount; op-- > 0;)
     {
-        const bool feedback = op == algorithm.feedbackOperator;
-        const FmAlgorithm::OperatorList& modulators = algorithm.modulatorsOf(op);
+        if (op == algorithm->feedbackOperator)
+            continue;
+        const FmAlgorithm::OperatorList& modulators = algorithm->modulatorsOf(op);
         const float* modulation = nullptr;
-        if (!feedback && !modulators.empty())
+        if (!modulators.empty())
         {
             if (modulators.size() == 1)
             {
@@ -111,22 +181,11 @@ void FmGenerator::render(float* out, unsigned long frames)
                 modulation = sum;
             }
         }
-
-        FmOperatorParameters p;
-        p.pitch = pitchBlock;
-        p.coarse = block(operatorParameterId(op, Coarse));
-        p.fine = block(operatorParameterId(op, Fine));
-        p.fixedFrequency = block(operatorParameterId(op, FixedFrequency));
-        p.multiplier = block(operatorParameterId(op, Multiplier));
-        p.modulation = modulation;
-        p.volume = block(operatorParameterId(op, Volume));
-        p.feedback = feedback ? block(FmParameterId::Feedback) : nullptr;
-        p.pitchFrequency = sharedPitch ? pitchFrequencyBlock.get() : nullptr;
-        operators[op]->process(outputs[op].get(), frames, 0, p);
+        operators[op]->process(outputs[op].get(), frames, 0, operatorParameters(op, modulation));
     }
 
     // The carriers' plain sum: algorithm 10 adds all four at full level.
-    const FmAlgorithm::OperatorList& carriers = algorithm.carriers;
+    const FmAlgorithm::OperatorList& carriers = algorithm->carriers;
     SP::copy(outputs[carriers[0]].get(), out, frames);
     for (size_t c = 1; c < carriers.size(); ++c)
         SP::add(out, outputs[carriers[c]].get(), out, frames);

@@ -46,8 +46,13 @@ public:
     // The shared table the "Algorithm" value indexes; FmAlgorithm::table() until set. Read, never
     // copied, on the audio thread.
     void setAlgorithms(const std::vector<FmAlgorithm>* table) noexcept;
-    // The voice's pitch block in semitones, set at the start of every block.
-    void setPitch(const float* pitchBlock) noexcept { pitch = pitchBlock; }
+    // The voice's pitch block in semitones, set at the start of every block; held when the caller
+    // knows it holds one value throughout.
+    void setPitch(const float* pitchBlock, bool held = false) noexcept
+    {
+        pitch = pitchBlock;
+        pitchHeld = held;
+    }
 
     // The routing of this block: the entry the first sample of the voice's "Algorithm" block
     // selects (truncated and kept inside the table), entry 0 while there is no such block.
@@ -57,6 +62,13 @@ public:
     // operators' envelopes for the block must have been prepared.
     void render(float* out, unsigned long frames);
 
+    // The same in steps, so that the voice manager can run the feedback loops of all its voices
+    // side by side (FmOperator::renderFeedback): beginRender reads the block's algorithm and
+    // prepares the feedback operator's lane; finishRender keeps what the lane left and renders
+    // the other operators and the carriers' sum.
+    FmOperator::FeedbackLane beginRender(unsigned long frames);
+    void finishRender(const FmOperator::FeedbackLane& lane, float* out, unsigned long frames);
+
     FmOperator& getOperator(size_t op) noexcept { return *operators[op]; }
     const FmOperator& getOperator(size_t op) const noexcept { return *operators[op]; }
     const float* getOperatorOutput(size_t op) const noexcept { return outputs[op].get(); }
@@ -64,11 +76,24 @@ public:
 private:
     // The voice's block of that id, or a silent one while the buffer list has none.
     const float* block(size_t id) noexcept;
+    // The same as an input, marked held where the buffer list knows it holds one value.
+    ParameterInput input(size_t id) noexcept;
+    FmOperatorParameters operatorParameters(size_t op, const float* modulation) noexcept;
 
     ParameterBufferList* buffers = nullptr;
     size_t voice = 0;
     const float* pitch = nullptr;
+    bool pitchHeld = false;
     const std::vector<FmAlgorithm>* algorithms;
+    // The block's routing and whether an operator follows the pitch, from beginRender on.
+    const FmAlgorithm* algorithm = nullptr;
+    bool sharedPitch = false;
+    // Whether the block's pitch holds one value, and the pitch in Hz that then fills the shared
+    // block: notes mostly hold their pitch, and each new one costs an exponential.
+    bool sharedPitchHeld = false;
+    uint32_t heldPitchBits = 0;
+    float heldPitchHz = 0.0f;
+    size_t heldPitchFrames = 0; // leading samples of the shared block holding heldPitchHz
     std::array<std::unique_ptr<FmOperator>, FmAlgorithm::operatorCount> operators;
     std::array<std::unique_ptr<float[]>, FmAlgorithm::operatorCount> outputs;
     std::unique_ptr<float[]> modulationBlock;

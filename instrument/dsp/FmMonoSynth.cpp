@@ -1,7 +1,9 @@
 #include "instrument/dsp/FmMonoSynth.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 #include "instrument/dsp/BaseDestinations.h"
@@ -90,6 +92,7 @@ FmMonoSynth::FmMonoSynth()
     {
         lfos[i] = std::make_unique<Lfo>();
         lfoBlocks[i].reset(new float[SP::maxFrames]());
+        lfoOutputs[i] = lfoBlocks[i].get();
     }
     for (VelocityShaping& shaping : operatorVelocity)
         shaping.block.reset(new float[SP::maxFrames]());
@@ -221,6 +224,12 @@ const float* FmMonoSynth::readBlock(size_t id) noexcept
     return block != nullptr ? block : silence;
 }
 
+ParameterInput FmMonoSynth::readInput(size_t id) noexcept
+{
+    const ParameterInput input = buffers != nullptr ? buffers->getReadInput(voiceIndex, id) : ParameterInput {};
+    return input.useBuffer ? input : ParameterInput::fromHeldBuffer(silence);
+}
+
 void FmMonoSynth::clear()
 {
     generator->clear();
@@ -230,8 +239,13 @@ void FmMonoSynth::clear()
     events.clear();
     SP::clear(pitchBlock.get(), SP::maxFrames);
     SP::clear(retriggerBlock.get(), SP::maxFrames);
+    // The gate and velocity close with the blocks: a gate left held open would keep the voice
+    // sounding with no note to release it.
     SP::clear(gate.block.get(), SP::maxFrames);
     SP::clear(velocity.block.get(), SP::maxFrames);
+    retriggerEnd = 0;
+    gate.held = velocity.held = 0.0f;
+    gate.heldFrames = velocity.heldFrames = SP::maxFrames;
     currentNote.velocity = 0;
     quietSamples = 0;
     checkIsComputing();
@@ -239,6 +253,12 @@ void FmMonoSynth::clear()
 
 bool FmMonoSynth::isFinished()
 {
+    // Every operator at rest answers without the block's routing, which costs a parameter read.
+    bool resting = true;
+    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+        resting = resting && generator->getOperator(op).isFinished();
+    if (resting)
+        return true;
     for (uint64_t carrier : generator->currentAlgorithm().carriers)
         if (!generator->getOperator((size_t) carrier).isFinished())
             return false;
@@ -285,13 +305,51 @@ bool FmMonoSynth::checkIsComputing()
 void FmMonoSynth::process(float* out, unsigned long frames, unsigned long channel)
 {
     SP::copy(outputBlock.get(), out, frames);
-    volumeAndPan->process(out, frames, channel);
+    if (!neutralMix)
+        volumeAndPan->process(out, frames, channel);
+}
+
+void FmMonoSynth::resetVolumeAndPan(unsigned long frames)
+{
+    if (neutralFrames < frames)
+    {
+        volumeAndPan->reset(frames);
+        neutralFrames = frames;
+    }
+    // A neutral volume of 1 multiplies nothing away and a centred pan is skipped: the stage would
+    // hand the block back unchanged.
+    neutralMix = !volumeAndPan->isInDecibelMode();
+}
+
+void FmMonoSynth::addTo(float* out, float* work, unsigned long frames, unsigned long channel)
+{
+    const float* voice = outputBlock.get();
+    if (!neutralMix)
+    {
+        process(work, frames, channel);
+        voice = work;
+    }
+    SP::add(out, voice, out, frames);
 }
 
 void FmMonoSynth::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
 {
-    for (auto& lfo : lfos)
-        lfo->processContext(context, transport, offset);
+    // Kept for the LFOs until they run: most voices rest through most blocks. A tempo the host
+    // leaves out keeps the last it gave, as the LFOs keep it.
+    const float reported = (float) context.bpm;
+    if (!(reported > 0.0f && std::isfinite(reported)))
+        context.bpm = pendingContext.context.bpm;
+    pendingContext.context = context;
+    pendingContext.transport = transport;
+    pendingContext.offset = offset;
+    pendingContext.lfoBehind.fill(true);
+}
+
+void FmMonoSynth::applyContext(size_t lfo) noexcept
+{
+    if (pendingContext.lfoBehind[lfo])
+        lfos[lfo]->processContext(pendingContext.context, pendingContext.transport, pendingContext.offset);
+    pendingContext.lfoBehind[lfo] = false;
 }
 
 void FmMonoSynth::updateRetrigger()
@@ -326,8 +384,8 @@ const float* FmMonoSynth::sourceBlock(Source source, unsigned long frames) noexc
 {
     switch (source)
     {
-        case SourceLfo1: return lfoBlocks[0].get();
-        case SourceLfo2: return lfoBlocks[1].get();
+        case SourceLfo1: return lfoOutputs[0];
+        case SourceLfo2: return lfoOutputs[1];
         case SourceEnvelope: return envelopeBlock.get();
         case SourceMotion:
             if (dispatch)
@@ -343,38 +401,123 @@ const float* FmMonoSynth::sourceBlock(Source source, unsigned long frames) noexc
     return silence;
 }
 
+bool FmMonoSynth::isSourceHeld(Source source, unsigned long frames) const noexcept
+{
+    switch (source)
+    {
+        case SourceEnvelope: return envelopeHeldFrames >= frames;
+        case SourceMotion: return dispatch || motionBlock == nullptr;
+        case SourceModWheel: return modWheelHeld || modWheelBlock == nullptr;
+        case SourceTimbre: return isTimbreHeld(frames);
+        case SourcePressure: return isPressureHeld(frames);
+        default: return false;
+    }
+}
+
+ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept
+{
+    const ParameterInput v = velocityInput(frames);
+    float* block = shaping.block.get();
+    if (!v.held)
+    {
+        shapeVelocity(v.buffer, shaping.amount, block, frames);
+        shaping.heldFrames = 0;
+        return ParameterInput::fromBuffer(block);
+    }
+    // One sample through the same curve gives every sample's bits.
+    float shaped = 0.0f;
+    shapeVelocity(&v.value, shaping.amount, &shaped, 1);
+    KrelixDSP::fillHeld(block, shaping.heldFrames, shaped, frames);
+    return ParameterInput::fromHeldBuffer(block);
+}
+
+const ModulationDestination* FmMonoSynth::routedDestination(size_t slot) const noexcept
+{
+    const ModulationDestination& destination =
+        (*destinationLists[(size_t) slots[slot].list])[(size_t) nodes[slot].destinationIndex];
+    // "None" and unbound names route nowhere; most slots rest there.
+    if (destination.directBuffer == nullptr && (destination.bufferList == nullptr || destination.parameter == nullptr))
+        return nullptr;
+    // A parameter without per-voice copies hands out its ramp's own block, which every voice and,
+    // while the ramp rests, every later block reads again: modulation added there would pile up.
+    if (destination.parameter != nullptr && !destination.active)
+        return nullptr;
+    return &destination;
+}
+
+bool FmMonoSynth::readsLfo(size_t lfo) noexcept
+{
+    for (size_t slot : { lfoIds[lfo].firstSlot, lfoIds[lfo].firstSlot + 1 })
+        if (routedDestination(slot) != nullptr && buffers != nullptr
+            && buffers->getReadBuffer(voiceIndex, (size_t) slots[slot].amountId) != nullptr)
+            return true;
+    return false;
+}
+
 void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 {
     const Slot& s = slots[slot];
     ModulationNode& node = nodes[slot];
     const ModulationDestinationGroup& list = *destinationLists[(size_t) s.list];
-    const ModulationDestination& destination = list[(size_t) node.destinationIndex];
-    // "None" and unbound names route nowhere; most slots rest there.
-    if (destination.directBuffer == nullptr && (destination.bufferList == nullptr || destination.parameter == nullptr))
+    const ModulationDestination* routed = routedDestination(slot);
+    if (routed == nullptr)
         return;
-    // A parameter without per-voice copies hands out its ramp's own block, which every voice and,
-    // while the ramp rests, every later block reads again: modulation added there would pile up.
-    if (destination.parameter != nullptr && !destination.active)
-        return;
-    node.amount = buffers != nullptr ? buffers->getReadBuffer(voiceIndex, (size_t) s.amountId) : nullptr;
+    const ModulationDestination& destination = *routed;
+    const ParameterInput amount =
+        buffers != nullptr ? buffers->getReadInput(voiceIndex, (size_t) s.amountId) : ParameterInput {};
+    node.amount = amount.buffer;
+    node.amountHeld = amount.held;
     if (node.amount == nullptr)
         return;
-    ModulationHelper::processDestinations(node, frames, sourceBlock(s.source, frames), workBlock.get(), list,
-                                          slot == unipolarSlot, 1.0f);
+    const float* source = sourceBlock(s.source, frames);
+
+    // A parameter block no slot of this voice has moved yet, moved by the same source and amount
+    // as in a voice before: the same block comes out.
+    SharedModulations::Key key;
+    const bool shareable = sharedModulations != nullptr && destination.directBuffer == nullptr && frames > 0
+                           && buffers->isCopyStale(voiceIndex, (size_t) destination.parameter->id);
+    if (shareable)
+    {
+        const size_t id = (size_t) destination.parameter->id;
+        key = { slot, node.destinationIndex, source, node.amount, buffers->getReadBuffer(voiceIndex, id) };
+        if (const float* result = sharedModulations->find(key))
+        {
+            // A result that is the block as it was leaves the copy to its ramp.
+            if (result != key.parameter)
+                SP::copy(result, buffers->getBufferToOverwrite(voiceIndex, id), frames);
+            return;
+        }
+    }
+    const bool moved = ModulationHelper::processDestinations(node, frames, source, workBlock.get(), list,
+                                                             slot == unipolarSlot, 1.0f, isSourceHeld(s.source, frames));
+    if (shareable && moved)
+        sharedModulations->store(key, buffers->getReadBuffer(voiceIndex, (size_t) destination.parameter->id), frames);
+    else if (shareable)
+        sharedModulations->storeUnmoved(key);
+    if (moved && destination.directBuffer != nullptr && destination.directBuffer != pitchBlock.get())
+        forgetNeutralMix();
 }
 
-void FmMonoSynth::applyTimeRatio(unsigned long frames) noexcept
+void FmMonoSynth::applyTimeRatio() noexcept
 {
+    // The times read the buffer list alone. Where it has moved nothing through the last two runs
+    // and the blocks between, every read gives what the last run read and every fill would leave
+    // its copy as it is: the last run's times stand. (A copy made fresh just before the last run
+    // was read there and has gone stale since, hence two runs.)
+    if (buffers == nullptr)
+        return;
+    const uint64_t revision = buffers->getRevision();
+    timeRatioQuietRuns = revision == timeRatioRevision ? timeRatioQuietRuns + 1 : 0;
+    if (timeRatioQuietRuns >= 2)
+        return;
     const float ratio = firstValue(TimeRatio);
     for (size_t i = 0; i < timeRatioIds.size(); ++i)
     {
         ScaledTime& cache = scaledTimes[i];
         float time = 0.0f;
-        cache.present = buffers != nullptr && buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
+        cache.present = buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
         if (!cache.present)
             continue;
-        // Filled with one value below: refreshing the copy first would be wasted.
-        float* block = buffers->getBufferToOverwrite(voiceIndex, (size_t) timeRatioIds[i]);
         if (!(time == cache.time && ratio == cache.ratio))
         {
             float scaled = time;
@@ -391,8 +534,13 @@ void FmMonoSynth::applyTimeRatio(unsigned long frames) noexcept
             cache.ratio = ratio;
             cache.scaled = scaled;
         }
-        SP::fill(block, cache.scaled, frames);
+        // Most blocks fill in what the copy already holds.
+        buffers->fillCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
     }
+    // A refilled copy goes stale with the block: the count starts again.
+    if (buffers->getRevision() != revision)
+        timeRatioQuietRuns = 0;
+    timeRatioRevision = buffers->getRevision();
 }
 
 ADSR::ADSRParameters FmMonoSynth::envelopeTimes(Envelope envelope, size_t sustainId) noexcept
@@ -404,43 +552,92 @@ ADSR::ADSRParameters FmMonoSynth::envelopeTimes(Envelope envelope, size_t sustai
         return t.present ? ParameterInput::fromValue(t.scaled) : ParameterInput::fromBuffer(silence);
     };
     const size_t first = 3 * (size_t) envelope;
-    return { time(first), time(first + 1), ParameterInput::fromBuffer(readBlock(sustainId)), time(first + 2) };
+    return { time(first), time(first + 1), readInput(sustainId), time(first + 2) };
 }
 
 void FmMonoSynth::preProcessModulations(unsigned long frames)
+{
+    modulateBeforeEnvelopes(frames);
+    takeModulationEnvelope(modulationEnvelope->render(envelopeBlock.get(), frames, gateInput(frames),
+                                                      shapedVelocity(envelopeVelocity, frames), retriggerInput(),
+                                                      envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain)),
+                           frames);
+    for (size_t slot : envelopeSlots)
+        applySlot(slot, frames);
+}
+
+void FmMonoSynth::modulateBeforeEnvelopes(unsigned long frames)
 {
     for (size_t slot : performanceSlots)
         applySlot(slot, frames);
     for (size_t slot : motionSlots)
         applySlot(slot, frames);
+    applyTimeRatio();
+}
 
-    applyTimeRatio(frames);
+void FmMonoSynth::takeModulationEnvelope(const ParameterInput& level, unsigned long frames) noexcept
+{
+    if (level.useBuffer)
+        envelopeHeldFrames = 0;
+    else
+        KrelixDSP::fillHeld(envelopeBlock.get(), envelopeHeldFrames, level.value, frames);
+}
 
-    shapeVelocity(velocity.block.get(), envelopeVelocity.amount, envelopeVelocity.block.get(), frames);
-    modulationEnvelope->process(envelopeBlock.get(), frames, gate.block.get(), envelopeVelocity.block.get(),
-                                retriggerBlock.get(), envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain));
+size_t FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes, bool sounding)
+{
+    const ParameterInput gateSignal = gateInput(frames);
+    const ParameterInput retriggerSignal = retriggerInput();
+    lanes[0].take(*modulationEnvelope, envelopeBlock.get(), gateSignal, shapedVelocity(envelopeVelocity, frames),
+                  retriggerSignal, envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain));
+    if (!sounding)
+        return 1;
+    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+        generator->getOperator(op).envelopeLane(
+            lanes[1 + op], gateSignal, retriggerSignal, shapedVelocity(operatorVelocity[op], frames),
+            envelopeTimes((Envelope) (FirstOperatorTimes + op),
+                          FmGenerator::operatorParameterId(op, FmGenerator::AmpSustain)));
+    filterStage->envelopeLane(lanes[5], shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
+                              envelopeTimes(FilterEnvelopeTimes, FilterSustain));
+    return envelopeCount;
+}
+
+void FmMonoSynth::takeEnvelopes(const ADSR::Lane* lanes, unsigned long frames, bool sounding)
+{
+    takeModulationEnvelope(lanes[0].result, frames);
+    if (sounding)
+    {
+        for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
+            generator->getOperator(op).takeEnvelope(lanes[1 + op].result);
+        filterEnvelopeLevel = lanes[5].result;
+    }
     for (size_t slot : envelopeSlots)
         applySlot(slot, frames);
 }
 
-void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shared)
+void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shared, bool wholeBlock)
 {
     if (lfo >= lfoCount)
         return;
     const LfoIds& ids = lfoIds[lfo];
     float* block = lfoBlocks[lfo].get();
+    lfoOutputs[lfo] = block;
     if (shared == nullptr || shared == block)
     {
+        applyContext(lfo);
         Lfo& source = *lfos[lfo];
         source.syncRatio = firstValue(ids.syncRate);
         Lfo::LfoParameters p;
         p.rate = readBlock(ids.freeRate);
         p.phaseOffset = readBlock(ids.syncOffset);
-        source.process(block, frames, 0, p, retriggerBlock.get());
+        if (wholeBlock)
+            source.process(block, frames, 0, p, retriggerBlock.get());
+        else
+            source.processFirst(block, frames, p, retriggerBlock.get());
     }
     else
     {
-        SP::copy(shared, block, frames);
+        // Read where it lies: nothing writes it before this block ends.
+        lfoOutputs[lfo] = shared;
     }
     applySlot(ids.firstSlot, frames);
     applySlot(ids.firstSlot + 1, frames);
@@ -448,49 +645,132 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
 
 void FmMonoSynth::preProcess(unsigned long frames)
 {
-    const float* velocityBlock = velocity.block.get();
-    shapeVelocity(velocityBlock, filterVelocity.amount, filterVelocity.block.get(), frames);
-    for (VelocityShaping& shaping : operatorVelocity)
-        shapeVelocity(velocityBlock, shaping.amount, shaping.block.get(), frames);
+    FmOperator::FeedbackLane lane = beginRender(frames);
+    FmOperator::renderFeedback(&lane, 1, frames);
+    finishRender(lane, frames);
+}
 
+float* FmMonoSynth::vibratoPitch(unsigned long frames)
+{
     float* pitch = pitchBlock.get();
     if (vibratoBlock != nullptr)
         SP::mul_add(vibratoBlock, readBlock(VibratoAmount), pitch, pitch, frames);
     generator->setPitch(pitch);
+    return pitch;
+}
 
-    const float* gateBlock = gate.block.get();
-    const float* retriggerSignal = retriggerBlock.get();
+void FmMonoSynth::applyFilterEnvelope(unsigned long frames, const ParameterInput& level)
+{
+    filterStage->applyEnvelope(pitchBlock.get(), frames, readBlock(FilterEnvelope), readBlock(FilterKeyboard), level);
+}
+
+FmOperator::FeedbackLane FmMonoSynth::beginRenderAfterEnvelopes(unsigned long frames)
+{
+    vibratoPitch(frames);
+    applyFilterEnvelope(frames, filterEnvelopeLevel);
+    return generator->beginRender(frames);
+}
+
+FmOperator::FeedbackLane FmMonoSynth::beginRender(unsigned long frames)
+{
+    float* pitch = vibratoPitch(frames);
+
+    const ParameterInput gateSignal = gateInput(frames);
+    const ParameterInput retriggerSignal = retriggerInput();
     for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
     {
         const ADSR::ADSRParameters times =
             envelopeTimes((Envelope) (FirstOperatorTimes + op),
                           FmGenerator::operatorParameterId(op, FmGenerator::AmpSustain));
-        generator->getOperator(op).preProcessEnvelopes(gateBlock, retriggerSignal, operatorVelocity[op].block.get(),
-                                                      frames, times);
+        generator->getOperator(op).preProcessEnvelopes(gateSignal, retriggerSignal,
+                                                      shapedVelocity(operatorVelocity[op], frames), frames, times);
     }
 
     FilterEnvelopeParameters filterEnvelope;
     filterEnvelope.amount = readBlock(FilterEnvelope);
     filterEnvelope.keyTracking = readBlock(FilterKeyboard);
     filterEnvelope.adsr = envelopeTimes(FilterEnvelopeTimes, FilterSustain);
-    filterStage->preProcessEnvelope(pitch, filterVelocity.block.get(), gateBlock, retriggerSignal, frames,
-                                    filterEnvelope, nullptr);
+    filterStage->preProcessEnvelope(pitch, shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
+                                    frames, filterEnvelope, nullptr);
 
-    float* output = outputBlock.get();
-    generator->render(output, frames);
+    return generator->beginRender(frames);
+}
 
-    if (driveStage->on)
+void FmMonoSynth::finishRender(const FmOperator::FeedbackLane& lane, unsigned long frames)
+{
+    SignalProcessing::BiquadLane filter;
+    auto run = [&filter](unsigned long n) {
+        if (filter.first != nullptr)
+            SP::biquadLanes(&filter, 1, n);
+    };
+    drivePreparationLane(filter);
+    if (filter.first != nullptr)
     {
-        WaveshaperParameters shape;
-        shape.strength = ParameterInput::fromBuffer(readBlock(WaveshaperStrength));
-        shape.sineAmount = ParameterInput::fromBuffer(readBlock(WaveshaperDepth));
-        shape.sineFrequency = ParameterInput::fromBuffer(readBlock(WaveshaperPeriod));
-        shape.offset = ParameterInput::fromBuffer(readBlock(WaveshaperOffset));
-        driveStage->process(output, frames, readBlock(Drive), shape, readBlock(WaveshaperBlend));
+        run(Waveshaper::preparationFrames);
+        finishDrivePreparation();
     }
+    renderUntilDriveFilter(lane, frames, filter);
+    run(frames);
+    renderUntilFilter(frames, filter);
+    run(frames);
+    const bool laned = filterLane(frames, filter);
+    if (laned)
+        run(frames);
+    finishOutput(frames, laned);
+}
 
-    if (float* cutoff = parameterBlock(FilterCutoff))
-        filterStage->process(output, frames, 0, { cutoff, readBlock(FilterResonance), false });
+WaveshaperParameters FmMonoSynth::driveShape() noexcept
+{
+    WaveshaperParameters shape;
+    shape.strength = readInput(WaveshaperStrength);
+    shape.sineAmount = readInput(WaveshaperDepth);
+    shape.sineFrequency = ParameterInput::fromBuffer(readBlock(WaveshaperPeriod));
+    shape.offset = ParameterInput::fromBuffer(readBlock(WaveshaperOffset));
+    return shape;
+}
+
+void FmMonoSynth::drivePreparationLane(SignalProcessing::BiquadLane& lane)
+{
+    lane = {};
+    if (driveStage->on && !driveStage->prepared)
+        driveStage->preparationLane(driveShape(), lane);
+}
+
+void FmMonoSynth::finishDrivePreparation() noexcept { driveStage->finishPreparation(); }
+
+void FmMonoSynth::renderUntilDriveFilter(const FmOperator::FeedbackLane& lane, unsigned long frames,
+                                         SignalProcessing::BiquadLane& driveFilter)
+{
+    float* output = outputBlock.get();
+    generator->finishRender(lane, output, frames);
+    driving = driveStage->on && driveStage->begin(output, frames, readInput(Drive), driveShape(), driveFilter);
+    driveFiltered = driveFilter.first != nullptr;
+}
+
+void FmMonoSynth::renderUntilFilter(unsigned long frames, SignalProcessing::BiquadLane& smoothing)
+{
+    float* output = outputBlock.get();
+    if (driving)
+        driveStage->finish(output, frames, readInput(WaveshaperBlend), driveFiltered);
+    smoothing = {};
+    // The stage writes the cutoff it filters with back into the voice's block, for the display:
+    // a stage switched off leaves the block as its ramp holds it.
+    float* cutoff = filterStage->isEnabled() ? parameterBlock(FilterCutoff) : nullptr;
+    filtering = cutoff != nullptr
+                && filterStage->begin(output, frames, 0, { cutoff, readBlock(FilterResonance), false }, smoothing);
+}
+
+bool FmMonoSynth::filterLane(unsigned long frames, SignalProcessing::BiquadLane& lane)
+{
+    lane = {};
+    return filtering && filterStage->beginFilter(frames, lane);
+}
+
+void FmMonoSynth::finishOutput(unsigned long frames, bool filterLaneRan)
+{
+    if (filterLaneRan)
+        filterStage->finishFilter();
+    const float* output = outputBlock.get();
     size_t quiet = 0;
     while (quiet < frames && std::fabs(output[frames - 1 - quiet]) <= silentOutput)
         ++quiet;

@@ -17,6 +17,7 @@
 #include "instrument/dsp/EModulator.h"
 #include "instrument/dsp/FmGenerator.h"
 #include "instrument/dsp/MonoSynth.h"
+#include "instrument/dsp/SharedModulations.h"
 
 // One voice of the instrument: its note through four FM operators in the current algorithm, the
 // drive stage and the filter stage, then volume and pan per output channel. It owns the modulation
@@ -25,7 +26,8 @@
 //
 // Per block, on the audio thread, the voice manager runs: checkIsComputing, preProcessNotesBuffer
 // (while computing), the pitch offset into the pitch block, VolumeAndPanStage::reset,
-// preProcessModulations, processLfo for LFO 1 then LFO 2, preProcess, and process per channel.
+// preProcessModulations, processLfo for LFO 1 then LFO 2, preProcess (or beginRender and
+// finishRender), and process per channel.
 // The voice writes modulation into its blocks of the parameters it modulates: those parameters
 // must have per-voice copies in the buffer list.
 class FmMonoSynth : public MonoSynth
@@ -66,6 +68,7 @@ public:
     {
         float amount = 0.0f;
         std::unique_ptr<float[]> block;
+        size_t heldFrames = 0; // leading samples known to hold block[0] (KrelixDSP::fillHeld)
     };
 
     FmMonoSynth();
@@ -91,11 +94,49 @@ public:
     // The performance controllers, the motion sequencer, the time ratio and the modulation
     // envelope, in that order, each into its slots.
     void preProcessModulations(unsigned long frames);
+
+    // preProcessModulations and beginRender around the voice's envelopes, so that the voice
+    // manager runs the envelopes of all its voices side by side (ADSR::renderLanes):
+    // modulateBeforeEnvelopes (the performance controllers, the motion sequencer, the time ratio),
+    // envelopeLanes, takeEnvelopes once the lanes have run (then the modulation envelope's slots),
+    // and, after the LFOs, beginRenderAfterEnvelopes in place of beginRender. The envelopes take
+    // nothing the slots between move.
+    static constexpr size_t envelopeCount = 6; // the modulation envelope, the operators', the filter's
+    void modulateBeforeEnvelopes(unsigned long frames);
+    // A voice that does not sound runs its modulation envelope alone: envelopeLanes answers the
+    // number of lanes it handed out.
+    size_t envelopeLanes(unsigned long frames, KrelixDSP::ADSR::Lane* lanes, bool sounding);
+    void takeEnvelopes(const KrelixDSP::ADSR::Lane* lanes, unsigned long frames, bool sounding);
+    FmOperator::FeedbackLane beginRenderAfterEnvelopes(unsigned long frames);
     // One LFO into its block, then its two slots. With shared null the voice renders its own LFO;
-    // otherwise the block is a copy of shared (voice 0's, when the LFOs follow voice 0).
-    void processLfo(size_t lfo, unsigned long frames, const float* shared);
+    // otherwise its LFO block is shared itself (voice 0's, when the LFOs follow voice 0), which
+    // must hold until the block ends. Without wholeBlock only the block's first sample is written
+    // (for the meters): for an LFO whose block no slot reads.
+    void processLfo(size_t lfo, unsigned long frames, const float* shared, bool wholeBlock = true);
+    // Whether a slot of that LFO reads its block in this block.
+    bool readsLfo(size_t lfo) noexcept;
     // Renders the block into the voice's output block.
     void preProcess(unsigned long frames);
+    // preProcess in two steps around the loop of the feedback operator, which the voice manager
+    // runs for all its voices at once (FmOperator::renderFeedback).
+    FmOperator::FeedbackLane beginRender(unsigned long frames);
+    void finishRender(const FmOperator::FeedbackLane& lane, unsigned long frames);
+
+    // finishRender in steps, so that the voice manager runs the biquad filters of all its voices
+    // side by side as well (SignalProcessing::biquadLanes). A step that hands out a lane sets its
+    // first section where there is a filter to run; the lane runs before the next step. The
+    // waveshaper's preparation, when the drive has not prepared it, runs first:
+    // drivePreparationLane (over Waveshaper::preparationFrames samples), finishDrivePreparation.
+    // Then renderUntilDriveFilter, renderUntilFilter (the cutoff's smoothing), filterLane (true
+    // with the filter's lane for the block; false when the filter is off or has run already) and
+    // finishOutput, told whether the filter's lane ran.
+    void drivePreparationLane(SignalProcessing::BiquadLane& lane);
+    void finishDrivePreparation() noexcept;
+    void renderUntilDriveFilter(const FmOperator::FeedbackLane& lane, unsigned long frames,
+                                SignalProcessing::BiquadLane& driveFilter);
+    void renderUntilFilter(unsigned long frames, SignalProcessing::BiquadLane& smoothing);
+    bool filterLane(unsigned long frames, SignalProcessing::BiquadLane& lane);
+    void finishOutput(unsigned long frames, bool filterLaneRan);
 
     // A selector value for a slot: rounded and kept inside the slot's list, whatever arrives.
     void setDestination(size_t slot, float value) noexcept;
@@ -105,14 +146,31 @@ public:
     FmGenerator& getGenerator() noexcept { return *generator; }
     FilterStage& getFilterStage() noexcept { return *filterStage; }
     DriveStage& getDriveStage() noexcept { return *driveStage; }
-    Lfo& getLfo(size_t lfo) noexcept { return *lfos[lfo]; }
+    // Up to date with the last context given.
+    Lfo& getLfo(size_t lfo) noexcept
+    {
+        applyContext(lfo);
+        return *lfos[lfo];
+    }
     KrelixDSP::ADSR& getModulationEnvelope() noexcept { return *modulationEnvelope; }
-    VolumeAndPanStage& getVolumeAndPan() noexcept { return *volumeAndPan; }
+    // For writing into its blocks: the voice no longer counts on them being neutral.
+    VolumeAndPanStage& getVolumeAndPan() noexcept
+    {
+        forgetNeutralMix();
+        return *volumeAndPan;
+    }
+    // VolumeAndPanStage::reset for the coming block; blocks that no modulation moved since the
+    // last reset are left as they are.
+    void resetVolumeAndPan(unsigned long frames);
+    // process for one channel added into out; work is scratch for the voice. A voice that no
+    // modulation moved in volume or pan adds its output block as it is: the stage would leave it
+    // unchanged.
+    void addTo(float* out, float* work, unsigned long frames, unsigned long channel);
     const ModulationDestinationGroup& getDestinations(EModulator list) const noexcept
     {
         return *destinationLists[(size_t) list];
     }
-    const float* getLfoBlock(size_t lfo) const noexcept { return lfoBlocks[lfo].get(); }
+    const float* getLfoBlock(size_t lfo) const noexcept { return lfoOutputs[lfo]; }
     const float* getEnvelopeBlock() const noexcept { return envelopeBlock.get(); }
     const float* getOutputBlock() const noexcept { return outputBlock.get(); }
     bool isBound() const noexcept { return bound; }
@@ -120,9 +178,12 @@ public:
     // Set by the voice manager every block; null is silence. Not owned.
     const float* vibratoBlock = nullptr;
     const float* modWheelBlock = nullptr;
+    bool modWheelHeld = false; // the mod wheel block holds one value throughout
     const float* motionBlock = nullptr;
     // The motion sequencer's value where the voice's note started, the source while dispatch is on.
     float heldMotionValue = 0.0f;
+    // The slots' results this block shares with the other voices; null shares nothing. Not owned.
+    SharedModulations* sharedModulations = nullptr;
     bool dispatch = false;
 
     VelocityShaping filterVelocity;   // "VelocityFiltersLevel"
@@ -136,11 +197,20 @@ private:
     float* parameterBlock(size_t id) noexcept;
     // The same, read-only, silent while the buffer list has none.
     const float* readBlock(size_t id) noexcept;
+    // readBlock as an input, marked held where the buffer list knows it holds one value.
+    ParameterInput readInput(size_t id) noexcept;
     // The same block's first sample, 0 for silence.
     float firstValue(size_t id) noexcept;
     const float* sourceBlock(Source source, unsigned long frames) noexcept;
+    // Whether that source's block holds one value throughout this block.
+    bool isSourceHeld(Source source, unsigned long frames) const noexcept;
+    // The velocity block shaped into shaping's block, marked held when the velocity is.
+    ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
+    // The destination a slot routes to, or null where it routes nowhere.
+    const ModulationDestination* routedDestination(size_t slot) const noexcept;
     void applySlot(size_t slot, unsigned long frames);
-    void applyTimeRatio(unsigned long frames) noexcept;
+    void applyTimeRatio() noexcept;
+    WaveshaperParameters driveShape() noexcept;
     // The envelopes in the order of their times in timeRatioIds.
     enum Envelope : size_t
     {
@@ -150,9 +220,24 @@ private:
     };
     // After the time ratio: the envelope's times of the block, and its sustain block.
     KrelixDSP::ADSR::ADSRParameters envelopeTimes(Envelope envelope, size_t sustainId) noexcept;
+    void takeModulationEnvelope(const ParameterInput& level, unsigned long frames) noexcept;
+    void applyFilterEnvelope(unsigned long frames, const ParameterInput& level);
+    float* vibratoPitch(unsigned long frames);
+
+    // The last context given, which each LFO takes when it next runs.
+    struct PendingContext
+    {
+        MusicalContextStruct context;
+        TransportStateStruct transport;
+        unsigned long offset = 0;
+        std::array<bool, lfoCount> lfoBehind {};
+    } pendingContext;
+    void applyContext(size_t lfo) noexcept;
 
     std::array<std::unique_ptr<Lfo>, lfoCount> lfos;
     std::array<std::unique_ptr<float[]>, lfoCount> lfoBlocks;
+    // The LFO blocks of the block: the voice's own, or the shared one it follows, read in place.
+    std::array<const float*, lfoCount> lfoOutputs {};
     std::array<ModulationNode, slotCount> nodes;
     ParameterList* parameterList = nullptr;
     const std::unique_ptr<FilterStage> filterStage;
@@ -166,8 +251,23 @@ private:
     const std::unique_ptr<VolumeAndPanStage> volumeAndPan;
     const std::unique_ptr<KrelixDSP::ADSR> modulationEnvelope;
     std::unique_ptr<float[]> envelopeBlock;
+    size_t envelopeHeldFrames = 0; // leading samples of envelopeBlock known to hold its first
+    ParameterInput filterEnvelopeLevel; // between takeEnvelopes and beginRenderAfterEnvelopes
     std::unique_ptr<float[]> outputBlock;
     std::unique_ptr<float[]> heldMotionBlock;
+    // Leading samples of the volume and pan blocks known to hold 1 and 0, and whether the stage
+    // is known to leave the block's output unchanged.
+    size_t neutralFrames = 0;
+    bool neutralMix = false;
+    // Between the steps of finishRender.
+    bool driving = false;
+    bool driveFiltered = false;
+    bool filtering = false;
+    void forgetNeutralMix() noexcept
+    {
+        neutralFrames = 0;
+        neutralMix = false;
+    }
     size_t quietSamples = 0; // at the end of the output so far, each below silentOutput
 
     // The envelope-time shape that "TimeRatio" scales in, and the last result per time: the ratio
@@ -187,4 +287,7 @@ private:
         bool present = false; // the voice has a block of this time in the current block
     };
     std::array<ScaledTime, 18> scaledTimes;
+    // The buffer list's revision after the time ratio's last run, and the runs since it last moved.
+    uint64_t timeRatioRevision = ~(uint64_t) 0;
+    size_t timeRatioQuietRuns = 0;
 };

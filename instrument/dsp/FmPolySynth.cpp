@@ -72,10 +72,6 @@ void FmPolySynth::preProcess(unsigned long frames)
 {
     ParameterBufferList& b = *parameterBuffers;
 
-    Lfo::LfoParameters vibrato;
-    vibrato.rate = b.getBuffer(0, VibratoSpeed);
-    vibratoLfo->process(vibratoBlock.get(), frames, 0, vibrato, nullptr);
-
     modWheelBlock = stepController(modWheelRamp, sampleRate, 0.02, frames);
     const float* bend = stepController(pitchBendRamp, sampleRate, 0.045, frames);
 
@@ -89,14 +85,16 @@ void FmPolySynth::preProcess(unsigned long frames)
         SP::add(offset, fine, offset, frames);
 
     const float* glide = b.getBuffer(0, Glide);
+    bool sounding = false;
     for (size_t i = 0; i < voiceCount; ++i)
     {
         FmMonoSynth& voice = *voices[i];
         voice.glideTime = glide;
         voice.computing = voice.checkIsComputing();
+        sounding = sounding || voice.computing;
         if (!voice.computing)
             fastReleasing[i] = false;
-        SP::clear(voice.getRetriggerBlock(), frames);
+        voice.clearRetrigger(frames);
         if (voice.computing)
         {
             voice.preProcessNotesBuffer(frames);
@@ -106,30 +104,108 @@ void FmPolySynth::preProcess(unsigned long frames)
             voice.holdNoteBlocks(frames);
     }
 
+    // Only the sounding voices read the vibrato; without them it only runs on.
+    Lfo::LfoParameters vibrato;
+    vibrato.rate = b.getBuffer(0, VibratoSpeed);
+    if (sounding)
+        vibratoLfo->process(vibratoBlock.get(), frames, 0, vibrato, nullptr);
+    else
+        vibratoLfo->processFirst(vibratoBlock.get(), frames, vibrato, nullptr);
+
     const float* motion = motionBlock != nullptr ? motionBlock : silence.get();
+    size_t modulating = 0, lanes = 0;
+    sharedModulations.forget();
     for (size_t i = 0; i < voiceCount; ++i)
     {
         FmMonoSynth& voice = *voices[i];
         if (i > 0 && !voice.computing)
             continue;
+        voice.sharedModulations = &sharedModulations;
         voice.vibratoBlock = vibratoBlock.get();
         voice.motionBlock = motion;
         voice.modWheelBlock = modWheelBlock;
-        voice.getVolumeAndPan().reset(frames);
-        voice.preProcessModulations(frames);
+        voice.modWheelHeld = modWheelRamp.isHeld();
+        voice.resetVolumeAndPan(frames);
+        voice.modulateBeforeEnvelopes(frames);
+        firstLane[modulating] = lanes;
+        lanes += voice.envelopeLanes(frames, &envelopeLanes[lanes], voice.computing);
+        modulatingVoices[modulating++] = i;
+    }
+
+    // The envelopes take nothing that another voice or a later slot writes: those of all voices
+    // run side by side.
+    KrelixDSP::ADSR::renderLanes(envelopeLanes.data(), lanes, frames);
+
+    // An LFO block that no slot reads is rendered at its first sample only, for the meters:
+    // voice 0's when no voice following it reads it.
+    std::array<bool, FmMonoSynth::lfoCount> sharedRead {};
+    for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
+        for (size_t k = 0; k < modulating && !sharedRead[lfo]; ++k)
+            if (modulatingVoices[k] == 0 || lfoModes[lfo] != 2)
+                sharedRead[lfo] = voices[modulatingVoices[k]]->readsLfo(lfo);
+
+    size_t rendering = 0;
+    for (size_t k = 0; k < modulating; ++k)
+    {
+        const size_t i = modulatingVoices[k];
+        FmMonoSynth& voice = *voices[i];
+        voice.takeEnvelopes(&envelopeLanes[firstLane[k]], frames, voice.computing);
         // Voice 0 always renders its LFOs; the others follow it unless each note restarts its own.
         for (size_t lfo = 0; lfo < FmMonoSynth::lfoCount; ++lfo)
         {
             const bool own = i == 0 || lfoModes[lfo] == 2;
-            voice.processLfo(lfo, frames, own ? nullptr : voices[0]->getLfoBlock(lfo));
+            const bool read = i == 0 ? sharedRead[lfo] : own && voice.readsLfo(lfo);
+            voice.processLfo(lfo, frames, own ? nullptr : voices[0]->getLfoBlock(lfo), read);
         }
         lfo1Meter = voice.getLfoBlock(0)[0];
         lfo2Meter = voice.getLfoBlock(1)[0];
         // Voice 0 runs its modulation for the meters and the shared LFOs; like any other idle voice
         // it renders no sound, and its operators' phases wait for its next note where they stopped.
-        if (voice.computing)
-            voice.preProcess(frames);
+        if (!voice.computing)
+            continue;
+        feedbackLanes[rendering] = voice.beginRenderAfterEnvelopes(frames);
+        renderingVoices[rendering++] = i;
     }
+
+    // No voice's rendering reads what another's writes: the feedback loops of all of them run
+    // side by side, then each voice finishes, its filters beside the others' as well.
+    FmOperator::renderFeedback(feedbackLanes.data(), rendering, frames);
+    finishVoices(rendering, frames);
+}
+
+void FmPolySynth::finishVoices(size_t rendering, unsigned long frames)
+{
+    // Runs the lanes the voices handed out; the ones without a filter to run are left out.
+    auto runLanes = [this, rendering](size_t n) {
+        size_t count = 0;
+        for (size_t k = 0; k < rendering; ++k)
+            if (filterLanes[k].first != nullptr)
+                runnableLanes[count++] = filterLanes[k];
+        SP::biquadLanes(runnableLanes.data(), count, n);
+    };
+    auto voice = [this](size_t k) -> FmMonoSynth& { return *voices[renderingVoices[k]]; };
+
+    for (size_t k = 0; k < rendering; ++k)
+        voice(k).drivePreparationLane(filterLanes[k]);
+    runLanes(Waveshaper::preparationFrames);
+    for (size_t k = 0; k < rendering; ++k)
+        if (filterLanes[k].first != nullptr)
+            voice(k).finishDrivePreparation();
+
+    for (size_t k = 0; k < rendering; ++k)
+        voice(k).renderUntilDriveFilter(feedbackLanes[k], frames, filterLanes[k]);
+    runLanes(frames);
+    for (size_t k = 0; k < rendering; ++k)
+        voice(k).renderUntilFilter(frames, filterLanes[k]);
+    runLanes(frames);
+
+    // The filters that run under one design through the block run side by side; the others have
+    // run already.
+    for (size_t k = 0; k < rendering; ++k)
+        filterLaned[k] = voice(k).filterLane(frames, filterLanes[k]);
+    runLanes(frames);
+    for (size_t k = 0; k < rendering; ++k)
+        voice(k).finishOutput(frames, filterLaned[k]);
 }
 
 void FmPolySynth::setNotesState(NotesState* notes, bool force)

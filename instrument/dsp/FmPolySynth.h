@@ -72,6 +72,8 @@ public:
     std::array<int32_t, FmMonoSynth::lfoCount> lfoModes {};
 
 private:
+    // The voices' rendering after their feedback loops, their biquad filters side by side.
+    void finishVoices(size_t rendering, unsigned long frames);
     void dispatchPoly(NotesState& notes, const class NotesStateArpeggiatorOut* arpOutput);
     void dispatchMono(NotesState& notes);
     void assign(size_t voice, const NotesState& notes, uint32_t number);
@@ -87,10 +89,22 @@ private:
     std::array<bool, voiceCount> fastReleasing {};
     std::array<int32_t, NotesState::defaultCapacity> voiceFor {}; // per held number, in one pass
     std::array<uint32_t, voiceCount> droppedNotes {};
+    // The voices rendering in this block, in order, and their feedback loops.
+    std::array<size_t, voiceCount> renderingVoices {};
+    std::array<FmOperator::FeedbackLane, voiceCount> feedbackLanes {};
+    std::array<KrelixDSP::ADSR::Lane, voiceCount * FmMonoSynth::envelopeCount> envelopeLanes {};
+    std::array<SignalProcessing::BiquadLane, voiceCount> filterLanes {};
+    std::array<SignalProcessing::BiquadLane, voiceCount> runnableLanes {};
+    std::array<bool, voiceCount> filterLaned {};
+    // The voices whose modulation runs this block (voice 0 always), and where their envelopes'
+    // lanes begin.
+    std::array<size_t, voiceCount> modulatingVoices {};
+    std::array<size_t, voiceCount> firstLane {};
     std::unique_ptr<Lfo> vibratoLfo;
     std::unique_ptr<float[]> vibratoBlock;
     std::unique_ptr<float[]> pitchOffsetBlock;
     std::unique_ptr<float[]> workBlock;
     std::unique_ptr<float[]> silence;
     const float* modWheelBlock = nullptr;
+    SharedModulations sharedModulations;
 };

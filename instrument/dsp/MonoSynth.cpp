@@ -1,5 +1,9 @@
 #include "instrument/dsp/MonoSynth.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/ProcessBlock/Synths/MPEBuffers.h"
 
@@ -12,8 +16,10 @@ MonoSynth::MonoSynth()
       pressureBlock(new float[SP::maxFrames]()),
       timbreBlock(new float[SP::maxFrames]())
 {
+    // Zeroed, as the values they hold: a voice that never played reads them as held.
     gate.block.reset(new float[SP::maxFrames]());
     velocity.block.reset(new float[SP::maxFrames]());
+    gate.heldFrames = velocity.heldFrames = SP::maxFrames;
     events.reserve(eventCapacity);
     currentNote.note = 60;
     currentNote.velocity = 0;
@@ -52,27 +58,85 @@ void MonoSynth::shapeVelocity(const float* v, float amountPercent, float* out, u
     SP::mul_s(out, 0.007874016f, out, frames);
 }
 
+namespace
+{
+// From the start of the block, a source of one value refills only what changed.
+void readInto(float* block, size_t& heldFrames, const float* source, bool held, unsigned long offset,
+              unsigned long count) noexcept
+{
+    if (offset == 0 && held)
+    {
+        KrelixDSP::fillHeld(block, heldFrames, source[0], count);
+        return;
+    }
+    SP::copy(source, block + offset, count);
+    heldFrames = 0;
+}
+
+void clearFrom(float* block, size_t& heldFrames, unsigned long offset, unsigned long count) noexcept
+{
+    if (offset == 0)
+    {
+        KrelixDSP::fillHeld(block, heldFrames, 0.0f, count);
+        return;
+    }
+    SP::clear(block + offset, count);
+    heldFrames = 0;
+}
+} // namespace
+
 void MonoSynth::readExpression(uint32_t channel, unsigned long offset, unsigned long count)
 {
     if (count == 0)
         return;
     if (mpeBuffers == nullptr)
     {
-        SP::clear(pressureBlock.get() + offset, count);
-        SP::clear(timbreBlock.get() + offset, count);
-        SP::clear(noteBendBlock.get() + offset, count);
+        clearFrom(pressureBlock.get(), pressureHeldFrames, offset, count);
+        clearFrom(timbreBlock.get(), timbreHeldFrames, offset, count);
+        clearFrom(noteBendBlock.get(), noteBendHeldFrames, offset, count);
         return;
     }
-    SP::copy(mpeBuffers->getPressure(channel, count), pressureBlock.get() + offset, count);
-    SP::copy(mpeBuffers->getTimbre(channel, count), timbreBlock.get() + offset, count);
-    SP::copy(mpeBuffers->getPitchBendPosition(channel, count), noteBendBlock.get() + offset, count);
+    MPEBuffers& mpe = *mpeBuffers;
+    const float* pressure = mpe.getPressure(channel, count);
+    readInto(pressureBlock.get(), pressureHeldFrames, pressure, mpe.lastReadHeld(), offset, count);
+    const float* timbre = mpe.getTimbre(channel, count);
+    readInto(timbreBlock.get(), timbreHeldFrames, timbre, mpe.lastReadHeld(), offset, count);
+    const float* bend = mpe.getPitchBendPosition(channel, count);
+    readInto(noteBendBlock.get(), noteBendHeldFrames, bend, mpe.lastReadHeld(), offset, count);
+}
+
+void MonoSynth::clearRetrigger(unsigned long frames) noexcept
+{
+    if (retriggerEnd == 0)
+        return;
+    SP::clear(retriggerBlock.get(), frames);
+    if (retriggerEnd <= frames)
+        retriggerEnd = 0;
+}
+
+ParameterInput MonoSynth::gateInput(unsigned long frames) const noexcept
+{
+    return gate.heldFrames >= frames ? ParameterInput::fromHeldBuffer(gate.block.get())
+                                     : ParameterInput::fromBuffer(gate.block.get());
+}
+
+ParameterInput MonoSynth::velocityInput(unsigned long frames) const noexcept
+{
+    return velocity.heldFrames >= frames ? ParameterInput::fromHeldBuffer(velocity.block.get())
+                                         : ParameterInput::fromBuffer(velocity.block.get());
+}
+
+ParameterInput MonoSynth::retriggerInput() const noexcept
+{
+    return retriggerEnd == 0 ? ParameterInput::fromHeldBuffer(retriggerBlock.get())
+                             : ParameterInput::fromBuffer(retriggerBlock.get());
 }
 
 void MonoSynth::preProcessNotesBuffer(unsigned long frames)
 {
     readExpression(mpeChannel, 0, frames);
-    SP::fill(gate.block.get(), gate.held, frames);
-    SP::fill(velocity.block.get(), velocity.held, frames);
+    KrelixDSP::fillHeld(gate.block.get(), gate.heldFrames, gate.held, frames);
+    KrelixDSP::fillHeld(velocity.block.get(), velocity.heldFrames, velocity.held, frames);
 
     if (events.empty())
     {
@@ -102,9 +166,16 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
         if (noteOn && event.order != soundingStamp)
         {
             retriggerBlock[at] = 1.0f;
+            retriggerEnd = std::max<size_t>(retriggerEnd, at + 1);
             soundingStamp = event.order;
         }
-        gate.held = noteOn ? 1.0f : 0.0f;
+        // A value like the one held leaves the block as it was.
+        const float nextGate = noteOn ? 1.0f : 0.0f;
+        if (std::memcmp(&nextGate, &gate.held, sizeof nextGate) != 0)
+            gate.heldFrames = 0;
+        if (std::memcmp(&v, &velocity.held, sizeof v) != 0)
+            velocity.heldFrames = 0;
+        gate.held = nextGate;
         velocity.held = v;
         SP::fill(gate.block.get() + at, gate.held, frames - at);
         SP::fill(velocity.block.get() + at, velocity.held, frames - at);
@@ -119,6 +190,12 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
         done = at;
     }
     events.erase(events.begin(), events.begin() + (std::ptrdiff_t) consumed);
+    // Events at the block's first sample alone filled the gate and velocity blocks whole.
+    if (consumed > 0 && done == 0)
+    {
+        gate.heldFrames = frames;
+        velocity.heldFrames = frames;
+    }
 
     if (done != frames)
         computePitchBuffer(frames - done, done);
@@ -126,8 +203,8 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
 
 void MonoSynth::holdNoteBlocks(unsigned long frames)
 {
-    SP::fill(gate.block.get(), gate.held, frames);
-    SP::fill(velocity.block.get(), velocity.held, frames);
+    KrelixDSP::fillHeld(gate.block.get(), gate.heldFrames, gate.held, frames);
+    KrelixDSP::fillHeld(velocity.block.get(), velocity.heldFrames, velocity.held, frames);
 }
 
 void MonoSynth::computePitchBuffer(unsigned long frames, unsigned long offset)
@@ -148,8 +225,6 @@ void MonoSynth::computePitchBuffer(unsigned long frames, unsigned long offset)
 
     bool changed = false;
     const float* ramp = pitchRamp.getAndStep(frames, changed);
-    float* pitch = pitchBlock.get() + offset;
-    SP::copy(ramp, pitch, frames);
     currentPitch = ramp[frames - 1];
-    SP::add(pitch, noteBendBlock.get() + offset, pitch, frames);
+    SP::add(ramp, noteBendBlock.get() + offset, pitchBlock.get() + offset, frames);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/MusicalContext.h"
 #include "dsp/Common/Parameters/Parameter.h"
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
@@ -28,6 +29,8 @@ public:
     {
         float held = 0.0f;
         std::unique_ptr<float[]> block;
+        // Leading samples of the block known to hold `held` (KrelixDSP::fillHeld).
+        size_t heldFrames = 0;
     };
 
     MonoSynth();
@@ -66,7 +69,23 @@ public:
     static void shapeVelocity(const float* velocity, float amountPercent, float* out, unsigned long frames);
 
     float* getPitchBlock() noexcept { return pitchBlock.get(); }
-    float* getRetriggerBlock() noexcept { return retriggerBlock.get(); }
+    // For writing: the block counts as written anywhere until it is cleared.
+    float* getRetriggerBlock() noexcept
+    {
+        retriggerEnd = SignalProcessing::maxFrames;
+        return retriggerBlock.get();
+    }
+    // Zeroes the first frames samples of the retrigger block; a block without impulses stays as
+    // it is.
+    void clearRetrigger(unsigned long frames) noexcept;
+    // After preProcessNotesBuffer: the gate, velocity and retrigger blocks of the block, marked
+    // held where no event changed them.
+    ParameterInput gateInput(unsigned long frames) const noexcept;
+    ParameterInput velocityInput(unsigned long frames) const noexcept;
+    ParameterInput retriggerInput() const noexcept;
+    // The same for the expression of the note's channel.
+    bool isPressureHeld(unsigned long frames) const noexcept { return pressureHeldFrames >= frames; }
+    bool isTimbreHeld(unsigned long frames) const noexcept { return timbreHeldFrames >= frames; }
     const float* getGateBlock() const noexcept { return gate.block.get(); }
     const float* getVelocityBlock() const noexcept { return velocity.block.get(); }
     const float* getPressureBlock() const noexcept { return pressureBlock.get(); }
@@ -94,6 +113,9 @@ protected:
     StepBuffer velocity;
     std::unique_ptr<float[]> pitchBlock;
     std::unique_ptr<float[]> retriggerBlock;
+    // One past the last sample of the retrigger block that may hold an impulse; 0 when it holds
+    // none.
+    size_t retriggerEnd = 0;
     std::vector<Note> events;
 
 private:
@@ -103,6 +125,8 @@ private:
     std::unique_ptr<float[]> noteBendBlock;
     std::unique_ptr<float[]> pressureBlock;
     std::unique_ptr<float[]> timbreBlock;
+    // Leading samples of each expression block known to hold its first (KrelixDSP::fillHeld).
+    size_t noteBendHeldFrames = 0, pressureHeldFrames = 0, timbreHeldFrames = 0;
     float lastVelocity = 0.0f;
     float currentPitch = 60.0f;
     // Starts at pitch 0, and clearing leaves it: a first note with glide rises from there.

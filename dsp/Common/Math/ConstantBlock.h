@@ -26,4 +26,17 @@ inline bool isConstantBlock(const float* block, size_t n) noexcept
     }
     return differences == 0;
 }
+
+// Fills the first frames samples of block with value, unless heldFrames, the count of leading
+// samples the owner last filled with one value, shows they hold its bits already. Owners of
+// blocks refilled every audio block with what they mostly already hold keep heldFrames beside the
+// block and set it to 0 whenever they write anything else into it.
+inline void fillHeld(float* block, size_t& heldFrames, float value, size_t frames) noexcept
+{
+    if (heldFrames >= frames && frames > 0 && std::memcmp(block, &value, sizeof value) == 0)
+        return;
+    for (size_t i = 0; i < frames; ++i)
+        block[i] = value;
+    heldFrames = frames;
+}
 } // namespace KrelixDSP

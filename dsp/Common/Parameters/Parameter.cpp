@@ -124,7 +124,11 @@ void ParameterRamper::postValue(float value) noexcept
     const float previous = requestedValue.exchange(value, std::memory_order_relaxed);
     // Release pairs with the acquire in takePostedChange: whoever sees the new count sees the value.
     if (previous != value)
+    {
         changeCounter.fetch_add(1, std::memory_order_release);
+        if (postSignal != nullptr)
+            postSignal->fetch_add(1, std::memory_order_release);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

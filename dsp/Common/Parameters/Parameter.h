@@ -87,7 +87,7 @@ public:
     // rest the buffer is written once per block length and then handed back untouched.
     float* getAndStep(size_t frames, bool& changed) noexcept
     {
-        if (remaining == 0 && constantFilled && frames == filledLength)
+        if (restsAt(frames))
             return buffer.get();
         return refill(frames, changed);
     }
@@ -98,6 +98,11 @@ public:
 
     // Any thread: the audio thread picks the value up through takePostedChange at its next block.
     void postValue(float value) noexcept;
+    // Counted up, after the ramp's own count, by every change postValue makes: the owner of many
+    // ramps looks through them only when it has moved. Set before the ramp is shared; not owned.
+    void setPostSignal(std::atomic<uint32_t>* signal) noexcept { postSignal = signal; }
+    // Whether getAndStep(frames) would hand back the block it handed out last, untouched.
+    bool restsAt(size_t frames) const noexcept { return remaining == 0 && constantFilled && frames == filledLength; }
     // True once for each posted change since the last call.
     bool takePostedChange() noexcept
     {
@@ -109,6 +114,8 @@ public:
     }
     // Ends any ramp at the requested value; the next block is refilled.
     void jumpToRequested() noexcept { rampToRequested(0); }
+    // Whether the block getAndStep handed out last holds the target in every sample.
+    bool isHeld() const noexcept { return remaining == 0 && constantFilled; }
 
     float getRequestedValue() const noexcept { return requestedValue.load(std::memory_order_relaxed); }
     // The first sample the next getAndStep gives.
@@ -132,6 +139,7 @@ private:
     bool constantFilled = false;
     uint64_t filledLength = 0;
     std::unique_ptr<float[]> buffer;
+    std::atomic<uint32_t>* postSignal = nullptr;
 };
 
 // The value the audio code reads: ramped unless the parameter is unsmoothed.
@@ -151,6 +159,8 @@ public:
     {
         return ramper ? ramper->getAndStep(frames, changed) : nullptr;
     }
+    // Whether the block checked out last holds one value throughout.
+    bool isHeld() const noexcept { return ramper && ramper->isHeld(); }
     void init() noexcept;
     float getDSPValue() noexcept;
     float setValue(float value, uint64_t frames) noexcept;
@@ -184,6 +194,7 @@ public:
 
     void prepare(uint64_t frames) noexcept { value.prepare(frames); }
     float* checkoutValue(size_t frames, bool& changed) noexcept { return value.checkout(frames, changed); }
+    bool isHeld() const noexcept { return value.isHeld(); }
     void init() noexcept { value.init(); }
     float getDSPValue() noexcept { return value.getDSPValue(); }
     float getUIValue() noexcept;

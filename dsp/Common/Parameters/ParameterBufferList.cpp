@@ -3,7 +3,13 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstring>
+
+void ParameterBufferList::grow(size_t id)
+{
+    entries.resize(id + 1);
+    ++revision;
+}
 
 void ParameterBufferList::reserveIds(size_t idCount)
 {
@@ -11,91 +17,29 @@ void ParameterBufferList::reserveIds(size_t idCount)
         checkSize(idCount - 1);
 }
 
-void ParameterBufferList::checkSize(size_t id)
-{
-    if (entries.size() <= id)
-        entries.resize(id + 1);
-}
 
-void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames)
-{
-    assert(blockFrames <= copyCapacity);
-    frames = blockFrames;
-    if (changed)
-    {
-        checkSize(id);
-        entries[id].source = buffer;
-        entries[id].changed = true;
-    }
-    // An entry never written with a change has nothing for the copies to refresh from.
-    if (id >= entries.size())
-        return;
-    ParameterBuffer& entry = entries[id];
-    if (entry.modulated)
-        ++entry.blockCount;
-}
 
-float* ParameterBufferList::getBuffer(size_t voice, size_t id)
+float* ParameterBufferList::getCopy(size_t voice, size_t id)
 {
-    checkSize(id);
     ParameterBuffer& entry = entries[id];
-    if (!entry.modulated)
-        return entry.source;
+    ++revision; // the caller may write into the copy
 
     const size_t slot = voice < entry.copyCount ? voice : 0;
     float* copy = entry.copies[slot].get();
-    if (entry.copiedBlock[slot] != entry.blockCount)
+    entry.heldFrames[slot] = 0; // the caller may write into it
+    if (entry.copiedBlock[slot] != stampOf(entry))
     {
         // Before the first write there is no block to copy: the copy reads as silence.
         if (entry.source != nullptr)
             SignalProcessing::copy(entry.source, copy, frames);
         else
             SignalProcessing::clear(copy, frames);
-        entry.copiedBlock[slot] = entry.blockCount;
+        entry.copiedBlock[slot] = stampOf(entry);
     }
     return copy;
 }
 
-const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
-{
-    checkSize(id);
-    ParameterBuffer& entry = entries[id];
-    if (!entry.modulated)
-        return entry.source;
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
-    if (entry.copiedBlock[slot] == entry.blockCount || frames == 0)
-        return getBuffer(voice, id);
-    return entry.source;
-}
 
-bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& value)
-{
-    checkSize(id);
-    ParameterBuffer& entry = entries[id];
-    const float* block = entry.source;
-    if (entry.modulated && frames == 0)
-    {
-        value = getBuffer(voice, id)[0]; // an empty refresh leaves the copy as it was
-        return true;
-    }
-    if (entry.modulated)
-    {
-        const size_t slot = voice < entry.copyCount ? voice : 0;
-        if (entry.copiedBlock[slot] == entry.blockCount)
-            block = entry.copies[slot].get();
-        else if (block == nullptr)
-        {
-            // A refresh would clear the copy.
-            value = 0.0f;
-            return true;
-        }
-    }
-    if (block == nullptr)
-        return false;
-    value = block[0];
-    return true;
-}
 
 float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
 {
@@ -103,14 +47,43 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     ParameterBuffer& entry = entries[id];
     if (!entry.modulated)
         return entry.source;
+    ++revision;
     const size_t slot = voice < entry.copyCount ? voice : 0;
-    entry.copiedBlock[slot] = entry.blockCount;
+    entry.copiedBlock[slot] = stampOf(entry);
+    entry.heldFrames[slot] = 0;
     return entry.copies[slot].get();
 }
+
+void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
+{
+    ++revision;
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+    {
+        if (entry.source != nullptr)
+            SignalProcessing::fill(entry.source, value, frames);
+        return;
+    }
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    uint32_t wanted = 0;
+    std::memcpy(&wanted, &value, sizeof wanted);
+    float* copy = entry.copies[slot].get();
+    uint32_t held = 0;
+    std::memcpy(&held, copy, sizeof held);
+    if (entry.heldFrames[slot] < frames || held != wanted)
+    {
+        SignalProcessing::fill(copy, value, frames);
+        entry.heldFrames[slot] = frames;
+    }
+    entry.copiedBlock[slot] = stampOf(entry);
+    entry.heldBlock[slot] = stampOf(entry);
+}
+
 
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
 {
     voiceCount = voices;
+    ++revision;
     std::sort(elements.begin(), elements.end(), ParameterElement::compare);
     for (const ParameterElement& element : elements)
     {
@@ -121,6 +94,8 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
         for (size_t i = 0; i < entry.copyCount; ++i)
             entry.copies.emplace_back(new float[copyCapacity]());
         entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
+        entry.heldFrames.reset(new uint64_t[entry.copyCount]());
+        entry.heldBlock.reset(new uint64_t[entry.copyCount]());
         entry.blockCount = 1;
         entry.modulated = true;
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/ProcessBlock/ProcessBlock.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -22,11 +25,17 @@ struct ParameterBuffer
 {
     float* source = nullptr; // the ramp's block; null until written
     bool changed = false;    // some write reported a changed block; never cleared
+    bool held = false;       // the last write's block holds one value throughout
     bool modulated = false;
     std::vector<std::unique_ptr<float[]>> copies;
-    // A copy holds the current block's values when its stamp equals the entry's block count, so a
-    // write marks every copy stale by counting instead of clearing one flag per voice.
+    // A copy holds the current block's values when its stamp equals the entry's block count plus
+    // the list's block count (ParameterBufferList::stampOf), so a write or a new block marks every
+    // copy stale by counting instead of clearing one flag per voice.
     std::unique_ptr<uint64_t[]> copiedBlock;
+    // Per copy: the number of leading samples that hold the copy's first value since fillCopy
+    // wrote them, 0 once the copy is handed out for writing; and whether that is so in this block.
+    std::unique_ptr<uint64_t[]> heldFrames;
+    std::unique_ptr<uint64_t[]> heldBlock;
     uint64_t blockCount = 1;
     uint64_t copyCount = 1;
 };
@@ -46,9 +55,22 @@ public:
     // no later write or read grows the list on the audio thread.
     void reserveIds(size_t idCount);
     // Ensures an entry exists for id.
-    void checkSize(size_t id);
+    void checkSize(size_t id)
+    {
+        if (entries.size() <= id)
+            grow(id);
+    }
 
-    void writeAt(size_t id, float* buffer, bool changed, size_t frames);
+    // Starts a block of that many samples: every copy goes stale. An entry not written in it keeps
+    // the block it had, and its held mark.
+    void beginBlock(size_t blockFrames) noexcept
+    {
+        revision += frames != blockFrames ? 1 : 0;
+        frames = blockFrames;
+        ++blockStamp;
+    }
+    // held: every sample of the block has the bits of its first.
+    void writeAt(size_t id, float* buffer, bool changed, size_t frames, bool held = false);
     // A modulated entry's copy for that voice (voices beyond the copies read copy 0), refreshed from
     // the ramp on its first read in a block; an unmodulated entry's ramp block itself.
     float* getBuffer(size_t voice, size_t id);
@@ -64,12 +86,38 @@ public:
     // getBuffer for a caller that overwrites the first getFrames() samples before reading any:
     // a stale copy is marked fresh instead of refreshed.
     float* getBufferToOverwrite(size_t voice, size_t id);
+    // Fills the first getFrames() samples of what getBufferToOverwrite(voice, id) hands out with
+    // value; a copy that still holds value there since the last fill is left as it is, and so is
+    // a stale copy whose ramp holds value throughout (it reads the ramp).
+    void fillCopy(size_t voice, size_t id, float value);
+    // getReadBuffer as an input, marked held where the block is known to hold one value: a ramp at
+    // rest read through an untouched copy, or a copy fillCopy filled in this block.
+    ParameterInput getReadInput(size_t voice, size_t id);
+    // A modulated entry whose copy for that voice nothing has written in this block: it reads as
+    // the ramp's block.
+    bool isCopyStale(size_t voice, size_t id) const noexcept
+    {
+        if (id >= entries.size() || !entries[id].modulated)
+            return false;
+        const ParameterBuffer& entry = entries[id];
+        return entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry);
+    }
 
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
     void setModulatedParameters(std::vector<ParameterElement> elements, size_t voiceCount);
     float getModulatedValue(const ParameterElement& element, size_t index);
-    void setLastPlayedVoice(size_t voice) noexcept { lastPlayedVoice = voice; }
+    void setLastPlayedVoice(size_t voice) noexcept
+    {
+        revision += voice != lastPlayedVoice ? 1 : 0;
+        lastPlayedVoice = voice;
+    }
     bool isParameterModulatedPerVoice(size_t id);
+
+    // Grows with every change a reader could see: a ramp's block rewritten, moved or marked held
+    // differently, a copy handed out for writing or refilled, the block length, the last played
+    // voice. A block through which it stays put reads as the block before, except where a copy
+    // written in that block has gone stale since.
+    uint64_t getRevision() const noexcept { return revision; }
 
     size_t getFrames() const noexcept { return frames; }
     size_t getVoiceCount() const noexcept { return voiceCount; }
@@ -78,8 +126,123 @@ public:
     bool hasChanged(size_t id) const noexcept { return id < entries.size() && entries[id].changed; }
 
 private:
+    uint64_t stampOf(const ParameterBuffer& entry) const noexcept { return entry.blockCount + blockStamp; }
+    // getBuffer's copy of a modulated entry.
+    float* getCopy(size_t voice, size_t id);
+    void grow(size_t id);
+    // fillCopy past the case of a stale copy that may stay so.
+    void refillCopy(size_t voice, size_t id, float value);
+
     std::vector<ParameterBuffer> entries;
     uint64_t voiceCount = 0;
     uint64_t lastPlayedVoice = 0;
     uint64_t frames = 0;
+    uint64_t revision = 0;
+    uint64_t blockStamp = 0;
 };
+
+// The accessors every voice calls many times a block, kept where the compiler can inline them.
+inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed, size_t blockFrames, bool held)
+{
+    assert(blockFrames <= copyCapacity);
+    revision += frames != blockFrames || changed ? 1 : 0;
+    frames = blockFrames;
+    if (changed)
+    {
+        checkSize(id);
+        entries[id].source = buffer;
+        entries[id].changed = true;
+    }
+    // An entry never written with a change has nothing for the copies to refresh from.
+    if (id >= entries.size())
+        return;
+    ParameterBuffer& entry = entries[id];
+    const bool nowHeld = held && entry.source != nullptr;
+    revision += entry.held != nowHeld ? 1 : 0;
+    entry.held = nowHeld;
+    if (entry.modulated)
+        ++entry.blockCount;
+}
+
+inline float* ParameterBufferList::getBuffer(size_t voice, size_t id)
+{
+    checkSize(id);
+    const ParameterBuffer& entry = entries[id];
+    return entry.modulated ? getCopy(voice, id) : entry.source;
+}
+
+inline const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    if (!entry.modulated)
+        return entry.source;
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    if (entry.copiedBlock[slot] == stampOf(entry))
+        return entry.copies[slot].get();
+    // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
+    if (frames == 0)
+        return getBuffer(voice, id);
+    return entry.source;
+}
+
+inline bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& value)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    const float* block = entry.source;
+    if (entry.modulated && frames == 0)
+    {
+        value = getBuffer(voice, id)[0]; // an empty refresh leaves the copy as it was
+        return true;
+    }
+    if (entry.modulated)
+    {
+        const size_t slot = voice < entry.copyCount ? voice : 0;
+        if (entry.copiedBlock[slot] == stampOf(entry))
+            block = entry.copies[slot].get();
+        else if (block == nullptr)
+        {
+            // A refresh would clear the copy.
+            value = 0.0f;
+            return true;
+        }
+    }
+    if (block == nullptr)
+        return false;
+    value = block[0];
+    return true;
+}
+
+inline void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
+{
+    checkSize(id);
+    const ParameterBuffer& entry = entries[id];
+    // A stale copy refreshes from its ramp when read: when the ramp holds the value throughout,
+    // the copy may stay stale. Most blocks end here.
+    if (entry.modulated && entry.held && frames > 0
+        && entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry))
+    {
+        uint32_t ramp = 0, wanted = 0;
+        std::memcpy(&ramp, entry.source, sizeof ramp);
+        std::memcpy(&wanted, &value, sizeof wanted);
+        if (ramp == wanted)
+            return;
+    }
+    refillCopy(voice, id, value);
+}
+
+inline ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
+{
+    const float* block = getReadBuffer(voice, id);
+    if (block == nullptr || frames == 0)
+        return ParameterInput::fromBuffer(block);
+    const ParameterBuffer& entry = entries[id];
+    bool held = entry.held && block == entry.source;
+    if (entry.modulated && block != entry.source)
+    {
+        const size_t slot = voice < entry.copyCount ? voice : 0;
+        held = entry.heldBlock[slot] == stampOf(entry) && entry.heldFrames[slot] >= frames;
+    }
+    return held ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
+}

@@ -49,6 +49,8 @@ Parameter* ParameterList::addDSPParameter(std::unique_ptr<Parameter> parameter)
 {
     Parameter* added = parameter.get();
     claimSlot(added->id, std::move(parameter));
+    if (ParameterRamper* ramper = added->value.getRamper())
+        ramper->setPostSignal(&posted);
     dspById[(size_t) added->id] = added;
     dspParameters.push_back(added);
     return added;
@@ -61,13 +63,6 @@ void ParameterList::claimSlot(int32_t id, std::unique_ptr<ParameterBase> paramet
     // A second parameter under one id would leave the first one dangling in the DSP order.
     SPRAX_REQUIRE(idTable[(size_t) id] == nullptr, "Parameter id added twice.");
     idTable[(size_t) id] = std::move(parameter);
-}
-
-Parameter* ParameterList::getDSPParameter(int32_t id) const noexcept
-{
-    if (id < 0 || (size_t) id >= idTable.size())
-        return nullptr;
-    return dspById[(size_t) id];
 }
 
 ParameterBase* ParameterList::getParameterById(int32_t id) const noexcept
@@ -87,16 +82,26 @@ ParameterBase* ParameterList::getParameter(const std::string& name) const noexce
 
 void ParameterList::prepareParameters() noexcept
 {
+    // Acquire pairs with the release in postValue: a count seen here has its ramp's count behind it.
+    const uint32_t count = posted.load(std::memory_order_acquire);
+    if (count == postedSeen)
+        return;
+    postedSeen = count;
     for (Parameter* parameter : dspParameters)
         parameter->prepare(rampLength);
 }
 
 void ParameterList::checkOutBuffers(size_t frames, ParameterBufferList& buffers)
 {
+    buffers.beginBlock(frames);
     for (Parameter* parameter : dspParameters)
     {
+        // A ramp at rest hands back the block it handed out last, held as it was then.
+        const ParameterRamper* ramper = parameter->value.getRamper();
+        if (ramper == nullptr || ramper->restsAt(frames))
+            continue;
         bool changed = false;
         if (float* block = parameter->checkoutValue(frames, changed))
-            buffers.writeAt((size_t) parameter->id, block, changed, frames);
+            buffers.writeAt((size_t) parameter->id, block, changed, frames, parameter->isHeld());
     }
 }

@@ -3,6 +3,7 @@
 #include "dsp/Common/Parameters/Parameter.h"
 #include "dsp/Common/Parameters/ParameterTemplate.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,12 @@ public:
     Parameter* addDSPParameter(std::unique_ptr<Parameter> parameter);
 
     // Null for an empty slot, a display-only entry or an id outside the table.
-    Parameter* getDSPParameter(int32_t id) const noexcept;
+    Parameter* getDSPParameter(int32_t id) const noexcept
+    {
+        if (id < 0 || (size_t) id >= dspById.size())
+            return nullptr;
+        return dspById[(size_t) id];
+    }
     // Any entry, display-only ones included; null for an empty slot or an id outside the table.
     ParameterBase* getParameterById(int32_t id) const noexcept;
     // The first parameter, from id 0 upward, whose name matches byte for byte.
@@ -46,7 +52,8 @@ public:
 
     // Re-targets ramps posted from other threads over the ramp length.
     void prepareParameters() noexcept;
-    // Advances every smoothed parameter's ramp by frames and hands its block to the buffer list.
+    // Advances every smoothed parameter's ramp by frames and hands its block to the buffer list,
+    // which keeps the blocks of ramps at rest as they were.
     void checkOutBuffers(size_t frames, ParameterBufferList& buffers);
 
     size_t getIdCount() const noexcept { return idTable.size(); }
@@ -61,4 +68,8 @@ private:
     std::vector<std::unique_ptr<ParameterBase>> idTable;
     std::vector<Parameter*> dspById; // the DSP parameters by id, null for empty and display-only slots
     std::vector<Parameter*> dspParameters;
+    // Counted up by every value posted to a ramp (ParameterRamper::setPostSignal), and the count
+    // the last preparation saw.
+    std::atomic<uint32_t> posted { 0 };
+    uint32_t postedSeen = 0;
 };

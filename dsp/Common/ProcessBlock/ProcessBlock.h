@@ -9,9 +9,14 @@ struct ParameterInput
     float value = 0.0f;
     const float* buffer = nullptr;
     bool useBuffer = false;
+    // Set by a writer that knows every sample of the buffer has the bits of `value`: a reader may
+    // then work with the one value wherever that gives the bits the block would, and skip looking.
+    // The buffer stays valid, so a reader that ignores this loses nothing.
+    bool held = false;
 
     static ParameterInput fromBuffer(const float* block) noexcept { return { 0.0f, block, block != nullptr }; }
     static ParameterInput fromValue(float v) noexcept { return { v, nullptr, false }; }
+    static ParameterInput fromHeldBuffer(const float* block) noexcept { return { block[0], block, true, true }; }
 
     float at(size_t i) const noexcept { return useBuffer ? buffer[i] : value; }
     float first() const noexcept { return useBuffer ? buffer[0] : value; }

@@ -67,44 +67,109 @@ void FilterStage::preProcessEnvelope(const float* pitch, const float* velocity, 
                                      const float* retrigger, unsigned long frames, FilterEnvelopeParameters p,
                                      const float* envelopeOverride)
 {
-    noteStarts = retrigger;
-    float* env = envelopeBlock.get();
-    if (envelopeOverride != nullptr)
-        SignalProcessing::copy(envelopeOverride, env, frames);
-    else
-        envelope.process(env, frames, gate, velocity, retrigger, p.adsr);
+    preProcessEnvelope(pitch, ParameterInput::fromBuffer(velocity), ParameterInput::fromBuffer(gate),
+                       ParameterInput::fromBuffer(retrigger), frames, p, envelopeOverride);
+}
 
-    SignalProcessing::mul(env, p.amount, env, frames);
+void FilterStage::preProcessEnvelope(const float* pitch, ParameterInput velocity, ParameterInput gate,
+                                     ParameterInput retrigger, unsigned long frames, FilterEnvelopeParameters p,
+                                     const float* envelopeOverride)
+{
+    takeNoteStarts(retrigger);
+    float* env = envelopeBlock.get();
+    if (envelopeOverride == nullptr)
+    {
+        applyEnvelope(pitch, frames, p.amount, p.keyTracking,
+                      envelope.render(env, frames, gate, velocity, retrigger, p.adsr));
+        return;
+    }
+    SignalProcessing::copy(envelopeOverride, env, frames);
+    offsetFromEnvelope(pitch, frames, p.amount, p.keyTracking);
+}
+
+void FilterStage::envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput& velocity, const ParameterInput& gate,
+                               const ParameterInput& retrigger, const KrelixDSP::ADSR::ADSRParameters& times) noexcept
+{
+    takeNoteStarts(retrigger);
+    lane.take(envelope, envelopeBlock.get(), gate, velocity, retrigger, times);
+}
+
+void FilterStage::takeNoteStarts(const ParameterInput& retrigger) noexcept
+{
+    // A retrigger block known to hold 0 starts no note.
+    const bool none = !retrigger.useBuffer || (retrigger.held && retrigger.first() == 0.0f);
+    noteStarts = none ? nullptr : retrigger.buffer;
+}
+
+void FilterStage::applyEnvelope(const float* pitch, unsigned long frames, const float* amount,
+                                const float* keyTracking, const ParameterInput& level)
+{
+    // Only process reads the offset, and only while the filter is on; the envelope runs on.
+    if (!enabled)
+        return;
+    if (!level.useBuffer)
+        SignalProcessing::fill(envelopeBlock.get(), level.value, frames);
+    offsetFromEnvelope(pitch, frames, amount, keyTracking);
+}
+
+void FilterStage::offsetFromEnvelope(const float* pitch, unsigned long frames, const float* amount,
+                                     const float* keyTracking)
+{
+    float* env = envelopeBlock.get();
+    SignalProcessing::mul(env, amount, env, frames);
     SignalProcessing::mul_s(env, 0.97f, env, frames);
 
     float* keyOffset = cutoffBlock.get();
     SignalProcessing::add_s(pitch, (float) -keyTrackCentre, keyOffset, frames);
-    SignalProcessing::mul_add(keyOffset, p.keyTracking, env, env, frames);
+    SignalProcessing::mul_add(keyOffset, keyTracking, env, env, frames);
 }
 
 void FilterStage::process(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters p)
 {
-    if (!enabled)
+    SignalProcessing::BiquadLane lane;
+    if (!begin(buffer, frames, channel, p, lane))
         return;
+    SignalProcessing::biquadLanes(&lane, 1, frames);
+    if (beginFilter(frames, lane))
+    {
+        SignalProcessing::biquadLanes(&lane, 1, frames);
+        finishFilter();
+    }
+}
+
+bool FilterStage::begin(float* buffer, unsigned long frames, unsigned long channel, FilterStageParameters p,
+                        SignalProcessing::BiquadLane& smoothing)
+{
+    if (!enabled)
+        return false;
 
     float* cutoff = cutoffBlock.get();
     SignalProcessing::add(p.cutoff, envelopeBlock.get(), cutoff, frames);
     if (p.writeBack || channel + 1 == channels)
         SignalProcessing::copy(cutoff, p.cutoff, frames);
 
+    pending = buffer;
+    pendingResonance = p.resonance;
+    pendingChannel = channel;
     // A low-pass on the pitch signal itself takes the zipper out of stepped cutoff changes. A
     // voice at rest starts it at its note's cutoff: where it stood after the last note depended on
     // how long a call let the silent voice run on, and a voice never played would sweep its first
     // note up from 0.
-    const BiquadFilterParameters smoothing { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
-                                             ParameterInput::fromValue(0.0f) };
     if (channel < smootherAtRest.size() && smootherAtRest[channel])
     {
-        smoother.settle(channel, cutoff[0], smoothing);
+        smoother.settle(channel, cutoff[0],
+                        { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
+                          ParameterInput::fromValue(0.0f) });
         smootherAtRest[channel] = false;
     }
-    smoother.process(cutoff, frames, channel, smoothing);
+    smoother.laneOf(cutoff, cutoff, channel, 100.0f, -3.0f, 0.0f, smoothing);
+    return true;
+}
 
+bool FilterStage::beginFilter(unsigned long frames, SignalProcessing::BiquadLane& lane)
+{
+    smoother.finishLane(pendingChannel);
+    float* cutoff = cutoffBlock.get();
     SignalProcessing::clip(cutoff, lowestCutoff, highestCutoff, cutoff, frames);
     SignalProcessing::mul_s(cutoff, 0.0577622652f, cutoff, frames);
     SignalProcessing::exp(cutoff, cutoff, frames);
@@ -118,12 +183,24 @@ void FilterStage::process(float* buffer, unsigned long frames, unsigned long cha
     {
         if (noteStarts[i] == 0.0f)
             continue;
-        runFilter(buffer, start, i, channel, cutoff, p.resonance);
-        filter.restartControl(channel);
+        runFilter(pending, start, i, pendingChannel, cutoff, pendingResonance);
+        filter.restartControl(pendingChannel);
         start = i;
     }
-    runFilter(buffer, start, frames, channel, cutoff, p.resonance);
+    // A call without a note start inside is the filter's lane, under one design or gliding from
+    // design to design; any other is filtered here.
+    const BiquadFilterParameters parameters { ParameterInput::fromBuffer(cutoff),
+                                              ParameterInput::fromBuffer(pendingResonance),
+                                              ParameterInput::fromValue(0.0f) };
+    if (start == 0
+        && (filter.steadyLaneOf(pending, pending, frames, pendingChannel, parameters, lane)
+            || filter.glidingLaneOf(pending, pending, frames, pendingChannel, parameters, lane)))
+        return true;
+    runFilter(pending, start, frames, pendingChannel, cutoff, pendingResonance);
+    return false;
 }
+
+void FilterStage::finishFilter() noexcept { filter.finishLane(pendingChannel); }
 
 void FilterStage::runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel,
                             const float* cutoff, const float* resonance)

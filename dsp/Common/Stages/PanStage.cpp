@@ -22,9 +22,8 @@ void PanStage::process(float* buffer, unsigned long frames, unsigned long channe
 {
     if (frames == 0)
         return;
-    float lowest = 0.0f, highest = 0.0f;
-    SignalProcessing::minMax(pan, &lowest, &highest, frames);
-    if (pan[0] == 0.0f && lowest == highest)
+    float steadyPan = 0.0f;
+    if (pan[0] == 0.0f && SignalProcessing::steady(pan, &steadyPan, frames))
         return; // centred throughout: unity on both sides
 
     float* gains = gainBuffer.get();

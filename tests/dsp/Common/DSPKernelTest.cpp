@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -466,6 +467,56 @@ TEST(DSPKernel, PostsBeforeInitTakeEffectUnderTheRampLengthTheyWerePostedUnder)
     kernel.process(64, 0, 0);
     EXPECT_EQ(kernel.getRampLength(), 1919u);
     EXPECT_EQ(amount.value.getRamper()->getRemaining(), 1919u) << "after init the new length holds";
+}
+
+TEST(DSPKernel, DisplayValuesFollowEveryChangeAfterBlocksAtRest)
+{
+    TestKernel kernel;
+    kernel.init(2, 44100.0);
+    kernel.setParameter(Id::Amount, 25.0f);
+    ParameterBufferList buffers;
+    buffers.reserveIds(TestParameterList::idCount);
+    const std::vector<ParameterElement> elements = { { Id::Amount, true } };
+    buffers.setModulatedParameters(elements, 4);
+    buffers.setLastPlayedVoice(2);
+
+    // Each step: what one block does to the buffers after blocks at rest, the value shown for
+    // Amount in that block (NaN: still ramping) and in the blocks at rest after it.
+    const float ramping = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* step;
+        std::function<void()> block;
+        float then, after;
+        bool selected;
+    } steps[] = {
+        { "at rest", [] {}, 0.25f, 0.25f, false },
+        { "a copy written", [&] { buffers.getBuffer(2, Id::Amount)[0] = 0.75f; }, 0.75f, 0.25f, false },
+        { "another voice played last", [&] {
+              buffers.getBuffer(1, Id::Amount)[0] = 0.5f;
+              buffers.setLastPlayedVoice(1);
+          }, 0.5f, 0.25f, false },
+        { "the selector pointed at Amount", [&] { kernel.setParameter(Id::Destination, 1.0f); }, 0.25f, 0.25f, true },
+        { "the parameter moved", [&] { kernel.setParameter(Id::Amount, 60.0f); }, ramping, 0.6f, true },
+        { "the selector pointed away", [&] { kernel.setParameter(Id::Destination, 0.0f); }, 0.6f, 0.6f, false },
+    };
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < 24; ++i)
+        {
+            kernel.process(128, 0, 0);
+            kernel.getParameters()->checkOutBuffers(128, buffers);
+            if (i == 10)
+                step.block();
+            kernel.fillModulationFeedbacks(buffers, elements);
+            // Past the first ramp, the block of the step, and the blocks at rest past its ramp.
+            const float shown = i == 10 ? step.then : step.after;
+            if (i < 10 || (i > 10 && i < 18) || std::isnan(shown))
+                continue;
+            EXPECT_FLOAT_EQ(kernel.getFeedbackValue(Id::Amount, 0), shown) << step.step << ", block " << i;
+            EXPECT_EQ(kernel.isModulated(Id::Amount), step.selected) << step.step << ", block " << i;
+        }
+    }
 }
 
 TEST(DSPKernel, FillModulationFeedbacks)

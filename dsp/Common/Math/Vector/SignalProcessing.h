@@ -37,6 +37,32 @@ public:
 class SignalProcessing
 {
 public:
+    // One filter of biquadLanes: one section, or two with the same coefficients in series.
+    // A stretch of a lane's samples with coefficients of its own: one design held, or a glide of
+    // biquadGliding's, whose sample k takes from + (float) (first + k) x step.
+    struct GlideSegment
+    {
+        size_t end = 0;        // one past the stretch's last sample
+        float from[5] = {};    // b0, b1, b2, a1, a2; the design itself where it holds
+        float step[5] = {};
+        size_t first = 0;
+        bool gliding = false;
+        bool cleanAfter = false; // AccelerateBiquadState::clearBadStateValue at the stretch's end
+    };
+    struct BiquadLane
+    {
+        // n samples, or, when inHeld, one value read at every sample (so out must lie elsewhere)
+        const float* in = nullptr;
+        bool inHeld = false;
+        float* out = nullptr;                // n samples (may be in); null keeps only the histories
+        const float* coefficients = nullptr; // b0, b1, b2, a1, a2
+        AccelerateBiquadState* first = nullptr;
+        AccelerateBiquadState* second = nullptr; // null for one section
+        // In place of coefficients: stretches that cover the n samples in order, the last ending at
+        // n. The input is read sample by sample and out is written.
+        const GlideSegment* segments = nullptr;
+    };
+
     // Arithmetic.
     static void add(const float* a, const float* b, float* out, size_t n);
     static void add_s(const float* a, float s, float* out, size_t n);
@@ -44,6 +70,9 @@ public:
     static void mul(const float* a, const float* b, float* out, size_t n);
     static void mul_s(const float* a, float s, float* out, size_t n);
     static void add_mul(const float* a, const float* b, const float* c, float* out, size_t n); // (a + b) * c
+    static void add_mul_s(const float* a, const float* b, float s, float* out, size_t n);      // (a + b) * s
+    static void mul_mul_s(const float* a, const float* b, float s, float* out, size_t n);      // (a * b) * s
+    static void mul_s_mul_s(const float* a, float s, float t, float* out, size_t n);           // (a * s) * t
     static void mul_add(const float* a, const float* b, const float* c, float* out, size_t n); // a * b + c
     static void mul_s_add(const float* a, float s, const float* b, float* out, size_t n);      // a * s + b
     static void mul_s_add_s(const float* a, float s, float t, float* out, size_t n);           // a * s + t
@@ -84,6 +113,18 @@ public:
     // base + (count - i) * step: a ramp whose samples are named by their distance from its end,
     // so that one read in blocks of any size gives the same values.
     static void countdownRamp(float base, float step, int64_t count, float* out, size_t n);
+    // cos((frac(phase) + modulation) * radians) of the phase ramp KrelixDSP::phaseRamp(start,
+    // increment) writes, modulation may be null: the bits of that ramp, frac, add_mul_s by radians
+    // (mul_s without modulation) and cos, in one pass where the processor's kernel set has one.
+    static void phaseCos(double start, double increment, const float* modulation, float radians, float* out,
+                         size_t n);
+    // The same for a frequency in Hz that moves from sample to sample, as Phasor renders it: each
+    // sample's phase is wrapPhase(phase + (the sum in double of the frequencies before it) x
+    // perSample), and phase becomes that of the sample after the block. Done in one pass, with the
+    // bits of those steps, where the processor's kernel set has one and no running sum of the
+    // block can round; otherwise false, with nothing written.
+    static bool phaseCosMoving(double& phase, double perSample, const float* frequency, const float* modulation,
+                               float radians, float* out, size_t n);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries
     // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);
@@ -92,6 +133,9 @@ public:
     static void max(const float* a, float* outValue, size_t n);
     static void min(const float* a, float* outValue, size_t n);
     static void minMax(const float* a, float* outMinimum, float* outMaximum, size_t n);
+    // Whether minMax would find the lowest and the highest equal, and then that value in
+    // outValue: a block that moves is told at its first sample that differs from the first.
+    static bool steady(const float* a, float* outValue, size_t n);
     static void peak(const float* a, float* outValue, size_t n);                  // largest |a|
     static void max_index(const float* a, float* outValue, size_t* outIndex, size_t n);      // first occurrence
     // Sign changes (taken from the sign bit, so -0 counts as negative), stopping after maxCount:
@@ -113,6 +157,17 @@ public:
     // instead of at one.
     static void biquadGliding(const float* in, const float* start, const float* step, size_t first, float* out,
                               size_t n, AccelerateBiquadState* state);
+    // Two sections with the same coefficients in series, in one pass: the samples of two biquad
+    // calls, the second on the first's output.
+    static void biquadPair(const float* in, const float* coefficients, float* out, size_t n,
+                           AccelerateBiquadState* first, AccelerateBiquadState* second);
+    // The same with biquadGliding's coefficients.
+    static void biquadGlidingPair(const float* in, const float* start, const float* step, size_t first, float* out,
+                                  size_t n, AccelerateBiquadState* firstState, AccelerateBiquadState* secondState);
+    // Many filters of n samples side by side, each with the samples and histories biquad (or
+    // biquadPair) gives it alone: each recursion waits on its own previous output, and filters
+    // side by side fill those waits.
+    static void biquadLanes(const BiquadLane* lanes, size_t count, size_t n);
 
     // The largest block any DSP call handles; every scratch buffer holds this many floats.
     static constexpr size_t maxFrames = 4096;

@@ -15,6 +15,15 @@ struct VectorKernels
     // Same results as std::pow for every special operand (zero, negative, infinite, NaN).
     void (*pow)(const float* base, const float* exponents, float* out, size_t n);
     void (*pow_s)(const float* base, float exponent, float* out, size_t n);
+    // SignalProcessing::phaseCos in one pass, with the bits of its separate loops and this set's
+    // cos. Null where the set has no such pass.
+    using PhaseCos = void (*)(double start, double increment, const float* modulation, float radians, float* out,
+                              size_t n);
+    PhaseCos phaseCos;
+    // SignalProcessing::phaseCosMoving in one pass; null where the set has none.
+    using PhaseCosMoving = bool (*)(double& phase, double perSample, const float* frequency, const float* modulation,
+                                    float radians, float* out, size_t n);
+    PhaseCosMoving phaseCosMoving;
 
     // The widest set this build and this processor run, chosen at the first call without locking:
     // safe to call first from the audio thread.
@@ -31,5 +40,9 @@ private:
 #if defined(__x86_64__) || defined(_M_X64)
     static const VectorKernels sse2Set;
     static const VectorKernels avx2Set;
+    static void phaseCosAvx2(double start, double increment, const float* modulation, float radians, float* out,
+                             size_t n);
+    static bool phaseCosMovingAvx2(double& phase, double perSample, const float* frequency, const float* modulation,
+                                   float radians, float* out, size_t n);
 #endif
 };

@@ -20,6 +20,17 @@ void PeakMeter::process(float* buffer, unsigned long frames, unsigned long chann
     if (buffer == nullptr || channel >= numMeteredChannels)
         return;
 
+    if (frames > 0 && silentWindow[channel])
+    {
+        float largest = 0.0f;
+        SignalProcessing::peak(buffer, &largest, frames);
+        if (largest == 0.0f)
+        {
+            peak[channel] = levelOf(0.0f);
+            return;
+        }
+    }
+
     float* h = history[channel].data();
     for (unsigned long done = 0; done < frames;)
     {
@@ -32,10 +43,16 @@ void PeakMeter::process(float* buffer, unsigned long frames, unsigned long chann
 
         float largest = 0.0f;
         SignalProcessing::peak(h, &largest, window);
-        const float level = 20.0f * std::log10(std::max(largest, 1e-6f));
-        peak[channel] = offsetMode ? std::max(level + 100.0f, 0.0f) : level;
+        peak[channel] = levelOf(largest);
+        silentWindow[channel] = largest == 0.0f;
         done += k;
     }
+}
+
+float PeakMeter::levelOf(float largest) const noexcept
+{
+    const float level = 20.0f * std::log10(std::max(largest, 1e-6f));
+    return offsetMode ? std::max(level + 100.0f, 0.0f) : level;
 }
 
 float PeakMeter::getPeak(unsigned long channel) const noexcept

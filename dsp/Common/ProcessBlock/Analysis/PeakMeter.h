@@ -26,5 +26,9 @@ private:
     unsigned long window = 1024;
     std::vector<float> history[numMeteredChannels]; // newest samples first
     float peak[numMeteredChannels] = { 0.0f, 0.0f };
+    // Per channel: nothing but zeros (NaN is skipped) fills the window, which silence then leaves
+    // as it is: the window's level stays that of silence, shifted or not.
+    bool silentWindow[numMeteredChannels] = { true, true };
     bool offsetMode;
+    float levelOf(float largest) const noexcept;
 };

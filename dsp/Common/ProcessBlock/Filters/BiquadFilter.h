@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -53,6 +54,23 @@ public:
     void process(float* buffer, unsigned long frames, unsigned long channel, const float* frequency,
                  const float* resonance, const float* gain);
 
+    // process as a lane, so that the filters of many voices run side by side
+    // (SignalProcessing::biquadLanes); after the lane has run, finishLane. laneOf: a call of one
+    // design (frequency, resonance and gain given as values); false where the order is 0 or above
+    // 2. steadyLaneOf: a call of any parameters that runs under one design without a glide;
+    // false where it does not (or the order is 0 or above 2), and process then filters the call.
+    bool laneOf(const float* in, float* out, unsigned long channel, float frequency, float resonance, float gain,
+                SignalProcessing::BiquadLane& lane);
+    bool steadyLaneOf(const float* in, float* out, unsigned long frames, unsigned long channel,
+                      const BiquadFilterParameters& parameters, SignalProcessing::BiquadLane& lane);
+    // glidingLaneOf: any call of per-sample frequency and resonance, its designs and glides as
+    // stretches of the lane (SignalProcessing::BiquadLane::segments); false where the order is 0 or
+    // above 2, or the call has more control blocks than the lane holds, and process then filters
+    // the call. The lane's stretches hold until the next call for the channel.
+    bool glidingLaneOf(const float* in, float* out, unsigned long frames, unsigned long channel,
+                       const BiquadFilterParameters& parameters, SignalProcessing::BiquadLane& lane);
+    void finishLane(unsigned long channel) noexcept;
+
 private:
     // Where a channel stands: its own design and control block, since a channel may still run a
     // control block begun in an earlier call while another has moved on to the next design.
@@ -76,11 +94,16 @@ private:
     // A new design at a control block's start, glided to from the coefficients in use.
     void designAndGlide(ChannelDesign& d, float frequency, float resonance, float gain);
     void processFilter(float* buffer, unsigned long frames, unsigned long channel, ChannelDesign& d);
+    bool fillLane(const float* in, float* out, unsigned long channel, const ChannelDesign& d,
+                  SignalProcessing::BiquadLane& lane) const noexcept;
     void clearSections(int fromSection, int toSection);
     void destroyStates();
 
     // Section s of channel c lives at c + channels * s.
     std::vector<AccelerateBiquadState*> states;
+    // Per channel, the stretches of its gliding lane: a glide and a held design per control block.
+    static constexpr size_t glideSegmentCapacity = 16;
+    std::vector<std::array<SignalProcessing::GlideSegment, glideSegmentCapacity>> glideSegments;
     std::vector<ChannelDesign> designs;
     BiquadFilterType type;
     int order;

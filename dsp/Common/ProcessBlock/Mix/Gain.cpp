@@ -1,6 +1,7 @@
 #include "dsp/Common/ProcessBlock/Mix/Gain.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
@@ -10,29 +11,42 @@ Gain::~Gain() = default;
 
 void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
 {
-    if (gain.useBuffer)
+    if (gain.useBuffer && !gain.held)
     {
-        float low = 0.0f, high = 0.0f;
-        SignalProcessing::minMax(gain.buffer, &low, &high, frames);
-        if (low == high)
+        float value = 0.0f;
+        if (!SignalProcessing::steady(gain.buffer, &value, frames))
         {
-            // A steady level, the usual case: one exponential through the same routine gives the
-            // bits a whole block of them would.
-            float factor = 0.0f;
-            SignalProcessing::mul_s(&low, 0.115129255f, &factor, 1);
-            SignalProcessing::exp(&factor, &factor, 1);
-            if (factor != 1.0f)
-                SignalProcessing::mul_s(buffer, factor, buffer, frames);
+            SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20
+            SignalProcessing::exp(factors.get(), factors.get(), frames);
+            SignalProcessing::mul(buffer, factors.get(), buffer, frames);
             return;
         }
-        SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20
-        SignalProcessing::exp(factors.get(), factors.get(), frames);
-        SignalProcessing::mul(buffer, factors.get(), buffer, frames);
-        return;
+        gain.value = value;
+        gain.held = true;
     }
-    const float factor = (float) std::exp((double) gain.value * 0.11512925465);
+    const float factor = steadyFactorOf(gain);
     if (factor != 1.0f)
         SignalProcessing::mul_s(buffer, factor, buffer, frames);
+}
+
+float Gain::steadyFactorOf(const GainParameters& gain) noexcept
+{
+    if (!gain.useBuffer)
+        return (float) std::exp((double) gain.value * 0.11512925465);
+    // A steady block, the usual case: one exponential through the same routine gives the bits a
+    // whole block of them would.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &gain.value, sizeof bits);
+    if (!steadyKnown || bits != steadyDecibelBits)
+    {
+        float factor = 0.0f;
+        SignalProcessing::mul_s(&gain.value, 0.115129255f, &factor, 1);
+        SignalProcessing::exp(&factor, &factor, 1);
+        steadyKnown = true;
+        steadyDecibelBits = bits;
+        steadyFactor = factor;
+    }
+    return steadyFactor;
 }
 
 void Gain::process(float* buffer, unsigned long frames, const float* decibels)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
@@ -20,7 +21,15 @@ public:
     void process(float* buffer, unsigned long frames, GainParameters gain) override;
     // A null block means 0 dB.
     void process(float* buffer, unsigned long frames, const float* decibels);
+    // The factor process applies for a gain that holds one value (a value, or a block marked
+    // held); process leaves the signal alone where it is 1.
+    float steadyFactorOf(const GainParameters& gain) noexcept;
 
 private:
     std::unique_ptr<float[]> factors;
+    // The last steady level and its factor: the level rarely moves, and each new one costs an
+    // exponential.
+    bool steadyKnown = false;
+    uint32_t steadyDecibelBits = 0;
+    float steadyFactor = 1.0f;
 };

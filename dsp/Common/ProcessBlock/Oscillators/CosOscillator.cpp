@@ -1,5 +1,6 @@
 #include "dsp/Common/ProcessBlock/Oscillators/CosOscillator.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -14,11 +15,43 @@ void CosOscillator::clear() { phasor.clear(); }
 
 void CosOscillator::process(float* out, unsigned long frames, unsigned long channel, CosOscillatorParameters p)
 {
+    // A moving frequency in one pass where the kernels can; the phasor takes a block that holds
+    // one frequency on its steady ramp, which this pass would not give.
+    if (p.frequency.useBuffer && frames > 0 && phasor.rendersPlainPhase()
+        && !KrelixDSP::isConstantBlock(p.frequency.buffer, frames))
+    {
+        double phase = phasor.startOf(channel);
+        if (SP::phaseCosMoving(phase, phasor.secondsPerSample(), p.frequency.buffer, p.phaseModulation.buffer, twoPi,
+                               out, frames))
+        {
+            phasor.continueFrom(channel, phase);
+            return;
+        }
+    }
     PhasorParameters phasorParameters;
     phasorParameters.frequency = p.frequency;
     phasor.process(out, frames, channel, phasorParameters);
-    if (p.phaseModulation.buffer != nullptr)
-        SP::add(out, p.phaseModulation.buffer, out, frames);
-    SP::mul_s(out, twoPi, out, frames);
-    SP::cos(out, out, frames);
+    shape(out, frames, p.phaseModulation.buffer);
+}
+
+void CosOscillator::processSteady(float* out, unsigned long frames, unsigned long channel, float frequency,
+                                  const float* phaseModulation)
+{
+    if (frames > 0 && phasor.constantOffset == 0.0f)
+    {
+        const Phasor::Ramp ramp = phasor.takeSteadyRamp(frames, channel, frequency);
+        SP::phaseCos(ramp.start, ramp.increment, phaseModulation, twoPi, out, frames);
+        return;
+    }
+    phasor.processSteady(out, frames, channel, frequency);
+    shape(out, frames, phaseModulation);
+}
+
+void CosOscillator::shape(float* phase, unsigned long frames, const float* phaseModulation)
+{
+    if (phaseModulation != nullptr)
+        SP::add_mul_s(phase, phaseModulation, twoPi, phase, frames);
+    else
+        SP::mul_s(phase, twoPi, phase, frames);
+    SP::cos(phase, phase, frames);
 }

@@ -17,9 +17,17 @@ public:
     void init(int numChannels, double newSampleRate) override;
     void clear() override;
     void process(float* out, unsigned long frames, unsigned long channel, CosOscillatorParameters parameters) override;
+    // What process writes for a frequency block that holds `frequency` in every sample (see
+    // Phasor::processSteady); phaseModulation may be null.
+    void processSteady(float* out, unsigned long frames, unsigned long channel, float frequency,
+                       const float* phaseModulation);
 
     // 2 pi in single precision, shared with the operator's sample-by-sample path.
     static constexpr float twoPi = 6.28318548f;
 
     Phasor phasor;
+
+private:
+    // The phase block, plus the modulation, into the cosine in place.
+    static void shape(float* phase, unsigned long frames, const float* phaseModulation);
 };

@@ -62,39 +62,54 @@ void Lfo::processContext(MusicalContextStruct context, TransportStateStruct tran
 void Lfo::process(float* out, unsigned long frames, unsigned long channel, LfoParameters p, const float* trigger)
 {
     SPRAX_REQUIRE(channel < (unsigned long) channels, "Lfo channel out of range.");
+    render(out, frames, frames, channel, p, trigger);
+}
+
+void Lfo::processFirst(float* out, unsigned long frames, LfoParameters p, const float* trigger)
+{
+    SPRAX_REQUIRE(channels == 1, "Only a one-channel Lfo renders its first sample alone.");
+    // The smoothing filter's state depends on every sample.
+    render(out, frames, smoothing ? frames : 1, 0, p, trigger);
+}
+
+void Lfo::render(float* out, unsigned long frames, unsigned long written, unsigned long channel,
+                 const LfoParameters& p, const float* trigger)
+{
     if (frames == 0)
         return;
-
+    // Every step below works sample by sample, so the first samples come out as in a whole block;
+    // the state runs on over all frames.
     if (mode == Synced && playing)
-        processSynced(out, frames, channel, p);
+        processSynced(out, frames, written, channel, p);
     else
     {
         if (channel == 0)
-            processFreePhase(out, frames, p, trigger);
+            processFreePhase(out, frames, written, p, trigger);
         else
-            SP::copy(phaseCopy.get(), out, frames);
+            SP::copy(phaseCopy.get(), out, written);
         const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
         if (p.stereoOffset != nullptr && ((channel != 0 && f >= 0.0f) || (channel == 0 && f < 0.0f)))
         {
-            SP::add(out, p.stereoOffset, out, frames);
-            SP::add_s(out, 1.0f, out, frames);
-            SP::frac(out, frames);
+            SP::add(out, p.stereoOffset, out, written);
+            SP::add_s(out, 1.0f, out, written);
+            SP::frac(out, written);
         }
-        applyFreeWaveform(out, frames, channel);
+        applyFreeWaveform(out, written, channel);
     }
 
     if (p.amount != nullptr)
     {
-        SP::mul_s(p.amount, 0.01f, amountBlock.get(), frames);
+        SP::mul_s(p.amount, 0.01f, amountBlock.get(), written);
         if (squareAmount)
-            SP::powTwo(amountBlock.get(), frames);
-        SP::mul(out, amountBlock.get(), out, frames);
+            SP::powTwo(amountBlock.get(), written);
+        SP::mul(out, amountBlock.get(), out, written);
     }
     if (smoothing)
         smoothingFilter.process(out, frames, channel, smoothingDesign);
 }
 
-void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel, const LfoParameters& p)
+void Lfo::processSynced(float* out, unsigned long frames, unsigned long written, unsigned long channel,
+                        const LfoParameters& p)
 {
     float period = syncRatio * beatsPerWholeNote; // beats
     if (shape == RandomSteps)
@@ -112,6 +127,9 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel,
     else if (f < 0.0f && channel == 0)
         start += f * period;
 
+    // The random steps' holds follow every sample; the other shapes keep nothing between samples.
+    if (shape != RandomSteps)
+        frames = written;
     float* cycle = scratch.get(); // position within the period, beats
     for (unsigned long i = 0; i < frames; ++i)
     {
@@ -122,7 +140,8 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel,
         if (c < 0.0f)
             c += period;
         cycle[i] = c;
-        out[i] = c / period;
+        if (i < written)
+            out[i] = c / period;
     }
 
     switch (shape)
@@ -154,7 +173,8 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel,
                     heldValues[channel] =
                         channels == 1 || channel == leader ? drawBipolar(random) : heldValues[leader];
                 }
-                out[i] = heldValues[channel];
+                if (i < written)
+                    out[i] = heldValues[channel];
             }
             break;
         }
@@ -165,7 +185,8 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long channel,
     }
 }
 
-void Lfo::processFreePhase(float* out, unsigned long frames, const LfoParameters& p, const float* trigger)
+void Lfo::processFreePhase(float* out, unsigned long frames, unsigned long written, const LfoParameters& p,
+                           const float* trigger)
 {
     float periodMs;
     if (mode == Synced) // with the host stopped: the synced period at the current tempo
@@ -179,19 +200,25 @@ void Lfo::processFreePhase(float* out, unsigned long frames, const LfoParameters
         advanceRandomSteps(frames, periodMs, p.stereoOffset, trigger);
 
     const float increment = (periodMs > 0.0f ? 1.0f / (periodMs * 0.001f) : 0.0f) / (float) sampleRate;
+    // The phase from sample `from` up to sample `to`, written below `written`, and the phase after.
+    auto ramp = [&](unsigned long from, unsigned long to) {
+        const unsigned long shown = std::max(from, std::min(to, written)) - from;
+        KrelixDSP::phaseRamp(phase, increment, out + from, shown);
+        return KrelixDSP::wrapPhase(phase + (double) (to - from) * increment);
+    };
     // A trigger restarts the phase at its sample; the ramp runs on between triggers.
     unsigned long from = 0;
     if (mode == Retriggered && trigger != nullptr)
         for (unsigned long i = 0; i < frames; ++i)
             if (trigger[i] != 0.0f)
             {
-                KrelixDSP::phaseRamp(phase, increment, out + from, i - from);
+                ramp(from, i);
                 phase = 0.0;
                 from = i;
             }
-    phase = KrelixDSP::phaseRamp(phase, increment, out + from, frames - from);
-    SP::frac(out, frames);
-    SP::copy(out, phaseCopy.get(), frames);
+    phase = ramp(from, frames);
+    SP::frac(out, written);
+    SP::copy(out, phaseCopy.get(), written);
 }
 
 void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* stereoOffset, const float* trigger)
@@ -204,12 +231,31 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
     const float f = stereoOffset != nullptr ? stereoOffset[0] : 0.0f;
     const float lag = std::fabs(f) * periodMs;
     const int leader = f > 0.0f ? 0 : 1;
-    // The timer lives in a register for the loop: it runs on every sample, whatever the shape.
+    // The timer and the values live in registers for the loop: it runs on every sample, whatever
+    // the shape.
     float elapsed = randomElapsed;
+    float values[2] = { randomValues[0], randomValues[1] };
     // Each sample keeps the values it ends with, so a step sounds from the sample it is drawn
     // at rather than from the start of the call it falls into.
     const bool record = shape == RandomSteps;
     float* steps[2] = { scratch.get(), secondChannelSteps.get() };
+    if (f == 0.0f && !restartable && !record)
+    {
+        // The loop below with nothing but the timer and the draws left: once joined, the pair
+        // stays joined.
+        if (frames > 0 && values[0] != values[1])
+            values[0] = values[1] = drawBipolar(random);
+        for (unsigned long i = 0; i < frames; ++i)
+        {
+            elapsed += step;
+            if (elapsed >= half)
+            {
+                values[0] = values[1] = drawBipolar(random);
+                elapsed = endRandomStep(elapsed, half);
+            }
+        }
+        frames = 0;
+    }
     for (unsigned long i = 0; i < frames; ++i)
     {
         // A restart lands half way, so that its step begins at once.
@@ -220,31 +266,33 @@ void Lfo::advanceRandomSteps(unsigned long frames, float periodMs, const float* 
         {
             // Without an offset both channels step together; a pair left apart by an earlier
             // offset is joined again at once.
-            if (randomValues[0] != randomValues[1])
-                randomValues[0] = randomValues[1] = drawBipolar(random);
+            if (values[0] != values[1])
+                values[0] = values[1] = drawBipolar(random);
             if (elapsed >= half)
             {
-                randomValues[0] = randomValues[1] = drawBipolar(random);
+                values[0] = values[1] = drawBipolar(random);
                 elapsed = endRandomStep(elapsed, half);
             }
         }
         else
         {
             if (elapsed >= lag)
-                randomValues[1 - leader] = randomValues[leader];
+                values[1 - leader] = values[leader];
             if (elapsed >= half)
             {
-                randomValues[leader] = drawBipolar(random);
+                values[leader] = drawBipolar(random);
                 elapsed = endRandomStep(elapsed, half);
             }
         }
         if (record)
         {
-            steps[0][i] = randomValues[0];
-            steps[1][i] = randomValues[1];
+            steps[0][i] = values[0];
+            steps[1][i] = values[1];
         }
     }
     randomElapsed = elapsed;
+    randomValues[0] = values[0];
+    randomValues[1] = values[1];
 }
 
 float Lfo::endRandomStep(float elapsed, float halfPeriodMs) noexcept

@@ -55,6 +55,9 @@ public:
     // in every block: the free form renders its phase once and channel 1 reuses it.
     void process(float* out, unsigned long frames, unsigned long channel, LfoParameters parameters,
                  const float* trigger);
+    // process for a one-channel LFO whose block nobody reads past its first sample (a meter):
+    // out[0] as process writes it, the rest left alone, and the LFO where process leaves it.
+    void processFirst(float* out, unsigned long frames, LfoParameters parameters, const float* trigger);
 
     float getTempo() const noexcept { return tempo; }
     float getPhase() const noexcept { return (float) phase; }
@@ -70,8 +73,13 @@ public:
     RandomGenerator random; // the random steps' values; the owning kernel seeds it
 
 private:
-    void processSynced(float* out, unsigned long frames, unsigned long channel, const LfoParameters& p);
-    void processFreePhase(float* out, unsigned long frames, const LfoParameters& p, const float* trigger);
+    // process with the samples from `written` on left unwritten.
+    void render(float* out, unsigned long frames, unsigned long written, unsigned long channel,
+                const LfoParameters& p, const float* trigger);
+    void processSynced(float* out, unsigned long frames, unsigned long written, unsigned long channel,
+                       const LfoParameters& p);
+    void processFreePhase(float* out, unsigned long frames, unsigned long written, const LfoParameters& p,
+                          const float* trigger);
     void advanceRandomSteps(unsigned long frames, float periodMs, const float* stereoOffset, const float* trigger);
     void applyFreeWaveform(float* out, unsigned long frames, unsigned long channel);
     static float endRandomStep(float elapsed, float halfPeriodMs) noexcept;

@@ -35,6 +35,56 @@ void Phasor::process(float* out, unsigned long frames, unsigned long channel, Ph
     postProcessPhase(out, frames, channel, p);
 }
 
+void Phasor::processSteady(float* out, unsigned long frames, unsigned long channel, float frequency)
+{
+    if (frames == 0)
+        return;
+    double& phase = phases[channel];
+    phase = KrelixDSP::phaseRamp(phase, (double) frequency / sampleRate, out, frames);
+    postProcessPhase(out, frames, channel, PhasorParameters {});
+}
+
+Phasor::Ramp Phasor::takeSteadyRamp(unsigned long frames, unsigned long channel, float frequency)
+{
+    double& phase = phases[channel];
+    const Ramp ramp { phase, (double) frequency / sampleRate };
+    phase = wrapPhase(ramp.start + (double) frames * ramp.increment);
+    return ramp;
+}
+
+void Phasor::advance(unsigned long frames, unsigned long channel, ParameterInput frequency)
+{
+    if (frames == 0)
+        return;
+    double& phase = phases[channel];
+    if (!frequency.useBuffer)
+    {
+        // process's ramp at its last sample, then one step on.
+        const float increment = (float) (frequency.value / sampleRate);
+        const float next = increment + ((float) phase + (float) (int32_t) (frames - 1) * increment);
+        phase = next - std::trunc(next);
+        return;
+    }
+    if (frequency.held || KrelixDSP::isConstantBlock(frequency.buffer, frames))
+    {
+        advanceSteady(frames, channel, frequency.buffer[0]);
+        return;
+    }
+    // accumulate's sum, without the samples.
+    double sum = 0.0;
+    for (unsigned long k = 0; k < frames; ++k)
+        sum += frequency.buffer[k];
+    phase = wrapPhase(phase + sum * (1.0 / sampleRate));
+}
+
+void Phasor::advanceSteady(unsigned long frames, unsigned long channel, float frequency)
+{
+    if (frames == 0)
+        return;
+    double& phase = phases[channel];
+    phase = wrapPhase(phase + (double) frames * ((double) frequency / sampleRate));
+}
+
 double Phasor::accumulate(const float* frequency, unsigned long frames, double start, const float* trigger,
                           float* out)
 {

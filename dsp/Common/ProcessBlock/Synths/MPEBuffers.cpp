@@ -60,12 +60,17 @@ const float* MPEBuffers::read(size_t channel, ParameterRamper MPEChannelBuffers:
                               size_t frames) noexcept
 {
     if (channel >= channelCount)
+    {
+        lastHeld = true;
         return silence.get();
+    }
     ParameterRamper& r = channels[channel].*ramp;
     if (r.takePostedChange())
         r.rampToRequested(glideFrames);
     bool changed = false;
-    return r.getAndStep(frames, changed);
+    const float* block = r.getAndStep(frames, changed);
+    lastHeld = r.isHeld();
+    return block;
 }
 
 const float* MPEBuffers::getNoteOffVelocity(size_t channel, size_t frames) noexcept

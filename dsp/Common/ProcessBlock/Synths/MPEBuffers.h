@@ -52,6 +52,8 @@ public:
     const float* getTimbre(size_t channel, size_t frames) noexcept;
     // Jumps to a new value instead of gliding.
     const float* getExtraModulation(size_t channel, size_t frames) noexcept;
+    // Whether every sample of the block the last getter handed out has one value.
+    bool lastReadHeld() const noexcept { return lastHeld; }
 
     // Glide lengths in samples at the current sample rate.
     uint64_t getNoteOffVelocityGlide() const noexcept;
@@ -68,4 +70,5 @@ private:
     double rate = 44100.0;
     std::array<MPEChannelBuffers, channelCount> channels;
     std::unique_ptr<float[]> silence;
+    bool lastHeld = true;
 };

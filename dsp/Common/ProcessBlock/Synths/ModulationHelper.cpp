@@ -10,14 +10,13 @@
 namespace
 {
 // Constantly zero for the whole block: nothing to add.
-bool isSilent(const float* block, size_t frames)
+bool isSilent(const float* block, size_t frames, bool held)
 {
     // The first sample decides most blocks without a pass over the rest.
-    if (block[0] != 0.0f)
-        return false;
-    float low = 0.0f, high = 0.0f;
-    SignalProcessing::minMax(block, &low, &high, frames);
-    return low == high;
+    if (block[0] != 0.0f || held)
+        return block[0] == 0.0f;
+    float value = 0.0f;
+    return SignalProcessing::steady(block, &value, frames);
 }
 
 // Every sample holds the same bits. The domain conversions work sample by sample, so a block that
@@ -77,30 +76,32 @@ void ModulationDestinationGroup::addSym(const std::string& name, float minimum, 
     destinations.push_back(d);
 }
 
-void ModulationHelper::processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
-                                           const ModulationDestinationGroup& group, bool unipolarSource, float depth)
+bool ModulationHelper::processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
+                                           const ModulationDestinationGroup& group, bool unipolarSource, float depth,
+                                           bool sourceHeld)
 {
     // The index comes from a parameter value: one outside the group routes nowhere.
     if (frames == 0 || node.destinationIndex < 0 || (size_t) node.destinationIndex >= group.size())
-        return;
+        return false;
     const ModulationDestination& d = group[(size_t) node.destinationIndex];
+    if (d.directBuffer == nullptr && (d.bufferList == nullptr || d.parameter == nullptr))
+        return false;
+
+    // Silence first: a copy taken for nothing would read as moving where its ramp rests.
+    if (isSilent(node.amount, frames, node.amountHeld))
+        return false;
+    // A centred unipolar source is not silent at 0.
+    const bool centred = unipolarSource && d.symmetric;
+    if (!centred && isSilent(source, frames, sourceHeld))
+        return false;
 
     float* block = d.directBuffer;
     if (block == nullptr)
     {
-        if (d.bufferList == nullptr || d.parameter == nullptr)
-            return;
         block = d.bufferList->getBuffer(d.voice, (size_t) d.parameter->id);
         if (block == nullptr)
-            return;
+            return false;
     }
-
-    if (isSilent(node.amount, frames))
-        return;
-    // A centred unipolar source is not silent at 0.
-    const bool centred = unipolarSource && d.symmetric;
-    if (!centred && isSilent(source, frames))
-        return;
 
     depth *= d.depthScale;
 
@@ -119,7 +120,12 @@ void ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
     spreadFirst(block, into, frames);
     const bool listed = d.listIndex && d.parameter != nullptr && d.parameter->isList();
     if (listed)
-        d.parameter->valueToIndex(block, frames);
+    {
+        // A search through the list per sample: a block that rests searches once.
+        const size_t indexed = distinctFrames(block, frames);
+        d.parameter->valueToIndex(block, indexed);
+        spreadFirst(block, indexed, frames);
+    }
 
     if (centred)
     {
@@ -149,4 +155,5 @@ void ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
     }
 
     SignalProcessing::clip(block, d.minimum, d.maximum, block, frames);
+    return true;
 }

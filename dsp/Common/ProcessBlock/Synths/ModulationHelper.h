@@ -52,6 +52,7 @@ struct ModulationNode
     int32_t destinationIndex = 0;    // the selector's current value
     const float* amount = nullptr;   // the block of the amount parameter
     bool active = true;
+    bool amountHeld = false;         // the amount block holds one value throughout
 };
 
 class ModulationHelper
@@ -59,7 +60,10 @@ class ModulationHelper
 public:
     // Adds source x amount x depth into the chosen destination's block in that destination's
     // domain, then clips the block to the destination's range. A unipolar source into a symmetric
-    // destination is centred first. Audio thread; allocates nothing.
-    static void processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
-                                    const ModulationDestinationGroup& group, bool unipolarSource, float depth);
+    // destination is centred first. Answers whether it wrote into the block. Audio thread;
+    // allocates nothing.
+    // sourceHeld: the source block holds one value throughout, which spares looking through it.
+    static bool processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
+                                    const ModulationDestinationGroup& group, bool unipolarSource, float depth,
+                                    bool sourceHeld = false);
 };

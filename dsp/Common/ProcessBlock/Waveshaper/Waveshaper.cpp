@@ -34,6 +34,42 @@ void Waveshaper::clear() { postFilter.clear(); }
 
 void Waveshaper::process(float* buffer, unsigned long frames, unsigned long channel, WaveshaperParameters p)
 {
+    shape(buffer, frames, p);
+    if (postFilterOn)
+        postFilter.process(buffer, frames, channel, dcBlocker);
+}
+
+bool Waveshaper::postFilterLane(float* buffer, unsigned long channel, SignalProcessing::BiquadLane& lane)
+{
+    return postFilterOn
+           && postFilter.laneOf(buffer, buffer, channel, dcBlocker.frequency.value, dcBlocker.resonance.value,
+                                dcBlocker.gain.value, lane);
+}
+
+void Waveshaper::finishPostFilter(unsigned long channel) noexcept { postFilter.finishLane(channel); }
+
+void Waveshaper::beginPreparation(WaveshaperParameters p)
+{
+    const bool wasOn = postFilterOn;
+    postFilterOn = false;
+    preparationLevel = 0.0f;
+    process(&preparationLevel, 1, 0, p);
+    postFilterOn = wasOn;
+}
+
+SignalProcessing::BiquadLane Waveshaper::preparationLane(unsigned long channel)
+{
+    SignalProcessing::BiquadLane lane;
+    postFilter.laneOf(&preparationLevel, nullptr, channel, dcBlocker.frequency.value, dcBlocker.resonance.value,
+                      dcBlocker.gain.value, lane);
+    lane.inHeld = true;
+    return lane;
+}
+
+void Waveshaper::finishPreparation(unsigned long channel) noexcept { postFilter.finishLane(channel); }
+
+void Waveshaper::shape(float* buffer, unsigned long frames, WaveshaperParameters p)
+{
     if (p.offset.useBuffer)
         SP::mul_s_add(p.offset.buffer, 0.01f, buffer, buffer, frames);
     else if (p.offset.value != 0.0f)
@@ -59,9 +95,6 @@ void Waveshaper::process(float* buffer, unsigned long frames, unsigned long chan
 
     if (addSine && algorithm != HardClip && !isSilent(p.sineAmount, frames))
         processAddSin(buffer, frames, p);
-
-    if (postFilterOn)
-        postFilter.process(buffer, frames, channel, dcBlocker);
 }
 
 void Waveshaper::prepare(WaveshaperParameters p)
@@ -72,12 +105,11 @@ void Waveshaper::prepare(WaveshaperParameters p)
     process(&silence, 1, 0, p);
     postFilterOn = wasOn;
 
-    // 2048 samples put the 20 Hz high-pass within a fraction of a percent of its settled state.
     float* level = work[0].get();
     for (int channel = 0; channel < channels; ++channel)
     {
-        SP::fill(level, silence, 2048);
-        postFilter.process(level, 2048, (unsigned long) channel, dcBlocker);
+        SP::fill(level, silence, preparationFrames);
+        postFilter.process(level, preparationFrames, (unsigned long) channel, dcBlocker);
     }
 }
 
@@ -101,6 +133,18 @@ void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
         SP::mul_s(x, k, x, n);
         SP::tanh(x, x, n);
         SP::div_s(x, std::tanh(k), x, n);
+        return;
+    }
+    if (strength.held)
+    {
+        // The block's steps on its one value: one tanh of the strength instead of a block of them.
+        float k = 0.0f;
+        SP::mul_s_add_s(&strength.value, 10.0f, 0.5f, &k, 1);
+        float limit = k;
+        SP::tanh(&limit, &limit, 1);
+        SP::mul_s(x, k, x, n);
+        SP::tanh(x, x, n);
+        SP::div_s(x, limit, x, n);
         return;
     }
     float* k = work[0].get();
@@ -190,9 +234,8 @@ void Waveshaper::processSigmoid(float* x, unsigned long n, ParameterInput streng
         return;
     if (strength.useBuffer && strength.buffer[0] == 0.0f)
     {
-        float lowest = 0.0f, highest = 0.0f;
-        SP::minMax(strength.buffer, &lowest, &highest, n);
-        if (lowest == highest)
+        float steadyStrength = 0.0f;
+        if (SP::steady(strength.buffer, &steadyStrength, n))
             return;
     }
 
@@ -329,11 +372,10 @@ void Waveshaper::processKneedLimiter(float* x, unsigned long n, ParameterInput s
 bool Waveshaper::isSilent(const ParameterInput& amount, unsigned long frames)
 {
     // Read as processAddSin reads it: the block whenever there is one.
-    if (amount.buffer == nullptr)
+    if (amount.buffer == nullptr || amount.held)
         return amount.value == 0.0f;
-    float low = 0.0f, high = 0.0f;
-    SP::minMax(amount.buffer, &low, &high, frames);
-    return low == 0.0f && high == 0.0f;
+    float value = 0.0f;
+    return SP::steady(amount.buffer, &value, frames) && value == 0.0f;
 }
 
 void Waveshaper::processAddSin(float* x, unsigned long n, const WaveshaperParameters& p)

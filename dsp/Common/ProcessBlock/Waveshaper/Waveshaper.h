@@ -48,6 +48,19 @@ public:
     // that a voice starting with an offset curve does not begin with a step. While preparing.
     void prepare(WaveshaperParameters parameters);
 
+    // process and prepare in steps, so that the post filters of many voices run side by side
+    // (SignalProcessing::biquadLanes). process: shape, then the post filter's lane over the block
+    // (false while it is off), then finishPostFilter. prepare: beginPreparation, then for each
+    // channel the lane of preparationFrames samples and finishPreparation.
+    void shape(float* buffer, unsigned long frames, WaveshaperParameters parameters);
+    bool postFilterLane(float* buffer, unsigned long channel, SignalProcessing::BiquadLane& lane);
+    void finishPostFilter(unsigned long channel) noexcept;
+    void beginPreparation(WaveshaperParameters parameters);
+    SignalProcessing::BiquadLane preparationLane(unsigned long channel);
+    void finishPreparation(unsigned long channel) noexcept;
+    // 2048 samples put the 20 Hz high-pass within a fraction of a percent of its settled state.
+    static constexpr unsigned long preparationFrames = 2048;
+
     int32_t algorithm = HardClip;
     bool addSine = false;
     bool postFilterOn;
@@ -76,4 +89,5 @@ private:
     static constexpr int workBufferCount = 6;
     std::unique_ptr<float[]> work[workBufferCount];
     BiquadFilter postFilter;
+    float preparationLevel = 0.0f; // what the settings make of silence, the post filter's input
 };

@@ -38,3 +38,28 @@ TEST(ConstantBlock, HeldOnlyWhenEverySampleHasTheFirstOnesBits)
         EXPECT_EQ(isConstantBlock(block.data(), at), at > 0) << at; // the part before it is held
     }
 }
+
+// A refill with the value a block holds already leaves it alone; anything else is written.
+TEST(ConstantBlock, FillHeldWritesOnlyWhatTheBlockDoesNotHold)
+{
+    std::vector<float> block(64, 7.0f);
+    size_t heldFrames = 0;
+    KrelixDSP::fillHeld(block.data(), heldFrames, 1.0f, 32);
+    EXPECT_EQ(heldFrames, 32u);
+    EXPECT_EQ(block[31], 1.0f);
+    EXPECT_EQ(block[32], 7.0f);
+
+    block[5] = 3.0f; // written behind the count's back: the count is trusted
+    KrelixDSP::fillHeld(block.data(), heldFrames, 1.0f, 16);
+    EXPECT_EQ(block[5], 3.0f) << "held over 32 samples, so 16 need nothing";
+    heldFrames = 0;
+    KrelixDSP::fillHeld(block.data(), heldFrames, 1.0f, 16);
+    EXPECT_EQ(block[5], 1.0f);
+
+    KrelixDSP::fillHeld(block.data(), heldFrames, 1.0f, 48); // longer than held
+    EXPECT_EQ(block[47], 1.0f);
+    KrelixDSP::fillHeld(block.data(), heldFrames, -0.0f, 48); // other bits, even if equal to 0
+    EXPECT_TRUE(std::signbit(block[0]));
+    KrelixDSP::fillHeld(block.data(), heldFrames, 0.0f, 48);
+    EXPECT_FALSE(std::signbit(block[47]));
+}

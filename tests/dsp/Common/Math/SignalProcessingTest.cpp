@@ -1,3 +1,4 @@
+#include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/ProcessBlock/Filters/BiquadCoefficients.h"
 #include "dsp/Common/Math/Vector/VectorKernels.h"
@@ -6,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -29,6 +32,7 @@ constexpr size_t guard = 16;
 constexpr float sentinel = -12345.0f;
 
 bool sameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
 
 int32_t ulpsApart(float a, float b)
 {
@@ -77,6 +81,9 @@ const std::vector<ElementwiseCase>& elementwiseCases()
         { "mul", [](auto a, auto b, auto, auto o, auto n) { SP::mul(a, b, o, n); }, [](float a, float b, float, size_t) { return a * b; }, 0 },
         { "mul_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s(a, -1.5f, o, n); }, [](float a, float, float, size_t) { return a * -1.5f; }, 0 },
         { "add_mul", [](auto a, auto b, auto c, auto o, auto n) { SP::add_mul(a, b, c, o, n); }, [](float a, float b, float c, size_t) { return (a + b) * c; }, 0 },
+        { "add_mul_s", [](auto a, auto b, auto, auto o, auto n) { SP::add_mul_s(a, b, 0.3f, o, n); }, [](float a, float b, float, size_t) { return (a + b) * 0.3f; }, 0 },
+        { "mul_mul_s", [](auto a, auto b, auto, auto o, auto n) { SP::mul_mul_s(a, b, 0.3f, o, n); }, [](float a, float b, float, size_t) { return (a * b) * 0.3f; }, 0 },
+        { "mul_s_mul_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s_mul_s(a, 0.3f, -7.0f, o, n); }, [](float a, float, float, size_t) { return (a * 0.3f) * -7.0f; }, 0 },
         { "mul_add", [](auto a, auto b, auto c, auto o, auto n) { SP::mul_add(a, b, c, o, n); }, [](float a, float b, float c, size_t) { return a * b + c; }, 1 },
         { "mul_s_add", [](auto a, auto b, auto, auto o, auto n) { SP::mul_s_add(a, 0.3f, b, o, n); }, [](float a, float b, float, size_t) { return a * 0.3f + b; }, 1 },
         { "mul_s_add_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s_add_s(a, 0.3f, -2.0f, o, n); }, [](float a, float, float, size_t) { return a * 0.3f - 2.0f; }, 1 },
@@ -280,6 +287,45 @@ TEST(SignalProcessing, ReductionsFindTheExtremesAtAnyPosition)
         }
 }
 
+// steady answers what minMax's extremes would, with the same value, also around NaN and zeros of
+// either sign, wherever the one differing element lies.
+TEST(SignalProcessing, SteadyAnswersAsMinMaxDoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float fill, odd;
+        bool nanFirst;
+    };
+    const Case cases[] = { { "constant", 0.25f, 0.25f, false },   { "one differs", 0.25f, 0.5f, false },
+                           { "NaN among them", 0.25f, nan, false }, { "NaN first", -2.0f, -2.0f, true },
+                           { "NaN first, one differs", -2.0f, 3.0f, true }, { "all NaN", nan, nan, false },
+                           { "zeros of both signs", 0.0f, -0.0f, false }, { "negative zeros", -0.0f, -0.0f, false },
+                           { "zero and a value", 0.0f, 1e-30f, false } };
+    for (const Case& c : cases)
+        for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 3, (size_t) 8, (size_t) 9, (size_t) 128 })
+            for (size_t where : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, n - 1 })
+            {
+                if (n == 0 && where > 0)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << c.name << ", n " << n << ", odd one at " << where);
+                std::vector<float> v(n, c.fill);
+                if (where < n)
+                    v[where] = c.odd;
+                if (c.nanFirst && n > 0)
+                    v[0] = nan;
+                float low = 0.0f, high = 0.0f, value = 0.0f;
+                SignalProcessing::minMax(v.data(), &low, &high, n);
+                const bool steady = SignalProcessing::steady(v.data(), &value, n);
+                ASSERT_EQ(steady, low == high);
+                if (steady)
+                {
+                    ASSERT_TRUE(sameFloat(value, low)) << value << " for " << low;
+                }
+            }
+}
+
 TEST(SignalProcessing, ReductionsSkipNaNAndHaveNeutralResultsWhenEmpty)
 {
     const float in[] = { NAN, -2.0f, NAN, 5.0f, NAN, -6.0f, 1.0f, NAN, NAN };
@@ -412,6 +458,218 @@ TEST(SignalProcessing, BiquadContinuesAcrossCallsBitForBit)
         for (size_t i = 0; i < 512; ++i)
             ASSERT_TRUE(sameFloat(split[i], whole[i])) << "blocks starting " << blocks.front() << ", sample " << i;
     }
+}
+
+// Two sections in one pass give the samples and the histories of two passes, with held
+// coefficients and with gliding ones.
+TEST(SignalProcessing, ABiquadPairIsTwoBiquadsInSeries)
+{
+    const float coefficients[5] = { 0.00391613f, 0.00783225f, 0.00391613f, -1.8153197f, 0.83098421f };
+    const float towards[5] = { 0.0200834f, 0.0401667f, 0.0200834f, -1.5610181f, 0.6413515f };
+    float step[5];
+    for (size_t m = 0; m < 5; ++m)
+        step[m] = (towards[m] - coefficients[m]) / 4096.0f;
+    std::vector<float> input = makeInput(11);
+    for (float& x : input)
+        x = std::fmod(x, 1.0f);
+    for (bool gliding : { false, true })
+    {
+        SCOPED_TRACE(gliding ? "gliding" : "held");
+        AccelerateBiquadState a, b, c, d;
+        std::vector<float> twice(input), once(input);
+        size_t at = 0;
+        for (size_t n : { 1, 7, 64, 500, 3524 })
+        {
+            float* t = twice.data() + at;
+            float* o = once.data() + at;
+            if (gliding)
+            {
+                SignalProcessing::biquadGliding(t, coefficients, step, at + 1, t, n, &a);
+                SignalProcessing::biquadGliding(t, coefficients, step, at + 1, t, n, &b);
+                SignalProcessing::biquadGlidingPair(o, coefficients, step, at + 1, o, n, &c, &d);
+            }
+            else
+            {
+                SignalProcessing::biquad(t, coefficients, t, n, &a);
+                SignalProcessing::biquad(t, coefficients, t, n, &b);
+                SignalProcessing::biquadPair(o, coefficients, o, n, &c, &d);
+            }
+            at += n;
+        }
+        for (size_t i = 0; i < 4096; ++i)
+            ASSERT_TRUE(sameFloat(once[i], twice[i])) << i;
+        for (auto [p, q] : { std::pair { &a, &c }, { &b, &d } })
+        {
+            EXPECT_TRUE(sameFloat(p->x1, q->x1) && sameFloat(p->x2, q->x2));
+            EXPECT_TRUE(sameDouble(p->y1, q->y1) && sameDouble(p->y2, q->y2));
+        }
+    }
+}
+
+// Filters side by side, single sections and pairs, held inputs and discarded outputs among them:
+// each gives the samples and histories it gives alone.
+TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
+{
+    for (size_t count : { 1u, 3u, 8u, 9u, 14u, 17u, 40u })
+    {
+        SCOPED_TRACE(count);
+        std::vector<std::vector<float>> inputs, alone, together;
+        std::vector<std::array<float, 5>> coefficients;
+        std::vector<AccelerateBiquadState> aloneStates(2 * count), laneStates(2 * count);
+        std::vector<SignalProcessing::BiquadLane> lanes(count);
+        std::vector<std::array<SignalProcessing::GlideSegment, 3>> segments(count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            std::vector<float> input = makeInput((uint32_t) (20 + k));
+            input.resize(300);
+            for (float& x : input)
+                x = std::fmod(x, 1.0f);
+            inputs.push_back(input);
+            const float r = 0.8f + 0.01f * (float) (k % 15), w = 0.05f + 0.02f * (float) k;
+            coefficients.push_back({ 0.1f, 0.05f * (float) (k % 3), 0.02f, -2.0f * r * std::cos(w), r * r });
+            for (size_t s = 0; s < 2; ++s)
+            {
+                aloneStates[2 * k + s].y1 = laneStates[2 * k + s].y1 = 0.01f * (float) k; // a history to carry on
+                aloneStates[2 * k + s].x2 = laneStates[2 * k + s].x2 = -0.02f * (float) s;
+            }
+        }
+        alone = inputs;
+        together = inputs;
+        for (size_t k = 0; k < count; ++k)
+        {
+            const bool pair = k % 3 == 1, held = k % 4 == 2, discarded = k % 5 == 3;
+            if (k % 6 == 5 || k % 7 == 6)
+            {
+                // Coefficients in stretches, their ends apart from lane to lane: a glide from the
+                // lane's design, the next design held, a glide from it; the histories cleaned where a
+                // stretch says, the first time out of a silence they carry values too small to keep.
+                std::fill(inputs[k].begin(), inputs[k].begin() + 30, 0.0f);
+                alone[k] = together[k] = inputs[k];
+                for (size_t s = 0; s < 2; ++s)
+                    aloneStates[2 * k + s].y1 = laneStates[2 * k + s].y1 = 1e-17;
+                std::array<float, 5> next = coefficients[k];
+                next[3] *= 0.97f;
+                next[0] *= 1.3f;
+                std::array<SignalProcessing::GlideSegment, 3>& g = segments[k];
+                const size_t ends[3] = { 40 + 7 * (k % 5), 150 + (3 * k) % 20, 300 };
+                g[0] = { ends[0], {}, {}, 3, true, true };
+                g[1] = { ends[1], {}, {}, 0, false, k % 2 == 0 };
+                g[2] = { ends[2], {}, {}, 1, true, true };
+                for (size_t m = 0; m < 5; ++m)
+                {
+                    g[0].from[m] = coefficients[k][m];
+                    g[0].step[m] = (next[m] - coefficients[k][m]) / 64.0f;
+                    g[1].from[m] = next[m];
+                    g[2].from[m] = next[m];
+                    g[2].step[m] = (coefficients[k][m] - next[m]) / 200.0f;
+                }
+                size_t start = 0;
+                for (const SignalProcessing::GlideSegment& stretch : g)
+                {
+                    float* x = alone[k].data() + start;
+                    const size_t n = stretch.end - start;
+                    AccelerateBiquadState* first = &aloneStates[2 * k];
+                    AccelerateBiquadState* second = &aloneStates[2 * k + 1];
+                    if (stretch.gliding && pair)
+                        SignalProcessing::biquadGlidingPair(x, stretch.from, stretch.step, stretch.first, x, n, first, second);
+                    else if (stretch.gliding)
+                        SignalProcessing::biquadGliding(x, stretch.from, stretch.step, stretch.first, x, n, first);
+                    else if (pair)
+                        SignalProcessing::biquadPair(x, stretch.from, x, n, first, second);
+                    else
+                        SignalProcessing::biquad(x, stretch.from, x, n, first);
+                    if (stretch.cleanAfter)
+                    {
+                        first->clearBadStateValue();
+                        if (pair)
+                            second->clearBadStateValue();
+                    }
+                    start = stretch.end;
+                }
+                lanes[k] = { together[k].data(), false, together[k].data(), nullptr, &laneStates[2 * k],
+                             pair ? &laneStates[2 * k + 1] : nullptr, g.data() };
+                continue;
+            }
+            if (held)
+                std::fill(alone[k].begin(), alone[k].end(), inputs[k][0]);
+            if (pair)
+                SignalProcessing::biquadPair(alone[k].data(), coefficients[k].data(), alone[k].data(), 300,
+                                             &aloneStates[2 * k], &aloneStates[2 * k + 1]);
+            else
+                SignalProcessing::biquad(alone[k].data(), coefficients[k].data(), alone[k].data(), 300, &aloneStates[2 * k]);
+            if (discarded)
+                alone[k] = inputs[k];
+            // A held input is read at its first sample throughout, so it does not lie where the
+            // output goes.
+            lanes[k] = { held ? inputs[k].data() : together[k].data(), held, discarded ? nullptr : together[k].data(),
+                         coefficients[k].data(), &laneStates[2 * k], pair ? &laneStates[2 * k + 1] : nullptr };
+        }
+        SignalProcessing::biquadLanes(lanes.data(), count, 300);
+        for (size_t k = 0; k < count; ++k)
+        {
+            for (size_t i = 0; i < 300; ++i)
+                ASSERT_TRUE(sameFloat(together[k][i], alone[k][i])) << "filter " << k << ", sample " << i;
+            for (size_t s = 0; s < 2; ++s)
+            {
+                const AccelerateBiquadState& a = aloneStates[2 * k + s];
+                const AccelerateBiquadState& b = laneStates[2 * k + s];
+                EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2) && sameDouble(a.y1, b.y1) && sameDouble(a.y2, b.y2))
+                    << "filter " << k << ", section " << s;
+            }
+        }
+    }
+}
+
+// Filters that only settle on one held value (a voice's DC blocker before its first note), many
+// side by side: each must end with the histories its own run over a block of that value leaves,
+// in blocks too short to reach the steps after the first two and in long ones, with groups of
+// lanes full and partly used.
+TEST(SignalProcessing, SteadyBiquadLanesEndWithTheHistoriesOfTheirOwnRuns)
+{
+    for (size_t count : { 1u, 5u, 9u, 14u, 16u, 17u, 35u })
+        for (size_t n : { 0u, 1u, 2u, 3u, 2048u })
+        {
+            SCOPED_TRACE(::testing::Message() << count << " filters, " << n << " samples");
+            std::vector<std::array<float, 5>> coefficients;
+            std::vector<float> levels;
+            std::vector<AccelerateBiquadState> aloneStates(2 * count), laneStates(2 * count);
+            std::vector<SignalProcessing::BiquadLane> lanes(count);
+            for (size_t k = 0; k < count; ++k)
+            {
+                const float r = 0.9f + 0.005f * (float) (k % 17), w = 0.002f + 0.01f * (float) k;
+                coefficients.push_back({ 0.97f + 0.001f * (float) k, -1.96f + 0.01f * (float) (k % 4), 0.99f, -2.0f * r * std::cos(w), r * r });
+                levels.push_back(0.3f - 0.07f * (float) k);
+                for (size_t s = 0; s < 2; ++s)
+                {
+                    AccelerateBiquadState& a = aloneStates[2 * k + s];
+                    a.x1 = 0.1f * (float) (k % 5);
+                    a.x2 = -0.03f * (float) s;
+                    a.y1 = 0.013 * (double) k;
+                    a.y2 = -0.004 * (double) k;
+                    laneStates[2 * k + s] = a;
+                }
+            }
+            for (size_t k = 0; k < count; ++k)
+            {
+                const bool pair = k % 3 == 2;
+                std::vector<float> block(std::max<size_t>(n, 1), levels[k]);
+                if (pair)
+                    SignalProcessing::biquadPair(block.data(), coefficients[k].data(), block.data(), n,
+                                                 &aloneStates[2 * k], &aloneStates[2 * k + 1]);
+                else
+                    SignalProcessing::biquad(block.data(), coefficients[k].data(), block.data(), n, &aloneStates[2 * k]);
+                lanes[k] = { &levels[k], true, nullptr, coefficients[k].data(), &laneStates[2 * k],
+                             pair ? &laneStates[2 * k + 1] : nullptr };
+            }
+            SignalProcessing::biquadLanes(lanes.data(), count, n);
+            for (size_t k = 0; k < 2 * count; ++k)
+            {
+                const AccelerateBiquadState& a = aloneStates[k];
+                const AccelerateBiquadState& b = laneStates[k];
+                EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2) && sameDouble(a.y1, b.y1) && sameDouble(a.y2, b.y2))
+                    << "filter " << k / 2 << ", section " << k % 2;
+            }
+        }
 }
 
 // A section tuned far below the sample rate, like the waveshaper's 20 Hz DC blocker, feeds the
@@ -560,6 +818,18 @@ protected:
         set = GetParam().get();
         if (set == nullptr)
             GTEST_SKIP() << GetParam().name << " does not run on this build or processor";
+    }
+
+    // The separate passes a one-pass phase cosine stands for, from the phases in want: the
+    // fraction, the modulation added (if any) at the full turn, the set's cosine.
+    void cosinesOfPhases(float* want, const float* modulation, size_t n) const
+    {
+        SignalProcessing::frac(want, n);
+        if (modulation != nullptr)
+            SignalProcessing::add_mul_s(want, modulation, 6.28318548f, want, n);
+        else
+            SignalProcessing::mul_s(want, 6.28318548f, want, n);
+        set->cos(want, want, n);
     }
 
     const VectorKernels* set = nullptr;
@@ -759,6 +1029,117 @@ TEST_P(VectorKernelSet, EveryFunctionHandlesTailsAndInPlaceBuffers)
                 ASSERT_TRUE(sameFloat(inPlace[i], out[i])) << "in place, element " << i;
             }
         }
+}
+
+// A set's one-pass phase cosine gives the bits of the separate passes with that set's cosine,
+// also for ramps far from their first cycle, negative steps and modulation of several cycles.
+TEST_P(VectorKernelSet, PhaseCosGivesTheBitsOfItsSeparatePasses)
+{
+    if (set->phaseCos == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass phase cosine";
+    std::vector<float> modulation = linearRange(-4.0, 4.0, maxFrames);
+    std::rotate(modulation.begin(), modulation.begin() + 1000, modulation.end());
+    // Angles on both sides of 125 radians, where the cosine changes its reduction, and the values
+    // no reduction handles.
+    std::vector<float> wide = linearRange(-30.0, 30.0, maxFrames);
+    std::rotate(wide.begin(), wide.begin() + 2048 - 9, wide.end());
+    const float specials[] = { NAN, INFINITY, -INFINITY, 19.8944f, 19.8945f, -19.8945f, 1.0e6f, 3.0e38f };
+    for (size_t k = 0; k < std::size(specials); ++k)
+        wide[3 + 11 * k] = specials[k];
+    struct Ramp
+    {
+        double start, increment;
+    };
+    // Phases from the start of a cycle and from its end, rising and falling, a frequency near the
+    // top of the range, and one whose ramp runs far past its first cycle.
+    const Ramp ramps[] = { { 0.0, 440.0 / 48000.0 },  { 0.9999999, 19000.0 / 48000.0 }, { 0.123456, 0.01 / 44100.0 },
+                           { 0.3, -220.0 / 48000.0 }, { 0.75, 1.0e5 / 192000.0 },      { 0.5, 37.3 } };
+    for (const Ramp& r : ramps)
+        for (const float* m : { (const float*) nullptr, (const float*) modulation.data(), (const float*) wide.data() })
+            for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 15, (size_t) 17,
+                              (size_t) 128, maxFrames })
+            {
+                SCOPED_TRACE(::testing::Message() << "start " << r.start << ", increment " << r.increment << ", n "
+                                                  << n << (m != nullptr ? ", modulated" : ""));
+                std::vector<float> out(n + guard, sentinel), want(n + 1);
+                set->phaseCos(r.start, r.increment, m, 6.28318548f, out.data(), n);
+                KrelixDSP::phaseRamp(r.start, r.increment, want.data(), n);
+                cosinesOfPhases(want.data(), m, n);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+                for (size_t i = n; i < n + guard; ++i)
+                    ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+            }
+}
+
+TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
+{
+    if (set->phaseCosMoving == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass moving phase cosine";
+    std::vector<float> modulation = linearRange(-4.0, 4.0, maxFrames);
+    std::rotate(modulation.begin(), modulation.begin() + 777, modulation.end());
+    auto blockOf = [](std::function<float(size_t)> f) {
+        std::vector<float> block(maxFrames);
+        for (size_t i = 0; i < maxFrames; ++i)
+            block[i] = f(i);
+        return block;
+    };
+    const double perSample = 1.0 / 48000.0;
+    const struct
+    {
+        const char* name;
+        std::vector<float> frequency;
+        bool exact; // whether no running sum of the block can round
+    } cases[] = {
+        { "a glide", blockOf([](size_t i) { return 110.0f + 0.731f * (float) i; }), true },
+        { "a vibrato", blockOf([](size_t i) { return 440.0f * (1.0f + 0.05f * std::sin(0.01f * (float) i)); }), true },
+        { "falling through zero", blockOf([](size_t i) { return 200.0f - 0.1f * (float) i; }), true },
+        { "with silences", blockOf([](size_t i) { return i % 5 == 0 ? 0.0f : 3000.0f + (float) (i % 7); }), true },
+        { "near the top", blockOf([](size_t i) { return 23999.0f - 0.5f * (float) (i % 3); }), true },
+        { "a sub-audio tail", blockOf([](size_t i) { return i % 9 == 0 ? 1.0e-6f : 5000.0f; }), false },
+        { "far too fast", blockOf([](size_t i) { return 1.0e13f + 1.0e6f * (float) i; }), false },
+        { "a NaN", blockOf([](size_t i) { return i == 10 ? NAN : 440.0f; }), false },
+        { "an infinity", blockOf([](size_t i) { return i == 3 ? INFINITY : 440.0f; }), false },
+    };
+    for (const auto& c : cases)
+        for (double start : { 0.0, 0.99999, -0.25 })
+            for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
+                for (size_t n : { (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 13, (size_t) 128, maxFrames })
+                {
+                    SCOPED_TRACE(::testing::Message() << c.name << ", start " << start << ", n " << n
+                                                      << (m != nullptr ? ", modulated" : ""));
+                    // Phasor's running sum, frac, add_mul_s by radians and cos.
+                    std::vector<float> want(n);
+                    double sum = 0.0;
+                    for (size_t k = 0; k < n; ++k)
+                    {
+                        want[k] = (float) KrelixDSP::wrapPhase(start + sum * perSample);
+                        sum += c.frequency[k];
+                    }
+                    cosinesOfPhases(want.data(), m, n);
+
+                    std::vector<float> out(n + guard, sentinel);
+                    double phase = start;
+                    const bool done = set->phaseCosMoving(phase, perSample, c.frequency.data(), m, 6.28318548f,
+                                                          out.data(), n);
+                    if (!c.exact && n > 8)
+                    {
+                        EXPECT_FALSE(done) << "a block whose sums may round";
+                    }
+                    if (!done)
+                    {
+                        EXPECT_EQ(phase, start);
+                        for (float v : out)
+                            ASSERT_EQ(v, sentinel) << "written though declined";
+                        continue;
+                    }
+                    EXPECT_TRUE(sameFloat((float) phase, (float) KrelixDSP::wrapPhase(start + sum * perSample)));
+                    EXPECT_EQ(phase, KrelixDSP::wrapPhase(start + sum * perSample));
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+                    for (size_t i = n; i < n + guard; ++i)
+                        ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+                }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSets, VectorKernelSet, ::testing::ValuesIn(kernelSets),

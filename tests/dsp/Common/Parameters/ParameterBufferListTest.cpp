@@ -196,3 +196,60 @@ TEST_F(ParameterBufferListTest, AnOverwrittenCopyKeepsItsValuesForTheBlock)
     list.writeAt(perVoiceId, ramp.data(), false, 64); // the next block refreshes it again
     EXPECT_EQ(list.getBuffer(2, perVoiceId)[0], 0.5f);
 }
+
+// A read input is marked held only while every sample of its block has one value: readers take
+// the one value for the whole block.
+TEST_F(ParameterBufferListTest, AReadInputIsHeldOnlyWhileItsBlockHoldsOneValue)
+{
+    Block moving { 0.5f };
+    moving.samples[40] = 0.75f;
+    auto isHeld = [&](size_t voice, size_t id) {
+        const ParameterInput input = list.getReadInput(voice, id);
+        if (input.held)
+        {
+            for (size_t i = 0; i < list.getFrames(); ++i)
+                EXPECT_EQ(input.buffer[i], input.value) << i;
+        }
+        return input.held;
+    };
+
+    list.writeAt(plainId, ramp.data(), true, 64, true);
+    list.writeAt(perVoiceId, ramp.data(), true, 64, true);
+    EXPECT_TRUE(isHeld(0, plainId));
+    EXPECT_TRUE(isHeld(3, perVoiceId)) << "an untouched copy reads the ramp at rest";
+    list.getBuffer(3, perVoiceId)[10] = 9.0f; // modulation added in place
+    EXPECT_FALSE(isHeld(3, perVoiceId));
+    EXPECT_TRUE(isHeld(4, perVoiceId));
+
+    list.writeAt(plainId, moving.data(), true, 64, false);
+    list.writeAt(perVoiceId, moving.data(), true, 64, false);
+    EXPECT_FALSE(isHeld(0, plainId)) << "a ramp on its way";
+    EXPECT_FALSE(isHeld(3, perVoiceId));
+
+    // A copy filled with one value holds it until it is handed out for writing.
+    list.fillCopy(3, perVoiceId, 2.0f);
+    EXPECT_TRUE(isHeld(3, perVoiceId));
+    EXPECT_FALSE(isHeld(4, perVoiceId));
+    list.writeAt(perVoiceId, moving.data(), false, 64, false);
+    EXPECT_FALSE(isHeld(3, perVoiceId)) << "the next block starts from the ramp again";
+    list.fillCopy(3, perVoiceId, 2.0f); // what the copy holds already
+    EXPECT_TRUE(isHeld(3, perVoiceId));
+    list.getBuffer(3, perVoiceId)[5] = 1.0f;
+    EXPECT_FALSE(isHeld(3, perVoiceId));
+    list.writeAt(perVoiceId, moving.data(), false, 64, false);
+    list.fillCopy(3, perVoiceId, 2.0f); // refilled over the write
+    EXPECT_TRUE(isHeld(3, perVoiceId));
+    list.writeAt(perVoiceId, moving.data(), false, 128, false);
+    list.fillCopy(3, perVoiceId, 2.0f); // a longer block: filled further
+    EXPECT_TRUE(isHeld(3, perVoiceId));
+    list.fillCopy(3, perVoiceId, -2.0f);
+    EXPECT_TRUE(isHeld(3, perVoiceId));
+    EXPECT_EQ(list.getBuffer(3, perVoiceId)[127], -2.0f);
+
+    // The value a ramp at rest holds throughout: the copy may go on reading the ramp.
+    list.writeAt(perVoiceId, ramp.data(), true, 128, true);
+    list.fillCopy(3, perVoiceId, 0.5f);
+    EXPECT_TRUE(isHeld(3, perVoiceId));
+    EXPECT_EQ(list.getReadBuffer(3, perVoiceId)[127], 0.5f);
+    EXPECT_EQ(list.getBuffer(3, perVoiceId)[127], 0.5f);
+}

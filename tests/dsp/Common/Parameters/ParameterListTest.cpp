@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,6 +152,49 @@ TEST(ParameterList, CheckOutReportsAChangeOnce)
     EXPECT_EQ(second[0], nullptr);
     EXPECT_FALSE(second.hasChanged(0));
     EXPECT_EQ(second.getFrames(), 64u);
+}
+
+TEST(ParameterList, ARampAtRestKeepsItsBlockHeldWhileItsCopiesGoStaleEveryBlock)
+{
+    TestList list(2);
+    Parameter* resting = list.add(0, "Resting", 0.0f, 10.0f, 3.0f, UnitPlain, {});
+    list.add(1, "Other", 0.0f, 10.0f, 0.0f, UnitPlain, {});
+    resting->setValue(3.0f, 0);
+    ParameterBufferList buffers;
+    buffers.reserveIds(2);
+    buffers.setModulatedParameters({ { 0, true } }, 4);
+
+    // Each block: its length, what happens before the check-out, whether the ramp's block is held.
+    const struct
+    {
+        size_t frames;
+        std::function<void()> before;
+        float first;
+        bool held;
+    } blocks[] = {
+        { 64, [] {}, 3.0f, true },
+        { 64, [] {}, 3.0f, true },
+        { 32, [] {}, 3.0f, true },                                  // a new length refills
+        { 32, [&] { resting->setValue(5.0f, 64); }, 3.0f, false },  // a ramp
+        { 32, [] {}, 3.0f + 2.0f * 32.0f / 64.0f, false },
+        { 32, [] {}, 5.0f, true },                                  // at rest again
+        { 32, [] {}, 5.0f, true },
+    };
+    for (size_t b = 0; b < std::size(blocks); ++b)
+    {
+        SCOPED_TRACE(b);
+        blocks[b].before();
+        list.prepareParameters();
+        list.checkOutBuffers(blocks[b].frames, buffers);
+        EXPECT_EQ(buffers.getFrames(), blocks[b].frames);
+        EXPECT_TRUE(buffers.isCopyStale(2, 0)) << "a copy written in the block before";
+        const ParameterInput read = buffers.getReadInput(2, 0);
+        ASSERT_EQ(read.buffer, resting->value.getRamper()->getBuffer());
+        EXPECT_NEAR(read.buffer[0], blocks[b].first, 1e-6f);
+        EXPECT_EQ(read.held, blocks[b].held);
+        buffers.getBuffer(2, 0)[0] = -1.0f; // voice 2 modulates its copy
+        EXPECT_FALSE(buffers.isCopyStale(2, 0));
+    }
 }
 
 // The kernel's ramp length is floor(rate x 0.02f): a posted value reaches its target exactly that

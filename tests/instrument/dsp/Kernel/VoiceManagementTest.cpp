@@ -185,6 +185,39 @@ TEST(FmPolySynth, AnEndedNoteStaysEndedWhateverTheCallLengthsThatFollow)
     }
 }
 
+// A clear (a state restored, a preset loaded) silences the notes it finds sounding, held keys or
+// released ones, and every voice falls idle; keys pressed afterwards sound.
+TEST(FmPolySynth, AClearLeavesNoVoiceSounding)
+{
+    for (const bool poly : { false, true })
+        for (const bool released : { false, true })
+        {
+            SCOPED_TRACE(::testing::Message() << (poly ? "poly" : "mono") << (released ? ", released" : ", held"));
+            KernelRig rig;
+            rig.set(Id::PolyMode, poly ? 1.0f : 0.0f);
+            rig.noteOn(57);
+            rig.noteOn(64);
+            rig.render(4096);
+            if (released)
+            {
+                rig.noteOff(57);
+                rig.noteOff(64);
+            }
+            rig.kernel.requestClear();
+            rig.render(1024);
+            rig.noteOff(57);
+            rig.noteOff(64);
+            rig.forget();
+            rig.render(8192);
+            EXPECT_EQ(peakOf(rig.left().data(), rig.size()), 0.0f);
+            EXPECT_EQ(rig.computingVoices(), 0u);
+
+            rig.noteOn(60);
+            rig.render(8192);
+            EXPECT_TRUE(hears(rig, 60.0));
+        }
+}
+
 TEST(FmPolySynth, RetriggerRestartsTheEnvelopeOnlyInMonoMode)
 {
     for (const bool poly : { false, true })

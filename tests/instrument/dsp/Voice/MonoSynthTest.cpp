@@ -265,3 +265,40 @@ TEST(MonoSynth, VelocityShapingFollowsTheAmount)
     }
 }
 } // namespace
+
+// The voice's envelopes read the gate, velocity and retrigger blocks at their first sample while
+// they are marked held: they are marked so only in blocks that no event changed.
+TEST(MonoSynth, TheNoteBlocksAreHeldOnlyWhereNoEventChangedThem)
+{
+    VoiceRig rig;
+    rig.prepare();
+    size_t heldBlocks = 0, changedBlocks = 0;
+    rig.afterVoice = [&](size_t frames) {
+        const MonoSynth& v = rig.voice;
+        for (const ParameterInput& input : { v.gateInput(frames), v.velocityInput(frames), v.retriggerInput() })
+        {
+            (input.held ? heldBlocks : changedBlocks) += 1;
+            if (input.held)
+            {
+                for (size_t i = 0; i < frames; ++i)
+                    ASSERT_EQ(input.buffer[i], input.value) << i;
+            }
+        }
+    };
+    const struct
+    {
+        uint32_t velocity; // 0 for a release
+        int64_t offset;
+        int64_t stamp;
+    } events[] = { { 100, 0, 1 }, { 100, 40, 1 }, { 90, 0, 2 }, { 0, 70, 0 }, { 60, 127, 3 }, { 60, 5, 3 }, { 0, 0, 0 } };
+    for (const auto& e : events)
+    {
+        if (e.velocity != 0)
+            rig.noteOn(60, e.velocity, e.offset, 0, e.stamp);
+        else
+            rig.noteOff(e.offset);
+        rig.render(512, 128);
+    }
+    EXPECT_GT(heldBlocks, 20u);
+    EXPECT_GT(changedBlocks, 3u);
+}

@@ -19,10 +19,23 @@ void FmVoice::clear() { oscillator.clear(); }
 
 void FmVoice::process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters p)
 {
+    if (isFrequencyHeld(p))
+    {
+        oscillator.processSteady(out, frames, channel, heldFrequency(p), p.modulation);
+        return;
+    }
     CosOscillatorParameters oscillatorParameters;
     oscillatorParameters.frequency = ParameterInput::fromBuffer(renderFrequency(frames, p));
     oscillatorParameters.phaseModulation = ParameterInput::fromBuffer(p.modulation);
     oscillator.process(out, frames, channel, oscillatorParameters);
+}
+
+void FmVoice::advance(unsigned long frames, unsigned long channel, const FmVoiceParameters& p)
+{
+    if (isFrequencyHeld(p))
+        oscillator.phasor.advanceSteady(frames, channel, heldFrequency(p));
+    else
+        oscillator.phasor.advance(frames, channel, ParameterInput::fromBuffer(renderFrequency(frames, p)));
 }
 
 const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
@@ -54,6 +67,35 @@ const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParamet
     return frequency;
 }
 
+namespace
+{
+bool holdsOneValue(const ParameterInput& input) noexcept { return !input.useBuffer || input.held; }
+} // namespace
+
+bool FmVoice::isFrequencyHeld(const FmVoiceParameters& p) noexcept
+{
+    if (p.fixed)
+        return holdsOneValue(p.fixedFrequency) && holdsOneValue(p.multiplier);
+    const bool pitchHeld = p.pitchFrequency != nullptr ? p.pitchFrequencyHeld : holdsOneValue(p.pitch);
+    return pitchHeld && holdsOneValue(p.coarse) && holdsOneValue(p.fine);
+}
+
+float FmVoice::heldFrequency(const FmVoiceParameters& p) noexcept
+{
+    if (p.fixed)
+        return p.fixedFrequency.first() * p.multiplier.first();
+    const float hz = p.pitchFrequency != nullptr ? p.pitchFrequency[0] : heldPitchFrequency(p.pitch.first());
+    return (p.coarse.first() + p.fine.first()) * hz;
+}
+
+float FmVoice::heldPitchFrequency(float pitch) noexcept
+{
+    // One exponential through the same routine gives the bits a filled block would.
+    float factor = pitch * semitoneLog;
+    SP::exp(&factor, &factor, 1);
+    return factor * noteZeroFrequency;
+}
+
 void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames)
 {
     if (KrelixDSP::isConstantBlock(pitch, frames))
@@ -68,8 +110,5 @@ void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames
 
 void FmVoice::fillPitchFrequency(float pitch, float* hz, unsigned long frames)
 {
-    // One exponential through the same routine gives the bits a filled block would.
-    float factor = pitch * semitoneLog;
-    SP::exp(&factor, &factor, 1);
-    SP::fill(hz, factor * noteZeroFrequency, frames);
+    SP::fill(hz, heldPitchFrequency(pitch), frames);
 }

@@ -86,6 +86,32 @@ TEST(PeakMeter, WindowIsTheLast1024SamplesWhateverTheBlockSize)
     EXPECT_FLOAT_EQ(meter(m, std::vector<float>(1000, 0.0f)), -120.0f);
 }
 
+// Silence, bursts, a NaN and silence again in blocks of every size: each level is that of the
+// largest magnitude among the last 1024 samples, however long the meter rested on silence.
+TEST(PeakMeter, EveryLevelIsThatOfTheLastWindow)
+{
+    std::vector<float> signal(20000, 0.0f);
+    for (size_t i = 3000; i < 3500; ++i)
+        signal[i] = 0.3f * std::sin(0.05f * (float) i);
+    signal[9000] = -0.9f;
+    signal[9001] = NAN;
+    signal[15000] = 1e-30f;
+    const size_t sizes[] = { 8, 128, 37, 1, 1024, 2000, 64 };
+    PeakMeter m(true);
+    size_t done = 0;
+    for (size_t call = 0; done < signal.size(); ++call)
+    {
+        const size_t n = std::min(sizes[call % std::size(sizes)], signal.size() - done);
+        m.process(signal.data() + done, n, 0, {});
+        done += n;
+        float largest = 0.0f;
+        for (size_t i = done > 1024 ? done - 1024 : 0; i < done; ++i)
+            largest = std::fmax(largest, std::fabs(signal[i])); // NaN is skipped
+        const float level = std::max(20.0f * std::log10(std::max(largest, 1e-6f)) + 100.0f, 0.0f);
+        ASSERT_EQ(m.getPeak(0), level) << "after " << done;
+    }
+}
+
 TEST(PeakMeter, ChannelsAreIndependentAndBufferIsUntouched)
 {
     PeakMeter m(true);

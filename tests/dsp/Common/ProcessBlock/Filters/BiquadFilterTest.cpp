@@ -213,6 +213,54 @@ TEST(BiquadFilter, TheOutputDoesNotDependOnTheCallSize)
     }
 }
 
+// A call run as a lane, under one design or gliding from design to design, and where it cannot
+// be a lane through process: the same samples and histories as process throughout, for one
+// section and two, for a cutoff that glides, jumps or rests, and for calls short and long.
+TEST(BiquadFilter, LanesGiveTheSamplesOfProcess)
+{
+    const size_t length = 6000;
+    std::vector<float> gliding(length), jumping(length), resting(length, 700.0f), resonance(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double x = (double) i / (double) length;
+        gliding[i] = (float) (200.0 * std::pow(50.0, std::sin(pi * x)));
+        jumping[i] = (i / 300) % 2 == 0 ? 400.0f : 3000.0f;
+        resonance[i] = (float) (6.0 * std::sin(3.0 * pi * x));
+    }
+    const std::vector<float> input = noise(length, 11, 1.0f);
+    for (int order : { 1, 2 })
+        for (const std::vector<float>* cutoff : { &gliding, &jumping, &resting })
+            for (size_t callSize : { 1, 37, 64, 128, 500, 1200 })
+            {
+                SCOPED_TRACE(::testing::Message() << "order " << order << ", cutoff "
+                                                  << (cutoff == &gliding ? "gliding" : cutoff == &jumping ? "jumping" : "resting")
+                                                  << ", calls of " << callSize);
+                BiquadFilter plain(BiquadFilterType::LowPass, order, 2), laned(BiquadFilterType::LowPass, order, 2);
+                plain.init(1, sampleRate);
+                laned.init(1, sampleRate);
+                std::vector<float> expected = input, actual = input;
+                for (size_t start = 0; start < length; start += callSize)
+                {
+                    const unsigned long n = (unsigned long) std::min(callSize, length - start);
+                    const BiquadFilterParameters p { ParameterInput::fromBuffer(cutoff->data() + start),
+                                                     ParameterInput::fromBuffer(resonance.data() + start),
+                                                     ParameterInput::fromValue(0.0f) };
+                    plain.process(expected.data() + start, n, 0, p);
+                    float* x = actual.data() + start;
+                    SignalProcessing::BiquadLane lane;
+                    if (laned.steadyLaneOf(x, x, n, 0, p, lane) || laned.glidingLaneOf(x, x, n, 0, p, lane))
+                    {
+                        SignalProcessing::biquadLanes(&lane, 1, n);
+                        laned.finishLane(0);
+                    }
+                    else
+                        laned.process(x, n, 0, p);
+                }
+                for (size_t i = 0; i < length; ++i)
+                    ASSERT_EQ(actual[i], expected[i]) << "sample " << i;
+            }
+}
+
 TEST(BiquadFilter, ChannelsKeepTheirOwnHistory)
 {
     const std::vector<float> left = noise(3000, 4, 1.0f), right = noise(3000, 5, 1.0f);

@@ -71,6 +71,26 @@ TEST(Gain, ASteadyDecibelBlockGivesTheBitsOfAMovingOne)
     }
 }
 
+// A block marked held is read at its first sample, and a level met again reuses its factor: both
+// with the bits of the block read whole.
+TEST(Gain, HeldAndRepeatedLevelsGiveTheBitsOfTheirBlocks)
+{
+    const std::vector<float> input = sine(100);
+    Gain held, fresh;
+    for (float level : { -12.5f, -12.5f, 3.0f, -12.5f, 0.0f, -0.0f, 0.0f, 24.0f })
+    {
+        std::vector<float> block(100, level);
+        std::vector<float> a = input, b = input;
+        held.process(a.data(), 100, GainParameters { ParameterInput::fromHeldBuffer(block.data()) });
+        Gain().process(b.data(), 100, block.data());
+        for (size_t i = 0; i < 100; ++i)
+            ASSERT_EQ(a[i], b[i]) << level << " dB, sample " << i;
+        fresh.process(a.data(), 100, block.data());
+        Gain().process(b.data(), 100, block.data());
+        ASSERT_EQ(a, b) << level << " dB met again";
+    }
+}
+
 TEST(Gain, NullDecibelBlockLeavesTheSignal)
 {
     const std::vector<float> input = sine(100);

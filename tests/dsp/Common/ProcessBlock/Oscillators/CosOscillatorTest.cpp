@@ -57,3 +57,38 @@ TEST(CosOscillator, PhaseModulationIsInCycles)
             EXPECT_NEAR(out[k], c.expected(k * 300.0 / sampleRate), 2e-5f) << k;
     }
 }
+
+// A frequency known to hold one value is rendered without its block, with the samples and the
+// phase the block gives, whatever the call lengths and however the two forms follow each other.
+TEST(CosOscillator, ASteadyFrequencyGivesTheSamplesOfItsBlock)
+{
+    CosOscillator steady, blocks;
+    steady.init(1, sampleRate);
+    blocks.init(1, sampleRate);
+    std::vector<float> modulation(4096);
+    for (size_t i = 0; i < modulation.size(); ++i)
+        modulation[i] = 0.3f * (float) std::sin(0.01 * (double) i);
+    const struct
+    {
+        float frequency;
+        size_t frames;
+        bool useSteady;
+        bool modulated;
+    } calls[] = { { 440.0f, 128, true, false },  { 440.0f, 37, true, true },   { 1234.5f, 4096, true, true },
+                  { 1234.5f, 100, false, true }, { 55.25f, 1, true, false },  { 55.25f, 512, true, true },
+                  { 8000.0f, 333, false, false }, { 8000.0f, 333, true, false } };
+    for (const auto& c : calls)
+    {
+        std::vector<float> frequency(c.frames, c.frequency), a(c.frames), b(c.frames);
+        const float* mod = c.modulated ? modulation.data() : nullptr;
+        if (c.useSteady)
+            steady.processSteady(a.data(), c.frames, 0, c.frequency, mod);
+        else
+            steady.process(a.data(), c.frames, 0,
+                           { ParameterInput::fromBuffer(frequency.data()), ParameterInput::fromBuffer(mod) });
+        blocks.process(b.data(), c.frames, 0,
+                       { ParameterInput::fromBuffer(frequency.data()), ParameterInput::fromBuffer(mod) });
+        ASSERT_EQ(a, b) << c.frequency << " Hz, " << c.frames << " frames";
+    }
+    EXPECT_EQ(steady.phasor.getPhase(0), blocks.phasor.getPhase(0));
+}

@@ -41,7 +41,9 @@ struct LfoSetup
 // long and every rendered block is a sub-block of one, handed its offset as a kernel would.
 struct LfoRun
 {
-    LfoRun(const LfoSetup& s, size_t length, size_t blockSize) : setup(s)
+    // firstOnlyEvery > 0: every block but each firstOnlyEvery-th renders its first sample alone.
+    LfoRun(const LfoSetup& s, size_t length, size_t blockSize, size_t firstOnlyEvery = 0)
+        : setup(s), firstOnlyEvery(firstOnlyEvery)
     {
         lfo.init(s.channels, sampleRate);
         configure();
@@ -85,9 +87,15 @@ struct LfoRun
             p.phaseOffset = setup.usePhaseOffset ? phaseOffset.data() : nullptr;
             p.stereoOffset = setup.useStereo ? stereo.data() : nullptr;
             p.amount = setup.useAmount ? amount.data() : nullptr;
+            const bool firstOnly = firstOnlyEvery > 0 && blocks++ % firstOnlyEvery != 0;
             for (int channel = 0; channel < setup.channels; ++channel)
             {
-                lfo.process(block.data(), n, (unsigned long) channel, p, setup.triggers.empty() ? nullptr : trigger.data());
+                const float* triggers = setup.triggers.empty() ? nullptr : trigger.data();
+                std::fill(block.begin(), block.end(), -7.0f);
+                if (firstOnly)
+                    lfo.processFirst(block.data(), n, p, triggers);
+                else
+                    lfo.process(block.data(), n, (unsigned long) channel, p, triggers);
                 out[(size_t) channel].insert(out[(size_t) channel].end(), block.begin(), block.begin() + (long) n);
             }
             done += n;
@@ -98,6 +106,8 @@ struct LfoRun
     const std::vector<float>& channel(int c) const { return out[(size_t) c]; }
 
     LfoSetup setup;
+    size_t firstOnlyEvery = 0;
+    size_t blocks = 0;
     Lfo lfo;
     std::vector<std::vector<float>> out;
     size_t rendered = 0;
@@ -436,6 +446,82 @@ TEST(Lfo, PhaseIsContinuousAcrossBlockSizes)
                     }
                 }
             }
+        }
+    }
+}
+
+TEST(Lfo, AFirstSampleAloneIsTheBlocksAndLeavesTheLfoAsTheBlockDoes)
+{
+    struct Case
+    {
+        const char* name;
+        LfoSetup setup;
+    };
+    std::vector<Case> cases;
+    for (int32_t shape : { Lfo::Sine, Lfo::Triangle, Lfo::RisingSaw, Lfo::FallingSaw, Lfo::Square, Lfo::RandomSteps })
+    {
+        LfoSetup free = freeAt(37.0f, shape);
+        free.useAmount = true;
+        free.amount = 70.0f;
+        cases.push_back({ "free", free });
+        LfoSetup retriggered = freeAt(23.0f, shape);
+        retriggered.mode = Lfo::Retriggered;
+        // Inside a block, at a block's first sample, and in a block rendered whole.
+        retriggered.triggers = { 300, 512, 1100, 2900 };
+        cases.push_back({ "retriggered", retriggered });
+        LfoSetup synced = syncedAt(141.0, 1.0f / 32.0f, shape);
+        synced.usePhaseOffset = true;
+        synced.phaseOffset = 40.0f;
+        synced.startPpq = 3.7;
+        cases.push_back({ "synced", synced });
+        LfoSetup stopped = synced;
+        stopped.playing = false;
+        cases.push_back({ "synced, host stopped", stopped });
+    }
+
+    const size_t length = 4096 + 1000, blockSize = 128;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.name << ", shape " << c.setup.shape);
+        const LfoRun reference(c.setup, length, blockSize);
+        const LfoRun run(c.setup, length, blockSize, 3);
+        const std::vector<float>& expected = reference.channel(0);
+        const std::vector<float>& actual = run.channel(0);
+        for (size_t i = 0; i < length; ++i)
+        {
+            const bool wholeBlock = (i / blockSize) % 3 == 0;
+            if (wholeBlock || i % blockSize == 0)
+                ASSERT_EQ(actual[i], expected[i]) << "sample " << i;
+            else
+                ASSERT_EQ(actual[i], -7.0f) << "sample " << i << " was written";
+        }
+    }
+}
+
+TEST(Lfo, RandomStepsRunOnUnderTheOtherShapes)
+{
+    // A switch to random steps finds the values it would have drawn all along.
+    for (int32_t shape : { Lfo::Sine, Lfo::Triangle, Lfo::Square })
+    {
+        SCOPED_TRACE(shape);
+        Lfo stepping, switching;
+        for (Lfo* lfo : { &stepping, &switching })
+        {
+            lfo->init(1, sampleRate);
+            lfo->shape = lfo == &stepping ? Lfo::RandomSteps : shape;
+        }
+        const std::vector<float> rate(128, 30.0f);
+        Lfo::LfoParameters p;
+        p.rate = rate.data();
+        std::vector<float> expected(128), actual(128);
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 30)
+                switching.shape = Lfo::RandomSteps;
+            stepping.process(expected.data(), 128, 0, p, nullptr);
+            switching.process(actual.data(), 128, 0, p, nullptr);
+            if (block >= 30)
+                ASSERT_EQ(actual, expected) << "block " << block;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,21 @@ struct EnvelopeRun
     ADSR::ADSRParameters parameters;
     std::vector<float> out;
 };
+
+// The samples (bit for bit) and the state an envelope rendered with others side by side left,
+// against those of the same envelope rendered alone.
+void expectAlike(const std::vector<float>& alone, const std::vector<float>& together, const ADSR& aloneEnvelope,
+                 const ADSR& togetherEnvelope)
+{
+    ASSERT_EQ(alone.size(), together.size());
+    for (size_t i = 0; i < alone.size(); ++i)
+        ASSERT_EQ(std::memcmp(&alone[i], &together[i], sizeof(float)), 0) << i << ": " << alone[i] << " " << together[i];
+    ASSERT_EQ(aloneEnvelope.state, togetherEnvelope.state);
+    ASSERT_EQ(std::memcmp(&aloneEnvelope.level, &togetherEnvelope.level, sizeof(float)), 0);
+    ASSERT_EQ(aloneEnvelope.gateWasOn, togetherEnvelope.gateWasOn);
+    ASSERT_EQ(aloneEnvelope.releaseStartLevel, togetherEnvelope.releaseStartLevel);
+    ASSERT_EQ(aloneEnvelope.latchedAttackTime, togetherEnvelope.latchedAttackTime);
+}
 
 size_t samplesFor(float milliseconds) { return (size_t) std::ceil(milliseconds * sampleRate / 1000.0 - 1e-3); }
 } // namespace
@@ -369,8 +385,346 @@ TEST(ADSR, SettledBlocksGiveTheSamplesOfTheStateMachine)
         }
 }
 
+// Inputs marked held are read at their first sample, and a block in which every sample repeats
+// one level comes back as that value: rendered so, an envelope gives the samples of blocks, also
+// when its owner writes its state between blocks or a time moves while it holds.
+TEST(ADSR, HeldInputsAndOneValueBlocksGiveTheSamplesOfBlocks)
+{
+    const std::vector<float> sustain(4096, 0.6f);
+    using Owner = void (*)(ADSR&);
+    const Owner none = [](ADSR&) {};
+    const Owner steal = [](ADSR& e) { e.state = ADSR::FastRelease; };
+    const Owner rest = [](ADSR& e) { e.clear(); };
+    const Owner lower = [](ADSR& e) { e.level *= 0.5f; };
+    struct Segment
+    {
+        size_t frames;
+        float gate, peak, retrigger, decay;
+        Owner owner;
+    };
+    const Segment song[] = { { 3000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1, 1.0f, 0.8f, 1.0f, 20.0f, none },
+                             { 4000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1000, 1.0f, 0.8f, 0.0f, 5.0f, none },
+                             { 1000, 1.0f, 0.8f, 0.0f, 5.0f, steal },  { 3000, 0.0f, 0.8f, 0.0f, 5.0f, none },
+                             { 3000, 1.0f, 0.8f, 0.0f, 20.0f, none },  { 1000, 1.0f, 0.8f, 0.0f, 20.0f, lower },
+                             { 1000, 1.0f, 0.8f, 0.0f, 20.0f, rest },  { 3000, 0.0f, 0.8f, 0.0f, 20.0f, none },
+                             { 2000, 1.0f, 0.5f, 0.0f, 20.0f, none },  { 6000, 0.0f, 0.5f, 0.0f, 20.0f, none } };
+    for (bool retrigger : { false, true })
+        for (size_t blockSize : { 1, 64, 512 })
+        {
+            SCOPED_TRACE(blockSize);
+            ADSR blocks, held;
+            for (ADSR* e : { &blocks, &held })
+            {
+                e->init(1, sampleRate);
+                e->retrigger = retrigger;
+            }
+            ADSR::ADSRParameters parameters = times(3.0f, 20.0f, 0.6f, 40.0f);
+            parameters.sustain = ParameterInput::fromHeldBuffer(sustain.data());
+            size_t oneValueBlocks = 0;
+            for (const Segment& s : song)
+            {
+                s.owner(blocks);
+                s.owner(held);
+                parameters.decay = ParameterInput::fromValue(s.decay);
+                std::vector<float> g(4096, s.gate), p(4096, s.peak), r(4096, s.retrigger), a(4096), b(4096);
+                for (size_t done = 0; done < s.frames; done += blockSize)
+                {
+                    const size_t n = std::min(blockSize, s.frames - done);
+                    blocks.process(a.data(), n, g.data(), p.data(), r.data(), parameters);
+                    const ParameterInput out =
+                        held.render(b.data(), n, ParameterInput::fromHeldBuffer(g.data()),
+                                    ParameterInput::fromHeldBuffer(p.data()), ParameterInput::fromHeldBuffer(r.data()),
+                                    parameters);
+                    oneValueBlocks += out.useBuffer ? 0 : 1;
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_EQ(out.useBuffer ? b[i] : out.value, a[i]) << i;
+                }
+            }
+            EXPECT_GT(oneValueBlocks, 0u);
+        }
+}
+
+// Envelopes rendered side by side, whatever their settings, inputs and states: each gives the
+// samples and ends in the state that render gives it alone.
+TEST(ADSR, EnvelopesSideBySideGiveEachItsOwnSamples)
+{
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    constexpr size_t count = 21;
+    std::vector<ADSR> alone(count), together(count);
+    struct Settings
+    {
+        float attack, decay, release;
+        bool decayBlock, releaseBlock, attackBlock;
+        int sustainKind; // 0 value, 1 held block, 2 moving block
+    };
+    std::vector<Settings> settings(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const bool resume = random(3) != 0, retrigger = random(2) == 0, squared = random(4) != 0;
+        const bool perSample = random(4) == 0;
+        for (ADSR* e : { &alone[k], &together[k] })
+        {
+            e->init(1, 48000.0);
+            e->resumeFromLevel = resume;
+            e->retrigger = retrigger;
+            e->squareOutput = squared;
+            e->perSampleAttack = perSample;
+        }
+        const float times[] = { 0.0f, 0.5f, 2.0f, 7.0f, 30.0f };
+        settings[k] = { times[random(5)], times[random(5)], times[random(5)], random(4) == 0, random(4) == 0,
+                        random(3) == 0, (int) random(3) };
+    }
+
+    std::vector<std::vector<float>> gate(count), peak(count), retrigger(count), sustain(count), decay(count),
+        release(count), attack(count), a(count), b(count);
+    std::vector<ADSR::Lane> lanes(count);
+    size_t moving = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        const size_t n = 1 + random(200);
+        for (size_t k = 0; k < count; ++k)
+        {
+            const Settings& c = settings[k];
+            // Inputs that mostly hold, with events: gates of 0, 1 and other values, new peaks, pulses.
+            const float gates[] = { 0.0f, 1.0f, 1.0f, 0.5f };
+            const float g0 = gates[random(4)], g1 = random(3) == 0 ? gates[random(4)] : g0;
+            const size_t at = random((uint32_t) n);
+            gate[k].assign(n, g0);
+            std::fill(gate[k].begin() + (long) at, gate[k].end(), g1);
+            peak[k].assign(n, random(5) == 0 ? 0.0f : 0.2f + 0.2f * (float) random(5));
+            retrigger[k].assign(n, 0.0f);
+            if (random(6) == 0)
+                retrigger[k][random((uint32_t) n)] = 1.0f;
+            sustain[k].assign(n, 0.25f * (float) random(5));
+            if (c.sustainKind == 2)
+                sustain[k][n - 1] = 0.6f;
+            decay[k].assign(n, c.decay);
+            release[k].assign(n, c.release);
+            attack[k].assign(n, c.attack);
+            if (random(3) == 0)
+                decay[k][n / 2] = c.decay + 1.0f;
+            a[k].assign(n, -1.0f);
+            b[k].assign(n, -1.0f);
+            if (random(40) == 0)
+            {
+                alone[k].state = ADSR::FastRelease;
+                together[k].state = ADSR::FastRelease;
+            }
+
+            ADSR::ADSRParameters p = times(c.attack, c.decay, 0.0f, c.release);
+            if (c.attackBlock)
+                p.attack = ParameterInput::fromBuffer(attack[k].data());
+            if (c.decayBlock)
+                p.decay = ParameterInput::fromBuffer(decay[k].data());
+            if (c.releaseBlock)
+                p.release = ParameterInput::fromBuffer(release[k].data());
+            p.sustain = c.sustainKind == 0   ? ParameterInput::fromValue(sustain[k][0])
+                        : c.sustainKind == 1 ? ParameterInput::fromHeldBuffer(sustain[k].data())
+                                             : ParameterInput::fromBuffer(sustain[k].data());
+            const ParameterInput gateInput = g0 == g1 ? ParameterInput::fromHeldBuffer(gate[k].data())
+                                                      : ParameterInput::fromBuffer(gate[k].data());
+            const ParameterInput peakInput = ParameterInput::fromHeldBuffer(peak[k].data());
+            const ParameterInput retriggerInput = ParameterInput::fromBuffer(retrigger[k].data());
+
+            const ParameterInput one = alone[k].render(a[k].data(), n, gateInput, peakInput, retriggerInput, p);
+            if (!one.useBuffer)
+                std::fill(a[k].begin(), a[k].end(), one.value);
+            lanes[k] = {};
+            lanes[k].envelope = &together[k];
+            lanes[k].out = b[k].data();
+            lanes[k].gate = gateInput;
+            lanes[k].peak = peakInput;
+            lanes[k].retrigger = retriggerInput;
+            lanes[k].parameters = p;
+        }
+        ADSR::renderLanes(lanes.data(), count, n);
+        for (size_t k = 0; k < count; ++k)
+        {
+            SCOPED_TRACE(::testing::Message() << "block " << block << ", envelope " << k);
+            if (!lanes[k].result.useBuffer)
+                std::fill(b[k].begin(), b[k].end(), lanes[k].result.value);
+            else
+                ++moving;
+            ASSERT_NO_FATAL_FAILURE(expectAlike(a[k], b[k], alone[k], together[k]));
+        }
+    }
+    EXPECT_GT(moving, 1000u);
+}
+
+// Envelopes side by side that would render alike (the same operator in the notes of a chord) may
+// share one rendering; each must still give its own samples and end in its own state, and one
+// that differs in a single detail must never take another's samples.
+TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
+{
+    struct Case
+    {
+        const char* name;
+        int difference;
+    };
+    enum Difference
+    {
+        None,
+        GateOneSampleLater,
+        PeakOneStepHigher,
+        SustainBlockEndsHigher,
+        PulseWithRetriggerOn,
+        PulseWithRetriggerOff,
+        NotSquared,
+        NoResume,
+        LongerRelease,
+    };
+    const Case cases[] = {
+        { "nothing", None },
+        { "the gate opens a sample later", GateOneSampleLater },
+        { "the peak is one step higher", PeakOneStepHigher },
+        { "the sustain block ends higher", SustainBlockEndsHigher },
+        { "a retrigger pulse, retrigger on", PulseWithRetriggerOn },
+        { "a retrigger pulse, retrigger off", PulseWithRetriggerOff },
+        { "the output is not squared", NotSquared },
+        { "no resume from the level", NoResume },
+        { "a longer release", LongerRelease },
+    };
+    // Blocks of a note: it starts, attacks, decays, is struck again while sounding, is released
+    // and struck again while still releasing.
+    struct Block
+    {
+        size_t frames;
+        float gateBefore, gateAfter;
+        size_t at;
+    };
+    const Block song[] = { { 64, 0.0f, 1.0f, 5 },  { 128, 1.0f, 1.0f, 0 }, { 37, 1.0f, 1.0f, 0 },
+                           { 128, 1.0f, 0.0f, 90 }, { 16, 0.0f, 1.0f, 3 },  { 128, 1.0f, 1.0f, 0 },
+                           { 200, 1.0f, 0.0f, 20 }, { 64, 0.0f, 1.0f, 40 }, { 512, 1.0f, 0.0f, 300 } };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // 0 and 1 alike, 1 reading 0's very blocks; 2 differs from them, 3 is 2 again in blocks of its own.
+        constexpr size_t count = 4;
+        std::vector<ADSR> alone(count), together(count);
+        const bool variant[count] = { false, false, true, true };
+        for (size_t k = 0; k < count; ++k)
+            for (ADSR* e : { &alone[k], &together[k] })
+            {
+                e->init(1, sampleRate);
+                e->retrigger = c.difference == PulseWithRetriggerOn;
+                e->squareOutput = !(variant[k] && c.difference == NotSquared);
+                e->resumeFromLevel = !(variant[k] && c.difference == NoResume);
+            }
+
+        std::vector<std::vector<float>> gate(count), peak(count), pulses(count), sustain(count), a(count), b(count);
+        std::vector<ADSR::Lane> lanes(count);
+        bool apart = false;
+        for (const Block& block : song)
+        {
+            const size_t n = block.frames;
+            for (size_t k = 0; k < count; ++k)
+            {
+                const bool differs = variant[k];
+                const size_t at = differs && c.difference == GateOneSampleLater ? block.at + 1 : block.at;
+                gate[k].assign(n, block.gateBefore);
+                std::fill(gate[k].begin() + (long) std::min(at, n), gate[k].end(), block.gateAfter);
+                peak[k].assign(n, differs && c.difference == PeakOneStepHigher ? std::nextafter(0.8f, 1.0f) : 0.8f);
+                pulses[k].assign(n, 0.0f);
+                if (differs && (c.difference == PulseWithRetriggerOn || c.difference == PulseWithRetriggerOff))
+                    pulses[k][n / 2] = 1.0f;
+                sustain[k].assign(n, 0.5f);
+                if (differs && c.difference == SustainBlockEndsHigher)
+                    sustain[k][n - 1] = 0.6f;
+                a[k].assign(n, -1.0f);
+                b[k].assign(n, -1.0f);
+            }
+            for (size_t k = 0; k < count; ++k)
+            {
+                const size_t from = k == 1 ? 0 : k; // 1 reads 0's blocks
+                const bool moves = block.gateBefore != block.gateAfter;
+                const ParameterInput gateInput = moves ? ParameterInput::fromBuffer(gate[from].data())
+                                                       : ParameterInput::fromHeldBuffer(gate[from].data());
+                ADSR::ADSRParameters p =
+                    times(2.0f, 3.0f, 0.0f, variant[k] && c.difference == LongerRelease ? 4.0f : 1.0f);
+                p.sustain = ParameterInput::fromBuffer(sustain[from].data());
+                const ParameterInput peakInput = ParameterInput::fromHeldBuffer(peak[from].data());
+                const ParameterInput pulseInput = ParameterInput::fromBuffer(pulses[from].data());
+                const ParameterInput one = alone[k].render(a[k].data(), n, gateInput, peakInput, pulseInput, p);
+                if (!one.useBuffer)
+                    std::fill(a[k].begin(), a[k].end(), one.value);
+                lanes[k] = {};
+                lanes[k].take(together[k], b[k].data(), gateInput, peakInput, pulseInput, p);
+            }
+            ADSR::renderLanes(lanes.data(), count, n);
+            apart = apart || a[0] != a[2];
+            for (size_t k = 0; k < count; ++k)
+            {
+                SCOPED_TRACE(::testing::Message() << "block of " << n << ", envelope " << k);
+                if (!lanes[k].result.useBuffer)
+                    std::fill(b[k].begin(), b[k].end(), lanes[k].result.value);
+                ASSERT_NO_FATAL_FAILURE(expectAlike(a[k], b[k], alone[k], together[k]));
+            }
+        }
+        // The variant really sounds apart wherever it reads anything that differs.
+        EXPECT_EQ(apart, c.difference != None && c.difference != PulseWithRetriggerOff);
+    }
+}
+
 // Without the snap to 0, a decay towards 0 stalls a hair above it, the release decrement then
 // vanishes and an owner waiting for level 0 keeps the voice computing for ever.
+// The attack adds rate x peak to the level sample by sample; where those sums land on one grid the
+// envelope lays them out as ramps. Each sample must have the bits of the sum taken step by step,
+// whatever the rate, the peak, the level a block begins at and the blocks' lengths: across the
+// powers of two, where a sum lands halfway between two values, and up to the peak.
+TEST(ADSR, AttackRampsGiveTheBitsOfTheStepByStepSum)
+{
+    struct Case
+    {
+        const char* name;
+        float attackMs, peak;
+    };
+    std::vector<Case> cases = {
+        { "default", 4.0f, 1.0f },        { "a soft note", 4.0f, 0.3071f },  { "a long attack", 2500.0f, 0.87f },
+        { "a click", 0.05f, 0.61f },      { "one step", 0.0f, 0.75f },        { "a peak on a power of two", 12.0f, 0.5f },
+        { "a tiny peak", 30.0f, 1.0e-7f }, { "a slow crawl", 60000.0f, 1.0f }, { "an odd rate", 7.77f, 0.999f },
+    };
+    // Peaks and rates drawn at random, and steps that land halfway between two levels: a step of
+    // an odd number of half places of a binade the level climbs through.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (float) (seed >> 8) / 16777216.0f;
+    };
+    for (int k = 0; k < 40; ++k)
+        cases.push_back({ "random", 0.1f + 300.0f * next() * next(), 0.05f + 0.95f * next() });
+    for (int place : { -30, -28, -25 })
+        cases.push_back({ "ties", 1000.0f / (float) (sampleRate * std::ldexp(3.0, place)), 1.0f });
+
+    for (const Case& c : cases)
+        for (size_t blockSize : { (size_t) 1, (size_t) 37, (size_t) 128, (size_t) 1000 })
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", attack " << c.attackMs << " ms, peak " << c.peak
+                                              << ", blocks of " << blockSize);
+            // A sustain of 1 holds the peak, so the envelope is the attack's sum and then the peak.
+            EnvelopeRun run(times(c.attackMs, 100.0f, 1.0f, 100.0f));
+            const size_t length = 6000;
+            run.run(length, 1.0f, c.peak, 0.0f, blockSize);
+
+            const float rate = c.attackMs == 0.0f ? 1.0f : (float) (1000.0 / ((double) c.attackMs * sampleRate));
+            const float step = rate * c.peak;
+            // Step by step, each sample's output the level before its update.
+            float level = 0.0f;
+            for (size_t i = 0; i < length; ++i)
+            {
+                ASSERT_EQ(run.out[i], level) << "sample " << i;
+                if (level == c.peak)
+                    continue;
+                const float x = std::min(std::max(level + step, 0.0f), c.peak);
+                level = std::fabs(x) < ADSR::silenceThreshold ? 0.0f : x;
+            }
+        }
+}
+
 TEST(ADSR, SustainZeroReleaseReachesExactlyZero)
 {
     for (bool flushDenormals : { false, true })

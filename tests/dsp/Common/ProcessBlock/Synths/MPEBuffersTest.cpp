@@ -104,6 +104,26 @@ TEST(MPEBuffers, TheSameValueTwicePostsOnce)
     EXPECT_NEAR(turned[0], a2.back(), 2.0f / 551.0f);
 }
 
+// A block that holds one value says so, and only such a block.
+TEST(MPEBuffers, AReadIsHeldOnlyWhileItsBlockHoldsOneValue)
+{
+    MPEBuffers mpe;
+    mpe.init(48000.0);
+    mpe.setPressures(oneChannel(2, 0.5f), 0.0f);
+    size_t held = 0, moving = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+        const float* samples = mpe.getPressure(2, 128);
+        const bool constant = std::all_of(samples, samples + 128, [&](float v) { return v == samples[0]; });
+        EXPECT_TRUE(constant || !mpe.lastReadHeld()) << block;
+        (mpe.lastReadHeld() ? held : moving) += 1;
+    }
+    EXPECT_GT(held, 0u);
+    EXPECT_GT(moving, 0u) << "the glide of 80 ms moves over 30 blocks";
+    mpe.getTimbre(20, 64);
+    EXPECT_TRUE(mpe.lastReadHeld()) << "a channel outside the range reads silence";
+}
+
 TEST(MPEBuffers, ValuesPassTheResponseCurve)
 {
     MPEBuffers mpe;

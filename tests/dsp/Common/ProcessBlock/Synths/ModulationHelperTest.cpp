@@ -47,8 +47,11 @@ struct Rig
         ModulationNode node;
         node.destinationIndex = index;
         node.amount = amount.data();
-        ModulationHelper::processDestinations(node, frames, source.data(), scratch.data(), group, unipolar, depth);
+        wrote = ModulationHelper::processDestinations(node, frames, source.data(), scratch.data(), group, unipolar,
+                                                      depth);
     }
+
+    bool wrote = false;
 
     ModulationDestinationGroup group;
     std::vector<float> block, source, amount, scratch;
@@ -180,6 +183,34 @@ TEST(ModulationHelper, AmountIsAppliedSampleBySample)
     EXPECT_EQ(rig.block[frames], 1.0f); // nothing beyond the block
 }
 
+// A source or amount said to hold one value is judged silent or not by its first sample; whatever
+// the verdict, the block ends as it does when the whole source and amount are looked through.
+TEST(ModulationHelper, HeldSourcesAndAmountsAreJudgedByTheirFirstSample)
+{
+    for (float source : { 0.0f, -0.0f, 0.25f })
+        for (float amount : { 0.0f, 50.0f })
+            for (bool unipolar : { false, true })
+            {
+                SCOPED_TRACE(::testing::Message() << source << " x " << amount << (unipolar ? ", unipolar" : ""));
+                Rig looked, held;
+                symmetric(looked.group);
+                symmetric(held.group);
+                looked.apply(0.3f, source, amount, unipolar, 1.0f);
+                std::fill(held.block.begin(), held.block.end(), 0.3f);
+                std::fill(held.source.begin(), held.source.end(), source);
+                std::fill(held.amount.begin(), held.amount.end(), amount);
+                held.group[0].directBuffer = held.block.data();
+                ModulationNode node;
+                node.amount = held.amount.data();
+                node.amountHeld = true;
+                const bool wrote = ModulationHelper::processDestinations(node, frames, held.source.data(),
+                                                                         held.scratch.data(), held.group, unipolar,
+                                                                         1.0f, true);
+                EXPECT_EQ(wrote, looked.wrote);
+                EXPECT_EQ(held.block, looked.block);
+            }
+}
+
 // A block that rests is converted through one sample; its samples must match, bit for bit, those
 // of a block that moves only in its last sample and goes through every sample.
 TEST(ModulationHelper, ARestingBlockConvertsAsAMovingOneDoes)
@@ -196,6 +227,8 @@ TEST(ModulationHelper, ARestingBlockConvertsAsAMovingOneDoes)
         { "Hz", hertz, 440.0f, false },
         { "pitch", pitch, 69.0f, true },
         { "curve", curved, 25.0f, false },
+        { "list, moving source", listed, 2.0f, true },
+        { "list between entries", listed, 3.0f, false },
     };
     for (const auto& c : cases)
     {
@@ -247,6 +280,9 @@ TEST(ModulationHelper, SilentBlocksLeaveTheDestinationAlone)
         const std::vector<float> out = rig.run(12345.5f, c.source, c.amount, c.unipolar, 1.0f);
         for (float v : out)
             ASSERT_EQ(v, 12345.5f);
+        EXPECT_FALSE(rig.wrote) << "the owner counts on an untouched block";
+        rig.run(12345.5f, 1.0f, 1.0f, c.unipolar, 1.0f);
+        EXPECT_TRUE(rig.wrote);
     }
 }
 
@@ -296,9 +332,14 @@ TEST(ModulationHelper, BufferListDestinationModulatesOneVoicesCopy)
     group[0].parameter = &level;
     group[0].voice = 2;
 
-    std::vector<float> source(4096, 1.0f), amount(4096, 0.25f), scratch(4096);
+    // Silent modulation leaves the copy unread and stale: the voice reads the resting ramp.
+    std::vector<float> source(4096, 1.0f), silent(4096, 0.0f), amount(4096, 0.25f), scratch(4096);
+    ModulationHelper::processDestinations({ 0, silent.data(), true }, frames, source.data(), scratch.data(), group,
+                                          false, 1.0f);
+    EXPECT_TRUE(buffers.isCopyStale(2, 5));
     ModulationHelper::processDestinations({ 0, amount.data(), true }, frames, source.data(), scratch.data(), group,
                                           false, 1.0f);
+    EXPECT_FALSE(buffers.isCopyStale(2, 5));
     EXPECT_EQ(buffers.getBuffer(2, 5)[0], 0.75f);
     EXPECT_EQ(buffers.getBuffer(2, 5)[frames - 1], 0.75f);
     EXPECT_EQ(buffers.getBuffer(3, 5)[0], 0.5f);

@@ -278,6 +278,53 @@ TEST(Waveshaper, PrepareSettlesEveryChannelOnTheCurvesSilence)
     }
 }
 
+// The voices prepare their waveshapers, and run their post filters, side by side: in steps, each
+// waveshaper ends where prepare and process leave it, from any history.
+TEST(Waveshaper, PreparingAndFilteringInStepsIsPrepareAndProcess)
+{
+    const int curves[] = { Waveshaper::PolynomialOrder2, Waveshaper::Tanh, Waveshaper::PolynomialOrder4,
+                           Waveshaper::Exp, Waveshaper::Asym1 };
+    std::vector<Waveshaper> whole(5), steps(5);
+    std::vector<SignalProcessing::BiquadLane> lanes;
+    std::vector<std::vector<float>> a, b;
+    for (size_t k = 0; k < 5; ++k)
+        for (Waveshaper* shaper : { &whole[k], &steps[k] })
+        {
+            shaper->init(1, 48000.0);
+            shaper->postFilterOn = true;
+            shaper->algorithm = curves[k];
+            std::vector<float> history = sweep(-0.5f, 0.3f * (float) k, 700); // leaves the post filter moving
+            shaper->process(history.data(), history.size(), 0, withStrength(ParameterInput::fromValue(0.3f)));
+        }
+    WaveshaperParameters p = withStrength(ParameterInput::fromValue(0.2f));
+    p.offset = ParameterInput::fromValue(7.0f);
+    for (size_t k = 0; k < 5; ++k)
+    {
+        whole[k].prepare(p);
+        steps[k].beginPreparation(p);
+        lanes.push_back(steps[k].preparationLane(0));
+    }
+    SignalProcessing::biquadLanes(lanes.data(), lanes.size(), Waveshaper::preparationFrames);
+    lanes.clear();
+    for (size_t k = 0; k < 5; ++k)
+    {
+        steps[k].finishPreparation(0);
+        a.push_back(sweep(-1.0f, 1.0f, 300));
+        b.push_back(a.back());
+        whole[k].process(a[k].data(), 300, 0, p);
+        steps[k].shape(b[k].data(), 300, p);
+        SignalProcessing::BiquadLane lane;
+        ASSERT_TRUE(steps[k].postFilterLane(b[k].data(), 0, lane));
+        lanes.push_back(lane);
+    }
+    SignalProcessing::biquadLanes(lanes.data(), lanes.size(), 300);
+    for (size_t k = 0; k < 5; ++k)
+    {
+        steps[k].finishPostFilter(0);
+        EXPECT_EQ(a[k], b[k]) << curves[k];
+    }
+}
+
 TEST(Waveshaper, EveryCurveAndStrengthGivesCleanOutput)
 {
     std::vector<float> signal(4096);

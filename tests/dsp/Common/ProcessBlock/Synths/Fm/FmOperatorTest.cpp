@@ -36,6 +36,7 @@ struct Note
 
     bool fixed = false;
     bool withFeedback = false;
+    bool markedHeld = false; // every input but the modulation and feedback said to hold one value
     const float* modulation = nullptr; // a whole-run block, for the block form
     const float* pitchFrequency = nullptr; // a whole-run block of the pitch in Hz, shared
     ADSR::ADSRParameters envelope = times(0.0f, 0.0f, 1.0f, 10.0f);
@@ -61,6 +62,8 @@ std::vector<float> render(FmOperator& op, const Note& note, size_t blockSize)
                                  note.volume.data() + at,
                                  note.withFeedback ? note.feedback.data() + at : nullptr,
                                  note.pitchFrequency != nullptr ? note.pitchFrequency + at : nullptr };
+        p.pitchHeld = p.coarseHeld = p.fineHeld = p.fixedFrequencyHeld = p.multiplierHeld = p.volumeHeld =
+            p.feedbackHeld = note.markedHeld;
         op.process(out.data() + at, n, 0, p);
     }
     return out;
@@ -257,6 +260,65 @@ TEST(FmOperator, FeedbackFormFollowsItsRecursion)
     EXPECT_TRUE(isCleanAudio(out.data(), out.size()));
 }
 
+// The voice manager runs the loops of all its feedback operators in one pass. Whatever the number
+// of lanes, each operator's samples, phase and fed-back output are those it has alone.
+TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
+{
+    constexpr size_t blockSize = 128, blocks = 12;
+    for (size_t count : { 1u, 3u, 4u, 5u, 8u, 9u, 14u })
+    {
+        std::vector<Note> notes;
+        for (size_t k = 0; k < count; ++k)
+        {
+            Note note(blockSize * blocks);
+            note.withFeedback = true;
+            note.envelope = times(1.0f + (float) k, 20.0f, 0.5f, 5.0f);
+            // Every other lane holds its inputs, and says so: lanes read sample by sample and
+            // lanes of one value share a pass.
+            const bool held = k % 2 == 1;
+            note.markedHeld = held;
+            for (size_t i = 0; i < note.size(); ++i)
+            {
+                note.gate[i] = i < 1000 + 37 * k ? 1.0f : 0.0f;
+                note.pitch[i] = 40.0f + 3.0f * (float) k + (held ? 0.0f : 0.01f * (float) (i % 200));
+                note.volume[i] = -3.0f * (float) (k % 4);
+                note.feedback[i] = 0.02f * (float) k + (held ? 0.0f : 1e-5f * (float) i);
+            }
+            note.coarse.assign(note.size(), 1.0f + (float) (k % 3));
+            notes.push_back(note);
+        }
+
+        std::vector<std::vector<float>> alone;
+        for (const Note& note : notes)
+            alone.push_back(render(note, blockSize));
+
+        std::vector<FmOperator> operators(count);
+        std::vector<std::vector<float>> together(count, std::vector<float>(blockSize * blocks));
+        std::vector<FmOperator::FeedbackLane> lanes(count);
+        for (FmOperator& op : operators)
+            op.init(1, sampleRate);
+        for (size_t at = 0; at < blockSize * blocks; at += blockSize)
+        {
+            for (size_t k = 0; k < count; ++k)
+            {
+                const Note& note = notes[k];
+                operators[k].preProcessEnvelopes(note.gate.data() + at, note.retrigger.data() + at,
+                                                 note.velocity.data() + at, blockSize, note.envelope);
+                FmOperatorParameters p { note.pitch.data() + at,  note.coarse.data() + at, note.fine.data() + at,
+                                         nullptr,                 nullptr,                 nullptr,
+                                         note.volume.data() + at, note.feedback.data() + at };
+                p.pitchHeld = p.coarseHeld = p.fineHeld = p.volumeHeld = p.feedbackHeld = note.markedHeld;
+                lanes[k] = operators[k].prepareFeedback(together[k].data() + at, blockSize, 0, p);
+            }
+            FmOperator::renderFeedback(lanes.data(), count, blockSize);
+            for (size_t k = 0; k < count; ++k)
+                operators[k].finishFeedback(lanes[k], 0);
+        }
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_EQ(together[k], alone[k]) << "operator " << k << " of " << count;
+    }
+}
+
 TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
 {
     // A held volume takes one factor for the whole block, a moving one a factor per sample: up to
@@ -276,6 +338,69 @@ TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
                 ASSERT_EQ(held[i], moving[i]) << i;
             EXPECT_NE(held.back(), moving.back());
         }
+}
+
+// Inputs said to hold one value are read at their first sample: the samples are those the blocks
+// give, in both modes and both forms.
+TEST(FmOperator, InputsMarkedHeldGiveTheSamplesOfTheirBlocks)
+{
+    for (bool fixed : { false, true })
+        for (bool feedbackForm : { false, true })
+        {
+            SCOPED_TRACE(::testing::Message() << (fixed ? "fixed" : "ratio")
+                                              << (feedbackForm ? ", feedback form" : ", block form"));
+            Note note(3000);
+            note.fixed = fixed;
+            note.withFeedback = feedbackForm;
+            note.feedback.assign(note.size(), 0.1f);
+            note.pitch.assign(note.size(), 61.5f);
+            note.coarse.assign(note.size(), 3.0f);
+            note.fine.assign(note.size(), 0.25f);
+            note.fixedFrequency.assign(note.size(), 321.0f);
+            note.multiplier.assign(note.size(), 0.5f);
+            note.volume.assign(note.size(), -7.0f);
+            std::vector<float> modulation(note.size());
+            for (size_t i = 0; i < note.size(); ++i)
+                modulation[i] = 0.2f * (float) std::sin(0.003 * (double) i);
+            note.modulation = feedbackForm ? nullptr : modulation.data();
+            const std::vector<float> blocks = render(note, 128);
+            note.markedHeld = true;
+            EXPECT_EQ(render(note, 128), blocks);
+        }
+}
+
+// Blocks of amplitude 0 are all zeros: their cosines are not worked out, but the phase runs on as
+// if they were, so the note that follows starts where it would have. Up to the sign of a zero, the
+// samples are those of an operator that renders every block.
+TEST(FmOperator, SilentBlocksRunThePhaseOnAsIfRendered)
+{
+    for (bool fixed : { false, true })
+        for (bool feedbackForm : { false, true })
+            for (bool gliding : { false, true })
+            {
+                SCOPED_TRACE(::testing::Message() << (fixed ? "fixed" : "ratio") << (feedbackForm ? ", feedback" : "")
+                                                  << (gliding ? ", gliding" : ""));
+                Note note(4096);
+                note.fixed = fixed;
+                note.withFeedback = feedbackForm;
+                note.feedback.assign(note.size(), 0.1f);
+                note.coarse.assign(note.size(), 1.5f);
+                note.fixedFrequency.assign(note.size(), 777.0f);
+                for (size_t i = 0; i < note.size(); ++i)
+                {
+                    note.gate[i] = i >= 1000 ? 1.0f : 0.0f; // silent until then
+                    note.pitch[i] = gliding ? 50.0f + 0.003f * (float) i : 57.0f;
+                }
+                note.markedHeld = !gliding;
+                const std::vector<float> skipping = render(note, 128);
+                // A volume not said to be held keeps the operator on its rendering path.
+                note.markedHeld = false;
+                note.volume[4095] = 1.0f;
+                const std::vector<float> rendering = render(note, 128);
+                for (size_t i = 0; i + 128 < note.size(); ++i)
+                    ASSERT_EQ(skipping[i], rendering[i]) << i; // 0 equals -0
+                EXPECT_NE(skipping[2000], 0.0f);
+            }
 }
 
 TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
