@@ -18,8 +18,9 @@
 // The element-wise loops are built twice, at the baseline and with AVX2's twice as wide
 // registers, and the loader picks the form the processor runs. Element-wise arithmetic rounds
 // alike at any width, and AVX2 alone brings no FMA that could fuse a product into a sum: both
-// forms give the same bits.
-#if (defined(__x86_64__) || defined(_M_X64)) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+// forms give the same bits. GCC only: clang names the clones so that callers in other files do
+// not link to them.
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
 #define SPRAX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
 // A loop that needs a body of its own for AVX2.
 #define SPRAX_WIDE_FORMS
