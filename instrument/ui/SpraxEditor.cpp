@@ -164,8 +164,8 @@ void SpraxEditor::configureControls()
 
 void SpraxEditor::parameterChanged(const juce::String& id, float value)
 {
-    Editor::parameterChanged(id, value);
-
+    // The enable and swap rules are not run here: the framework's own listener hears every
+    // parameter, these seven included.
     if (idMatchesParameter(id, MotionSeqGridSnap))
     {
         if (sequencer != nullptr)
