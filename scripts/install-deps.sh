@@ -8,6 +8,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
+    # The tests draw some text in the system's default sans-serif face; without this package it
+    # arrives only by chance, as a dependency of a dependency.
+    fonts-dejavu-core
 )
 
 missing=()

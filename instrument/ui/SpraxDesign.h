@@ -17,9 +17,10 @@ class Section;
 // sections, the control of each of the 149 parameters that have one of their own, the 13 enable
 // and 9 swap rules, the app logo, the ten preset categories, and pack information in the browser.
 //
-// Everything is fixed at construction and the getters only read it, so getMutableGroups may run
-// on any thread (the editor's parameter listener calls it). The design owns its pages, sections and
-// logo; the rules it hands out belong to the editor, which deletes them when it goes.
+// Everything is fixed at construction and the getters only read it (message thread: they return
+// new vectors; the editor takes the rule lists once, before its parameter listener starts). The
+// design owns its pages, sections and logo; the rules it hands out belong to the editor, which
+// deletes them when it goes.
 class SpraxDesign : public PluginDesign
 {
 public:

@@ -17,8 +17,6 @@
 #include "ui/UI/Controls/Radio/RadioContainer.h"
 #include "ui/UI/Controls/Slider/SliderContainer.h"
 #include "ui/UI/Controls/Waveshaper/WaveshaperViewContainer.h"
-#include "ui/UI/Page.h"
-#include "ui/UI/Section.h"
 
 #include <cmath>
 
@@ -164,28 +162,10 @@ void SpraxEditor::configureControls()
     });
 }
 
-Page* SpraxEditor::findPage(int id) const
-{
-    for (Page* page : getDesign().pages)
-        for (const UISection& place : page->getSections())
-            if (place.section != nullptr && place.section->containsParam(id))
-                return page;
-    return nullptr;
-}
-
-Section* SpraxEditor::findSection(int id) const
-{
-    for (Page* page : getDesign().pages)
-        for (const UISection& place : page->getSections())
-            if (place.section != nullptr && place.section->containsParam(id))
-                return place.section;
-    return nullptr;
-}
-
 void SpraxEditor::parameterChanged(const juce::String& id, float value)
 {
-    Editor::parameterChanged(id, value);
-
+    // The enable and swap rules are not run here: the framework's own listener hears every
+    // parameter, these seven included.
     if (idMatchesParameter(id, MotionSeqGridSnap))
     {
         if (sequencer != nullptr)

@@ -13,9 +13,9 @@
 // smallest, the first and the largest size, into PNG files:
 //   sprax_editor_pictures <folder>
 // writes <folder>/<page>-<scale>.png ("fm-1.png"). The plug-in plays a held chord first, so that
-// meters and live displays show what they show while it sounds, and the keyboard shows its keys. It reads and writes the user's
-// settings and presets as the plug-in does: run it with HOME set to an empty folder
-// (scripts/pictures.sh does) for the factory state.
+// meters and live displays show what they show while it sounds, and the keyboard shows its keys.
+// It reads and writes the user's settings and presets as the plug-in does: run it with HOME set
+// to an empty folder (scripts/pictures.sh does) for the factory state.
 int main(int argc, char* argv[])
 {
     if (argc != 2)
