@@ -82,8 +82,7 @@ void PhaserViewContainer::paint(juce::Graphics& g)
         g.setColour(juce::Colours::white.withAlpha(alpha));
         for (int hz : frequencies)
         {
-            const float pitch = 12.0f * std::log2((float) hz / 440.0f) + 69.0f;
-            const float x = w * std::clamp(axisPosition(pitch), 0.0f, 1.0f);
+            const float x = w * std::clamp(axisPosition(KrelixDSP::pitchFromFrequency((float) hz)), 0.0f, 1.0f);
             g.drawLine(x, 0.0f, x, h, lineWidth);
         }
     };

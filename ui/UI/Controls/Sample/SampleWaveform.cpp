@@ -103,8 +103,7 @@ void SampleWaveform::processSampleData()
         // sample past either end of the sample: the block is kept inside it.
         const double position = std::floor((double) positions[i]) - (reverse ? (double) block : 0.0);
         const size_t first = (size_t) std::clamp(position, 0.0, (double) (n - block));
-        SignalProcessing::max(samples + first, &maximum[i], block);
-        SignalProcessing::min(samples + first, &minimum[i], block);
+        SignalProcessing::minMax(samples + first, &minimum[i], &maximum[i], block);
     }
 }
 

@@ -31,7 +31,6 @@ void SliderContainer::setParameter(ParameterBase* newParameter)
 
 void SliderContainer::attach(juce::AudioProcessorValueTreeState& newTree)
 {
-    tree = &newTree;
     if (parameter == nullptr)
         return;
     // A name the tree does not hold leaves the slider unbound rather than stop the editor.
@@ -59,10 +58,8 @@ void SliderContainer::setIsGrey(bool grey)
 
 void SliderContainer::update()
 {
-    if (!showsModulation || tree == nullptr || parameter == nullptr)
-        return;
-    modulation = FeedbackSlot::find(*tree, parameter->id);
-    if (!modulation.exists())
+    // The slot found at attach stays valid: the kernel outlives the editor.
+    if (!showsModulation || !modulation.exists())
         return;
     const float value = modulation.value();
     // A NaN never equals itself: it always counts as a change.

@@ -46,7 +46,6 @@ protected:
     SliderLookAndFeel lookAndFeel; // declared before the slider, which it outlives
     std::unique_ptr<CustomSlider> slider;
     bool forceAdapt = false;
-    juce::AudioProcessorValueTreeState* tree = nullptr;
     FeedbackSlot modulation;
     float lastModulatedValue = 0.0f;
 };
