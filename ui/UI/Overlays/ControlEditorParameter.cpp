@@ -32,6 +32,8 @@ ControlEditorParameter::ControlEditorParameter(juce::AudioProcessorValueTreeStat
     unitLabel->setColour(juce::Label::textColourId, juce::Colours::white);
     unitLabel->setJustificationType(juce::Justification::centredLeft);
 
+    // The field measures its text with this font from the first insert; resized only sets the height.
+    valueField->setFont(Krelix::getFontLight());
     valueField->setColour(juce::TextEditor::backgroundColourId, Krelix::background.brighter(0.04f));
     valueField->setColour(juce::TextEditor::outlineColourId, juce::Colours::white);
     valueField->setColour(juce::TextEditor::focusedOutlineColourId, Krelix::blue);
