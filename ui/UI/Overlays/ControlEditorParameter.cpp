@@ -10,13 +10,6 @@
 namespace
 {
 const char* const degrees = "\xc2\xb0";
-
-void styleButton(juce::TextButton& button, juce::Colour text)
-{
-    button.setColour(juce::TextButton::buttonColourId, Krelix::background.brighter(0.04f));
-    button.setColour(juce::TextButton::textColourOnId, text);
-    button.setColour(juce::TextButton::buttonOnColourId, Krelix::background);
-}
 } // namespace
 
 ControlEditorParameter::ControlEditorParameter(juce::AudioProcessorValueTreeState& parameterTree)
@@ -38,12 +31,9 @@ ControlEditorParameter::ControlEditorParameter(juce::AudioProcessorValueTreeStat
     valueField->setColour(juce::TextEditor::outlineColourId, juce::Colours::white);
     valueField->setColour(juce::TextEditor::focusedOutlineColourId, Krelix::blue);
     valueField->setSelectAllWhenFocused(true);
-    styleButton(*okButton, Krelix::blue);
-    styleButton(*defaultButton, juce::Colours::grey);
-    for (juce::Component* component : { static_cast<juce::Component*>(valueField.get()),
-                                        static_cast<juce::Component*>(okButton.get()),
-                                        static_cast<juce::Component*>(defaultButton.get()) })
-        component->setLookAndFeel(&lookAndFeel);
+    valueField->setLookAndFeel(&lookAndFeel);
+    lookAndFeel.applyTo(*okButton, Krelix::blue);
+    lookAndFeel.applyTo(*defaultButton, juce::Colours::grey);
 
     okButton->onClick = [this] { onConfirm(); };
     valueField->onReturnKey = [this] { onConfirm(); };
