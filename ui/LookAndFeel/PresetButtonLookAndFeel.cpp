@@ -1,6 +1,7 @@
 #include "ui/LookAndFeel/PresetButtonLookAndFeel.h"
 
 #include "ui/LookAndFeel/KrelixFonts.h"
+#include "ui/LookAndFeel/KrelixPalette.h"
 #include "ui/Processors/ProductInfo.h"
 
 #include <algorithm>
@@ -9,6 +10,14 @@ namespace
 {
 constexpr float highlightBrightening = 0.08f;
 } // namespace
+
+void PresetButtonLookAndFeel::applyTo(juce::TextButton& button, juce::Colour outline)
+{
+    button.setLookAndFeel(this);
+    button.setColour(juce::TextButton::buttonColourId, Krelix::background.brighter(0.04f));
+    button.setColour(juce::TextButton::textColourOnId, outline);
+    button.setColour(juce::TextButton::buttonOnColourId, Krelix::background);
+}
 
 void PresetButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                    bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)

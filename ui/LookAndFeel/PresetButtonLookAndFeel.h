@@ -17,6 +17,10 @@ public:
     PresetButtonLookAndFeel() = default;
     ~PresetButtonLookAndFeel() override = default;
 
+    // Gives a text button this look, the overlays' fills (a shade above the background, the
+    // background when pressed) and this outline colour.
+    void applyTo(juce::TextButton& button, juce::Colour outline);
+
     // The given background colour is ignored: the fill comes from the button's colour ids.
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

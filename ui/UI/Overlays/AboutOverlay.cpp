@@ -54,11 +54,6 @@ juce::Component& AboutOverlay::getLogo() noexcept
     return *logoImage;
 }
 
-void AboutOverlay::paint(juce::Graphics& g)
-{
-    Overlay::paint(g);
-}
-
 void AboutOverlay::resized()
 {
     Overlay::resized();

@@ -13,7 +13,6 @@ public:
     AboutOverlay(juce::XmlElement* appLogo, juce::Image transparentLogo);
     ~AboutOverlay() override;
 
-    void paint(juce::Graphics& g) override;
     void resized() override;
 
     // The logo shown: the drawable button for an SVG logo, else the image.

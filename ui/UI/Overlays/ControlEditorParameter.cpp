@@ -10,13 +10,6 @@
 namespace
 {
 const char* const degrees = "\xc2\xb0";
-
-void styleButton(juce::TextButton& button, juce::Colour text)
-{
-    button.setColour(juce::TextButton::buttonColourId, Krelix::background.brighter(0.04f));
-    button.setColour(juce::TextButton::textColourOnId, text);
-    button.setColour(juce::TextButton::buttonOnColourId, Krelix::background);
-}
 } // namespace
 
 ControlEditorParameter::ControlEditorParameter(juce::AudioProcessorValueTreeState& parameterTree)
@@ -32,16 +25,15 @@ ControlEditorParameter::ControlEditorParameter(juce::AudioProcessorValueTreeStat
     unitLabel->setColour(juce::Label::textColourId, juce::Colours::white);
     unitLabel->setJustificationType(juce::Justification::centredLeft);
 
+    // The field measures its text with this font from the first insert; resized only sets the height.
+    valueField->setFont(Krelix::getFontLight());
     valueField->setColour(juce::TextEditor::backgroundColourId, Krelix::background.brighter(0.04f));
     valueField->setColour(juce::TextEditor::outlineColourId, juce::Colours::white);
     valueField->setColour(juce::TextEditor::focusedOutlineColourId, Krelix::blue);
     valueField->setSelectAllWhenFocused(true);
-    styleButton(*okButton, Krelix::blue);
-    styleButton(*defaultButton, juce::Colours::grey);
-    for (juce::Component* component : { static_cast<juce::Component*>(valueField.get()),
-                                        static_cast<juce::Component*>(okButton.get()),
-                                        static_cast<juce::Component*>(defaultButton.get()) })
-        component->setLookAndFeel(&lookAndFeel);
+    valueField->setLookAndFeel(&lookAndFeel);
+    lookAndFeel.applyTo(*okButton, Krelix::blue);
+    lookAndFeel.applyTo(*defaultButton, juce::Colours::grey);
 
     okButton->onClick = [this] { onConfirm(); };
     valueField->onReturnKey = [this] { onConfirm(); };

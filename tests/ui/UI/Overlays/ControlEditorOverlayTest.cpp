@@ -1,5 +1,6 @@
 #include "support/ControlFixture.h"
 #include "support/TestWindow.h"
+#include "ui/LookAndFeel/KrelixFonts.h"
 #include "ui/UI/Overlays/ControlEditorOverlay.h"
 #include "ui/UI/Overlays/ControlEditorParameter.h"
 
@@ -90,6 +91,16 @@ TEST_F(ValueEntryTest, ShowsTheValueInTheUnitsItIsTypedIn)
         EXPECT_EQ(overlay.getRow(0).getUnitLabel().getText(), c.unit);
         EXPECT_EQ(overlay.getRow(0).getNameLabel().getText(), "THE NAME");
     }
+}
+
+// The overlay fills a row before it lays the row out: the value must already be set in the
+// editor's font, never measured with the system's default typeface (a machine may have none).
+TEST_F(ValueEntryTest, TheValueIsSetInTheEditorsFontBeforeTheRowIsLaidOut)
+{
+    ControlEditorParameter row(tree());
+    row.setControl(entry("ChorusMix", "MIX"));
+    ASSERT_TRUE(row.getBounds().isEmpty());
+    EXPECT_EQ(row.getValueField().getFont().getTypefacePtr(), Krelix::getFontLight().getTypefacePtr());
 }
 
 TEST_F(ValueEntryTest, TheUnitTextFollowsTheUnitCode)

@@ -20,9 +20,6 @@ void Dialog::paint(juce::Graphics& g)
 
 void Dialog::styleButton(juce::TextButton& button)
 {
-    button.setLookAndFeel(&lookAndFeel);
-    button.setColour(juce::TextButton::buttonColourId, Krelix::background.brighter(0.04f));
-    button.setColour(juce::TextButton::textColourOnId, Krelix::blue);
-    button.setColour(juce::TextButton::buttonOnColourId, Krelix::background);
+    lookAndFeel.applyTo(button, Krelix::blue);
     addAndMakeVisible(button);
 }

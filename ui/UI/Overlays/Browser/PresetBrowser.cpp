@@ -82,10 +82,7 @@ PresetBrowser::~PresetBrowser()
 void PresetBrowser::styleButton(juce::TextButton& button)
 {
     addAndMakeVisible(button);
-    button.setLookAndFeel(&lookAndFeel);
-    button.setColour(juce::TextButton::buttonColourId, Krelix::background.brighter(0.04f));
-    button.setColour(juce::TextButton::textColourOnId, Krelix::blue);
-    button.setColour(juce::TextButton::buttonOnColourId, Krelix::background);
+    lookAndFeel.applyTo(button, Krelix::blue);
 }
 
 void PresetBrowser::setDirectories(std::vector<PresetDirectory*> folders)
