@@ -62,10 +62,7 @@ void DoubleFilterContainer::setType(int index, BiquadFilterType type)
 void DoubleFilterContainer::resized()
 {
     UIContainer::resized();
-    const float left = getLeftMargin();
-    const float top = getTopMargin();
-    view->setBounds((int) left, (int) (top + labelHeight), (int) ((float) getWidth() - left - getRightMargin()),
-                    (int) ((float) getHeight() - top - getBottomMargin() - labelHeight));
+    view->setBounds(getContentBounds());
 }
 
 void DoubleFilterContainer::mouseDown(const juce::MouseEvent& event)
