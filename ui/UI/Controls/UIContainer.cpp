@@ -208,3 +208,14 @@ void UIContainer::mouseDown(const juce::MouseEvent& event)
     const juce::String name = title.empty() ? convertStringForDisplay(parameter->name) : title;
     delegate->onRightClickOnControl({ ControlParameter(name, dynamic_cast<Parameter*>(parameter)) });
 }
+
+void UIContainer::offerOnRightPress(const juce::MouseEvent& event, std::initializer_list<Parameter*> offered)
+{
+    if (!event.mods.isRightButtonDown() || delegate == nullptr || !isNewPress(event))
+        return;
+    std::vector<ControlParameter> records;
+    for (Parameter* offer : offered)
+        if (offer != nullptr)
+            records.emplace_back(convertStringForDisplay(offer->name), offer);
+    delegate->onRightClickOnControl(records);
+}

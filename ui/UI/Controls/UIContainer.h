@@ -5,11 +5,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 class IconPath;
+class Parameter;
 class ParameterBase;
 class UIContainerDelegate;
 
@@ -80,6 +82,10 @@ protected:
     // Whether a press is seen for the first time. The container listens to itself, so the
     // framework hands it each press on its own area twice: directly and as its own listener.
     bool isNewPress(const juce::MouseEvent& event);
+    // For a control of several parameters: a right press, seen for the first time, offers the
+    // delegate these parameters in this order, each named from its own name; null ones are left
+    // out.
+    void offerOnRightPress(const juce::MouseEvent& event, std::initializer_list<Parameter*> offered);
 
     ParameterBase* parameter = nullptr; // not owned
     bool isGrey = false;

@@ -1,7 +1,6 @@
 #include "ui/UI/Controls/Compressor/DoubleCompressorViewContainer.h"
 
 #include "dsp/Common/Parameters/Parameter.h"
-#include "ui/UI/Controls/UIContainerDelegate.h"
 
 DoubleCompressorViewContainer::DoubleCompressorViewContainer(ParameterUI* parameter, Parameter* upper, Parameter* lower,
                                                              std::string title)
@@ -14,13 +13,7 @@ DoubleCompressorViewContainer::DoubleCompressorViewContainer(ParameterUI* parame
 
 void DoubleCompressorViewContainer::mouseDown(const juce::MouseEvent& event)
 {
-    if (!event.mods.isRightButtonDown() || delegate == nullptr || !isNewPress(event))
-        return;
-    std::vector<ControlParameter> records;
-    for (Parameter* threshold : { upper, lower })
-        if (threshold != nullptr)
-            records.emplace_back(convertStringForDisplay(threshold->name), threshold);
-    delegate->onRightClickOnControl(records);
+    offerOnRightPress(event, { upper, lower });
 }
 
 void DoubleCompressorViewContainer::resized()

@@ -2,7 +2,6 @@
 
 #include "dsp/Common/Parameters/Parameter.h"
 #include "ui/UI/Controls/TreeListening.h"
-#include "ui/UI/Controls/UIContainerDelegate.h"
 
 namespace
 {
@@ -41,13 +40,7 @@ MultibandCompressorBandContainer::~MultibandCompressorBandContainer()
 
 void MultibandCompressorBandContainer::mouseDown(const juce::MouseEvent& event)
 {
-    if (!event.mods.isRightButtonDown() || delegate == nullptr || !isNewPress(event))
-        return;
-    std::vector<ControlParameter> records;
-    for (Parameter* threshold : { parameters[LowerThreshold], parameters[UpperThreshold] })
-        if (threshold != nullptr)
-            records.emplace_back(convertStringForDisplay(threshold->name), threshold);
-    delegate->onRightClickOnControl(records);
+    offerOnRightPress(event, { parameters[LowerThreshold], parameters[UpperThreshold] });
 }
 
 void MultibandCompressorBandContainer::resized()

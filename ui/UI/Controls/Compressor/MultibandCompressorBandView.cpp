@@ -8,16 +8,6 @@
 namespace
 {
 constexpr float range = CompressorDrawing::decibelRange;
-
-float plainValue(const juce::RangedAudioParameter* parameter)
-{
-    return ThresholdDrag::valueOf(*parameter);
-}
-
-float normalise(float decibels)
-{
-    return ThresholdDrag::normalise(decibels);
-}
 } // namespace
 
 MultibandCompressorBandView::MultibandCompressorBandView(const DisplayFlags& flags)
@@ -33,7 +23,7 @@ void MultibandCompressorBandView::paintZone(juce::Graphics& g, bool upper) const
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     const float lineWidth = CommonLookAndFeel::getLineWidth();
-    const float y = h * (1.0f - normalise(plainValue(threshold)));
+    const float y = h * (1.0f - ThresholdDrag::normalise(ThresholdDrag::valueOf(*threshold)));
     const float alpha = flags.thresholdsGrey ? greyFillAlpha : fillAlpha;
     g.setColour((upper ? upperFill : lowerFill).withAlpha(alpha));
     g.fillRect(upper ? juce::Rectangle<float>(0.0f, 0.0f, w, y) : juce::Rectangle<float>(0.0f, y, w, h - y));
@@ -45,7 +35,7 @@ void MultibandCompressorBandView::paintZone(juce::Graphics& g, bool upper) const
     juce::RangedAudioParameter* ratio = upper ? upperRatio : lowerRatio;
     if (!flags.ratioLines || ratio == nullptr)
         return;
-    const float r = plainValue(ratio);
+    const float r = ThresholdDrag::valueOf(*ratio);
     // A ratio of 0 or below has no spacing: no lines.
     if (!(r > 0.0f))
         return;
@@ -75,11 +65,12 @@ void MultibandCompressorBandView::paint(juce::Graphics& g)
     {
         const float barWidth = 8.0f * lineWidth;
         const float x = (w - barWidth) / 2.0f;
-        const float bar = normalise(barLevel);
+        const float bar = ThresholdDrag::normalise(barLevel);
         g.setColour(flags.peakGrey ? greyBarColour : barColour);
         g.fillRect(juce::Rectangle<float>(x, (1.0f - bar) * h, barWidth, bar * h));
         g.setColour(Krelix::orange.withAlpha(flags.peakGrey ? 0.5f : 1.0f));
-        g.fillRect(juce::Rectangle<float>(x, (1.0f - normalise(markerLevel)) * h, barWidth, 2.0f * lineWidth));
+        const float marker = ThresholdDrag::normalise(markerLevel);
+        g.fillRect(juce::Rectangle<float>(x, (1.0f - marker) * h, barWidth, 2.0f * lineWidth));
     }
     CompressorDrawing::paintFrame(g, w, h, juce::Colours::white);
 }
@@ -88,8 +79,9 @@ void MultibandCompressorBandView::thresholdsAt(float y, bool& upper, bool& lower
 {
     const float h = (float) getHeight();
     const float level = juce::jlimit(-range, 0.0f, (1.0f - y / h) * range - range);
-    const bool nearUpper = upperThreshold != nullptr && level >= plainValue(upperThreshold) - 3.0f;
-    const bool nearLower = !nearUpper && lowerThreshold != nullptr && level <= plainValue(lowerThreshold) + 3.0f;
+    const bool nearUpper = upperThreshold != nullptr && level >= ThresholdDrag::valueOf(*upperThreshold) - 3.0f;
+    const bool nearLower =
+        !nearUpper && lowerThreshold != nullptr && level <= ThresholdDrag::valueOf(*lowerThreshold) + 3.0f;
     upper = nearUpper || !nearLower;
     lower = nearLower || !nearUpper;
 }

@@ -36,11 +36,12 @@ void CurveSequencerContainer::paint(juce::Graphics&) {}
 void CurveSequencerContainer::resized()
 {
     UIContainer::resized();
-    const int left = (int) getLeftMargin();
-    const int top = (int) (labelHeight + getTopMargin());
-    const int width = (int) ((float) getWidth() - (getLeftMargin() + getRightMargin()));
-    const int height = (int) ((float) getHeight() - labelHeight - (getTopMargin() + getBottomMargin()));
-    grid->setBounds(left, top, width, height);
+    const juce::Rectangle<int> content = getContentBounds();
+    const int left = content.getX();
+    const int top = content.getY();
+    const int width = content.getWidth();
+    const int height = content.getHeight();
+    grid->setBounds(content);
     const float stepWidth = (float) width / (float) sequencerLength;
     for (size_t i = 0; i < steps.size(); ++i)
     {

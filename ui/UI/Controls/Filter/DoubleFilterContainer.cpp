@@ -1,7 +1,6 @@
 #include "ui/UI/Controls/Filter/DoubleFilterContainer.h"
 
 #include "dsp/Common/Parameters/Parameter.h"
-#include "ui/UI/Controls/UIContainerDelegate.h"
 
 DoubleFilterContainer::DoubleFilterContainer(FilterParameterGroup first, FilterParameterGroup second,
                                              std::string name)
@@ -63,22 +62,11 @@ void DoubleFilterContainer::setType(int index, BiquadFilterType type)
 void DoubleFilterContainer::resized()
 {
     UIContainer::resized();
-    const float left = getLeftMargin();
-    const float top = getTopMargin();
-    view->setBounds((int) left, (int) (top + labelHeight), (int) ((float) getWidth() - left - getRightMargin()),
-                    (int) ((float) getHeight() - top - getBottomMargin() - labelHeight));
+    view->setBounds(getContentBounds());
 }
 
 void DoubleFilterContainer::mouseDown(const juce::MouseEvent& event)
 {
-    if (!event.mods.isRightButtonDown() || delegate == nullptr || !isNewPress(event))
-        return;
-    std::vector<ControlParameter> records;
-    for (int i : { 1, 0 })
-    {
-        Parameter* frequency = (i == 0 ? firstGroup : secondGroup).frequency;
-        if (view->isPresent(i))
-            records.emplace_back(convertStringForDisplay(frequency->name), frequency);
-    }
-    delegate->onRightClickOnControl(records);
+    offerOnRightPress(event, { view->isPresent(1) ? secondGroup.frequency : nullptr,
+                               view->isPresent(0) ? firstGroup.frequency : nullptr });
 }

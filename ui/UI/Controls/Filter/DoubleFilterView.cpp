@@ -77,6 +77,8 @@ void DoubleFilterView::drop(Filter& filter)
     filter.resonance.reset();
     filter.gain.reset();
     filter.state.reset();
+    filter.frequencyHost = nullptr;
+    filter.resonanceHost = nullptr;
     if (filter.stateButton != nullptr)
         filter.stateButton->setVisible(false);
 }
@@ -238,13 +240,9 @@ void DoubleFilterView::setCurrentState(int index, bool on)
     needsRepaint = true;
 }
 
-float DoubleFilterView::treeValue(const ParameterSettings* settings) const
+float DoubleFilterView::treeValue(const juce::RangedAudioParameter* host) const
 {
-    if (settings == nullptr || valueTreeState == nullptr)
-        return 0.0f;
-    // The value as the tree holds it: the host's normalised value is coarser.
-    const std::atomic<float>* value = valueTreeState->getRawParameterValue(settings->identifier);
-    return value != nullptr ? value->load() : settings->minimum;
+    return host != nullptr && valueTreeState != nullptr ? ParameterSetter::valueOf(*valueTreeState, *host) : 0.0f;
 }
 
 int DoubleFilterView::handleX(float frequency) const
@@ -264,7 +262,7 @@ void DoubleFilterView::placeHandles()
 {
     for (Filter& filter : filters)
         if (filter.present)
-            filter.handle = { handleX(treeValue(filter.frequency.get())), handleY(treeValue(filter.resonance.get())) };
+            filter.handle = { handleX(treeValue(filter.frequencyHost)), handleY(treeValue(filter.resonanceHost)) };
 }
 
 void DoubleFilterView::updateLocation(float value, float* position, ParameterSettings* settings)
@@ -411,8 +409,8 @@ void DoubleFilterView::refreshReadOuts()
             continue;
         }
         const float frequency = modulated ? KrelixDSP::frequencyFromPitchScale(lastFeedback[3 * i])
-                                          : treeValue(filter.frequency.get());
-        const float resonance = modulated ? lastFeedback[3 * i + 1] : treeValue(filter.resonance.get());
+                                          : treeValue(filter.frequencyHost);
+        const float resonance = modulated ? lastFeedback[3 * i + 1] : treeValue(filter.resonanceHost);
         setDescriptionLabelText(i == 0, juce::jlimit(minFrequency, highestFrequency, frequency),
                                 juce::jlimit(-dBRange, dBRange, resonance));
     }
@@ -468,16 +466,16 @@ void DoubleFilterView::paintCurve(juce::Graphics& g)
                 continue;
             const bool hovered = isMouseOver && (!bothOn || isFirstNearest == (i == 0));
             const float diameter = (hovered ? 6.9f : 6.0f) * lineWidth;
-            const float frequency = juce::jlimit(minFrequency, highestFrequency, treeValue(filter.frequency.get()));
-            const float level = filter.type == BiquadFilterType::Peak ? treeValue(filter.gain.get())
-                                                                       : treeValue(filter.resonance.get());
+            const float frequency = juce::jlimit(minFrequency, highestFrequency, treeValue(filter.frequencyHost));
+            const float level = filter.type == BiquadFilterType::Peak ? treeValue(filter.gainHost)
+                                                                       : treeValue(filter.resonanceHost);
             const float x = (float) getWidth() * std::log2(frequency / minFrequency) / (float) octaveCount;
             const float y = height - (juce::jlimit(-dBRange, dBRange, level) + dBRange) * height / (2.0f * dBRange);
             filter.handlePath.addEllipse(x - diameter / 2.0f, y - diameter / 2.0f, diameter, diameter);
         }
-        responsePath = drawFilterPath(treeValue(filters[0].frequency.get()), treeValue(filters[0].resonance.get()),
-                                      treeValue(filters[0].gain.get()), treeValue(filters[1].frequency.get()),
-                                      treeValue(filters[1].resonance.get()), treeValue(filters[1].gain.get()),
+        responsePath = drawFilterPath(treeValue(filters[0].frequencyHost), treeValue(filters[0].resonanceHost),
+                                      treeValue(filters[0].gainHost), treeValue(filters[1].frequencyHost),
+                                      treeValue(filters[1].resonanceHost), treeValue(filters[1].gainHost),
                                       normalise, nyquist, highestFrequency);
         modulatedResponsePath.clear();
     }

@@ -121,7 +121,7 @@ private:
     };
 
     // The tree's value of a parameter in its own units; 0 without one.
-    float treeValue(const ParameterSettings* settings) const;
+    float treeValue(const juce::RangedAudioParameter* host) const;
     // A handle's pixel column of a frequency, and row of a level.
     int handleX(float frequency) const;
     int handleY(float level) const;

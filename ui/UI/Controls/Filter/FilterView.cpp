@@ -112,13 +112,6 @@ float FilterView::locationForDBValue(float dB) const
     return height - (dB + dBRange) * height / (2.0f * dBRange);
 }
 
-float FilterView::treeValue(const ParameterSettings& settings) const
-{
-    // The value as the tree holds it: the host's normalised value is coarser.
-    const std::atomic<float>* value = valueTreeState->getRawParameterValue(settings.identifier);
-    return value != nullptr ? value->load() : settings.minimum;
-}
-
 bool FilterView::isBound() const
 {
     return valueTreeState != nullptr && xHostParameter != nullptr && yHostParameter != nullptr && xSettings != nullptr
@@ -129,8 +122,10 @@ void FilterView::refreshDescription()
 {
     if (!isBound())
         return;
-    setDescriptionLabelText(juce::jlimit(minFrequency, highestFrequency, treeValue(*xSettings)),
-                            juce::jlimit(-dBRange, dBRange, treeValue(*ySettings)));
+    const float frequency = ParameterSetter::valueOf(*valueTreeState, *xHostParameter);
+    const float resonance = ParameterSetter::valueOf(*valueTreeState, *yHostParameter);
+    setDescriptionLabelText(juce::jlimit(minFrequency, highestFrequency, frequency),
+                            juce::jlimit(-dBRange, dBRange, resonance));
 }
 
 void FilterView::setDescriptionLabelText(float frequency, float resonance)
@@ -179,8 +174,9 @@ void FilterView::paint(juce::Graphics& g)
     {
         if (responsePath.isEmpty())
         {
-            responsePath = drawFilterPath(treeValue(*xSettings), treeValue(*ySettings), normalise, nyquist,
-                                          highestFrequency);
+            responsePath = drawFilterPath(ParameterSetter::valueOf(*valueTreeState, *xHostParameter),
+                                          ParameterSetter::valueOf(*valueTreeState, *yHostParameter), normalise,
+                                          nyquist, highestFrequency);
             modulatedResponsePath.clear();
         }
         if (showsModulation && modulatedResponsePath.isEmpty())

@@ -57,7 +57,6 @@ public:
 private:
     // Both axes found in the tree: nothing is drawn but the frame before.
     bool isBound() const;
-    float treeValue(const ParameterSettings& settings) const;
     void refreshDescription();
 
     BiquadFilterType type = BiquadFilterType::LowPass;
