@@ -98,12 +98,7 @@ Editor::Editor(PluginProcessor& processor, PluginDesign* ownedDesign, ContainerB
     }
     onPageSelected(pluginProcessor.getSelectedPage());
 
-    // Later ones lie above earlier ones.
-    OverlaysManager& overlays = header->getOverlaysManager();
-    for (juce::Component* overlay : { static_cast<juce::Component*>(valueEntryOverlay.get()),
-                                      static_cast<juce::Component*>(&overlays.getBrowser()),
-                                      static_cast<juce::Component*>(&overlays.getAlert()),
-                                      static_cast<juce::Component*>(&overlays.getAbout()) })
+    for (juce::Component* overlay : overlayComponents())
     {
         addChildComponent(*overlay);
         overlay->setVisible(false);
@@ -282,6 +277,12 @@ void Editor::setInitialSize()
 // ---------------------------------------------------------------------------------------------
 // Window
 
+std::array<juce::Component*, 4> Editor::overlayComponents() const
+{
+    OverlaysManager& overlays = header->getOverlaysManager();
+    return { valueEntryOverlay.get(), &overlays.getBrowser(), &overlays.getAlert(), &overlays.getAbout() };
+}
+
 void Editor::paint(juce::Graphics& g)
 {
     g.fillAll(Krelix::background);
@@ -307,11 +308,7 @@ void Editor::resized()
     // Over the page selector and the page, never over the header or the keyboard.
     const juce::Rectangle<int> overlayArea(0, (int) std::nearbyint(headerHeight), width,
                                            (int) std::nearbyint(height - headerHeight - keyboardHeight));
-    OverlaysManager& overlays = header->getOverlaysManager();
-    for (juce::Component* overlay : { static_cast<juce::Component*>(valueEntryOverlay.get()),
-                                      static_cast<juce::Component*>(&overlays.getBrowser()),
-                                      static_cast<juce::Component*>(&overlays.getAbout()),
-                                      static_cast<juce::Component*>(&overlays.getAlert()) })
+    for (juce::Component* overlay : overlayComponents())
         overlay->setBounds(overlayArea);
 
     if (initialised)

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -116,6 +117,9 @@ private:
     void buildControls(ContainerBuilder& builder);
     void colourDestinationLists(const std::vector<int>& ids);
     void setInitialSize();
+    // The overlays over the pages, bottom to top: the value entry, the browser, the alert, the
+    // about box.
+    std::array<juce::Component*, 4> overlayComponents() const;
     // Says, over the page, that a preset operation failed.
     void alert(const juce::String& message);
     Preset* findUserPreset(const juce::String& upperCaseName) const;

@@ -115,6 +115,9 @@ public:
     void setModified(bool isModified) noexcept { modified.store(isModified, std::memory_order_release); }
     bool hasChangedForDisplay() const noexcept { return changedForDisplay.load(std::memory_order_acquire); }
     void setChangedForDisplay(bool changed) noexcept { changedForDisplay.store(changed, std::memory_order_release); }
+    // Whether the name needs a refresh, clearing the flag in the same step: a change that the
+    // audio thread flags while the name is being refreshed stays flagged for the next refresh.
+    bool takeChangedForDisplay() noexcept { return changedForDisplay.exchange(false, std::memory_order_acq_rel); }
     bool isListRefreshed() const noexcept { return listRefreshed.load(std::memory_order_acquire); }
     void setListRefreshed(bool refreshed) noexcept { listRefreshed.store(refreshed, std::memory_order_release); }
     bool needsSorting() const noexcept { return needsSort.load(std::memory_order_acquire); }

@@ -204,12 +204,10 @@ void PluginHeader::setPresetName(juce::String name)
 
 void PluginHeader::updateUI()
 {
-    if (presetManager != nullptr && presetManager->hasChangedForDisplay())
-    {
-        if (presetManager->getLoadedPreset() != nullptr)
-            checkPresetName(presetManager->getLoadedPresetName());
-        presetManager->setChangedForDisplay(false);
-    }
+    // Cleared before the modified flag is read, so that a change arriving meanwhile is not lost.
+    if (presetManager != nullptr && presetManager->takeChangedForDisplay()
+        && presetManager->getLoadedPreset() != nullptr)
+        checkPresetName(presetManager->getLoadedPresetName());
 
     // The link comes from the network: only a web address gets a button.
     if (!helpButton->isVisible() && UpdateCheck::isWebLink(helpLink))

@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "support/AllocationCounter.h"
 #include "support/GuiTest.h"
 #include "support/TestWindow.h"
 #include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
@@ -301,6 +302,41 @@ TEST_F(EditorTest, ASwapRuleShowsTheListOfItsSwitchValueAtTheNextTick)
         EXPECT_EQ(control(*editor, "FilterResonance").isVisible(), step.resonance);
         EXPECT_EQ(control(*editor, "FilterEnvelope").isVisible(), step.envelope);
     }
+}
+
+// What the tree calls on the audio thread for host automation: a rule's condition, a swap rule's
+// switch and a parameter of no rule alike store at most, and nothing shows before the tick.
+TEST_F(EditorTest, TheTreesCallsForAnyParameterAllocateNothingAndChangeNothingOnScreen)
+{
+    processor->set("PolyMode", 0.0f);
+    processor->set("TremoloState", 1.0f);
+    processor->set("ArpeggiatorState", 1.0f);
+    processor->set("FilterType", 0.0f);
+    auto editor = open();
+    const struct
+    {
+        juce::String id; // made before counting, as the tree holds its ids
+        float value;
+    } calls[] = { { "PolyMode", 1.0f }, { "TremoloState", 0.0f }, { "ArpeggiatorState", 0.0f },
+                  { "FilterType", 2.0f }, { "Volume", 0.25f }, { "NoSuchParameter", 1.0f } };
+    const char* const greyed[] = { "Glide", "TremoloRate", "ArpeggiatorGate" };
+    for (const char* name : greyed)
+        ASSERT_FALSE(control(*editor, name).getIsGrey()) << name;
+    ASSERT_TRUE(control(*editor, "FilterCutoff").isVisible());
+    {
+        AllocationCounter allocations;
+        for (const auto& call : calls)
+            editor->parameterChanged(call.id, call.value);
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    for (const char* name : greyed)
+        EXPECT_FALSE(control(*editor, name).getIsGrey()) << name << " before the tick";
+    EXPECT_TRUE(control(*editor, "FilterCutoff").isVisible()) << "before the tick";
+    GuiTest::tick(*editor);
+    for (const char* name : greyed)
+        EXPECT_TRUE(control(*editor, name).getIsGrey()) << name;
+    EXPECT_FALSE(control(*editor, "FilterCutoff").isVisible());
+    EXPECT_TRUE(control(*editor, "FilterEnvelope").isVisible());
 }
 
 TEST_F(EditorTest, ARightClickOnAControlOpensTheValueEntryForItsParameter)

@@ -3,7 +3,9 @@
 #include "ui/UI/PluginHeader.h"
 #include "ui/UI/WebLinkOpener.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -209,6 +211,35 @@ TEST_F(HeaderWithLibrary, ThePresetNameShowsAStarWhileTheLoadedPresetIsModified)
     editor->setPreset(find("GRAND PIANO"));
     header->updateUI();
     EXPECT_EQ(header->getPresetNameButton().getButtonText(), "GRAND PIANO");
+}
+
+// Host automation marks the preset modified on the audio thread while the tick may be refreshing
+// the name: a change that arrives meanwhile is shown at the next tick, never lost.
+TEST_F(HeaderWithLibrary, AChangeArrivingWhileTheNameIsRefreshedShowsAtTheNextTick)
+{
+    for (int attempt = 0; attempt < 300; ++attempt)
+    {
+        // As after a load: not modified, the name due for a refresh.
+        library->setModified(false);
+        library->setChangedForDisplay(true);
+        header->updateUI();
+        ASSERT_EQ(header->getPresetNameButton().getButtonText(), "REROVEZ EVUVO");
+
+        std::atomic<bool> changed { false };
+        std::thread audio([&] {
+            library->parameterHasChanged();
+            changed.store(true);
+        });
+        // Refreshes as often as loads could ask for them, until the change is in.
+        do
+        {
+            library->setChangedForDisplay(true);
+            header->updateUI();
+        } while (!changed.load());
+        audio.join();
+        header->updateUI();
+        ASSERT_EQ(header->getPresetNameButton().getButtonText(), "*REROVEZ EVUVO") << "attempt " << attempt;
+    }
 }
 
 TEST_F(HeaderWithLibrary, WithNoPresetLoadedTheNameIsDefault)
