@@ -129,7 +129,7 @@ FmOperator::FeedbackLane FmGenerator::beginRender(unsigned long frames)
     for (const auto& op : operators)
         sharedPitch = sharedPitch || !op->fixed;
     const float* pitchBlock = pitch != nullptr ? pitch : silence;
-    sharedPitchHeld = pitchHeld || KrelixDSP::isConstantBlock(pitchBlock, frames);
+    sharedPitchHeld = KrelixDSP::isConstantBlock(pitchBlock, frames);
     if (sharedPitch && !sharedPitchHeld)
     {
         FmVoice::pitchFrequency(pitchBlock, pitchFrequencyBlock.get(), frames);

@@ -46,13 +46,8 @@ public:
     // The shared table the "Algorithm" value indexes; FmAlgorithm::table() until set. Read, never
     // copied, on the audio thread.
     void setAlgorithms(const std::vector<FmAlgorithm>* table) noexcept;
-    // The voice's pitch block in semitones, set at the start of every block; held when the caller
-    // knows it holds one value throughout.
-    void setPitch(const float* pitchBlock, bool held = false) noexcept
-    {
-        pitch = pitchBlock;
-        pitchHeld = held;
-    }
+    // The voice's pitch block in semitones, set at the start of every block.
+    void setPitch(const float* pitchBlock) noexcept { pitch = pitchBlock; }
 
     // The routing of this block: the entry the first sample of the voice's "Algorithm" block
     // selects (truncated and kept inside the table), entry 0 while there is no such block.
@@ -83,7 +78,6 @@ private:
     ParameterBufferList* buffers = nullptr;
     size_t voice = 0;
     const float* pitch = nullptr;
-    bool pitchHeld = false;
     const std::vector<FmAlgorithm>* algorithms;
     // The block's routing and whether an operator follows the pitch, from beginRender on.
     const FmAlgorithm* algorithm = nullptr;

@@ -558,12 +558,10 @@ ADSR::ADSRParameters FmMonoSynth::envelopeTimes(Envelope envelope, size_t sustai
 void FmMonoSynth::preProcessModulations(unsigned long frames)
 {
     modulateBeforeEnvelopes(frames);
-    takeModulationEnvelope(modulationEnvelope->render(envelopeBlock.get(), frames, gateInput(frames),
-                                                      shapedVelocity(envelopeVelocity, frames), retriggerInput(),
-                                                      envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain)),
-                           frames);
-    for (size_t slot : envelopeSlots)
-        applySlot(slot, frames);
+    ADSR::Lane lanes[envelopeCount];
+    const size_t count = envelopeLanes(frames, lanes, true);
+    ADSR::renderLanes(lanes, count, frames);
+    takeEnvelopes(lanes, frames, true);
 }
 
 void FmMonoSynth::modulateBeforeEnvelopes(unsigned long frames)
@@ -645,7 +643,7 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
 
 void FmMonoSynth::preProcess(unsigned long frames)
 {
-    FmOperator::FeedbackLane lane = beginRender(frames);
+    FmOperator::FeedbackLane lane = beginRenderAfterEnvelopes(frames);
     FmOperator::renderFeedback(&lane, 1, frames);
     finishRender(lane, frames);
 }
@@ -668,31 +666,6 @@ FmOperator::FeedbackLane FmMonoSynth::beginRenderAfterEnvelopes(unsigned long fr
 {
     vibratoPitch(frames);
     applyFilterEnvelope(frames, filterEnvelopeLevel);
-    return generator->beginRender(frames);
-}
-
-FmOperator::FeedbackLane FmMonoSynth::beginRender(unsigned long frames)
-{
-    float* pitch = vibratoPitch(frames);
-
-    const ParameterInput gateSignal = gateInput(frames);
-    const ParameterInput retriggerSignal = retriggerInput();
-    for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
-    {
-        const ADSR::ADSRParameters times =
-            envelopeTimes((Envelope) (FirstOperatorTimes + op),
-                          FmGenerator::operatorParameterId(op, FmGenerator::AmpSustain));
-        generator->getOperator(op).preProcessEnvelopes(gateSignal, retriggerSignal,
-                                                      shapedVelocity(operatorVelocity[op], frames), frames, times);
-    }
-
-    FilterEnvelopeParameters filterEnvelope;
-    filterEnvelope.amount = readBlock(FilterEnvelope);
-    filterEnvelope.keyTracking = readBlock(FilterKeyboard);
-    filterEnvelope.adsr = envelopeTimes(FilterEnvelopeTimes, FilterSustain);
-    filterStage->preProcessEnvelope(pitch, shapedVelocity(filterVelocity, frames), gateSignal, retriggerSignal,
-                                    frames, filterEnvelope, nullptr);
-
     return generator->beginRender(frames);
 }
 

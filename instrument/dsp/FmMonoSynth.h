@@ -24,10 +24,10 @@
 // sources that run per voice (two LFOs and the modulation envelope) and its own copies of the five
 // destination lists, bound to its own blocks, so no voice or instance writes into another's.
 //
-// Per block, on the audio thread, the voice manager runs: checkIsComputing, preProcessNotesBuffer
-// (while computing), the pitch offset into the pitch block, VolumeAndPanStage::reset,
-// preProcessModulations, processLfo for LFO 1 then LFO 2, preProcess (or beginRender and
-// finishRender), and process per channel.
+// Per block, on the audio thread, a voice alone runs: checkIsComputing, preProcessNotesBuffer
+// (while computing), the pitch offset into the pitch block, resetVolumeAndPan,
+// preProcessModulations, processLfo for LFO 1 then LFO 2, preProcess, and process per channel.
+// The voice manager runs the same steps split where it runs those of all its voices side by side.
 // The voice writes modulation into its blocks of the parameters it modulates: those parameters
 // must have per-voice copies in the buffer list.
 class FmMonoSynth : public MonoSynth
@@ -91,16 +91,15 @@ public:
     void setParameterList(ParameterList* list) noexcept { parameterList = list; }
     void setAlgorithms(const std::vector<FmAlgorithm>* table) { generator->setAlgorithms(table); }
 
-    // The performance controllers, the motion sequencer, the time ratio and the modulation
-    // envelope, in that order, each into its slots.
+    // The performance controllers, the motion sequencer and the time ratio, each into its slots,
+    // then every envelope of the voice, and the modulation envelope into its slots.
     void preProcessModulations(unsigned long frames);
 
-    // preProcessModulations and beginRender around the voice's envelopes, so that the voice
-    // manager runs the envelopes of all its voices side by side (ADSR::renderLanes):
-    // modulateBeforeEnvelopes (the performance controllers, the motion sequencer, the time ratio),
-    // envelopeLanes, takeEnvelopes once the lanes have run (then the modulation envelope's slots),
-    // and, after the LFOs, beginRenderAfterEnvelopes in place of beginRender. The envelopes take
-    // nothing the slots between move.
+    // preProcessModulations in steps, so that the voice manager runs the envelopes of all its
+    // voices side by side (ADSR::renderLanes): modulateBeforeEnvelopes (the performance
+    // controllers, the motion sequencer, the time ratio), envelopeLanes, takeEnvelopes once the
+    // lanes have run (then the modulation envelope's slots), and, after the LFOs,
+    // beginRenderAfterEnvelopes. The envelopes take nothing the slots between move.
     static constexpr size_t envelopeCount = 6; // the modulation envelope, the operators', the filter's
     void modulateBeforeEnvelopes(unsigned long frames);
     // A voice that does not sound runs its modulation envelope alone: envelopeLanes answers the
@@ -117,9 +116,8 @@ public:
     bool readsLfo(size_t lfo) noexcept;
     // Renders the block into the voice's output block.
     void preProcess(unsigned long frames);
-    // preProcess in two steps around the loop of the feedback operator, which the voice manager
-    // runs for all its voices at once (FmOperator::renderFeedback).
-    FmOperator::FeedbackLane beginRender(unsigned long frames);
+    // The rest of preProcess once beginRenderAfterEnvelopes and the loop of the feedback operator,
+    // which the voice manager runs for all its voices at once (FmOperator::renderFeedback), have run.
     void finishRender(const FmOperator::FeedbackLane& lane, unsigned long frames);
 
     // finishRender in steps, so that the voice manager runs the biquad filters of all its voices

@@ -135,8 +135,7 @@ ParameterInput MonoSynth::retriggerInput() const noexcept
 void MonoSynth::preProcessNotesBuffer(unsigned long frames)
 {
     readExpression(mpeChannel, 0, frames);
-    KrelixDSP::fillHeld(gate.block.get(), gate.heldFrames, gate.held, frames);
-    KrelixDSP::fillHeld(velocity.block.get(), velocity.heldFrames, velocity.held, frames);
+    holdNoteBlocks(frames);
 
     if (events.empty())
     {

@@ -51,9 +51,9 @@ public:
     // Once per block while computing: the events of the queue that fall into this block, in order,
     // become the gate, velocity, retrigger and pitch blocks; later ones stay queued.
     void preProcessNotesBuffer(unsigned long frames);
-    // For a voice that does not compute but whose modulation still runs: the gate and velocity
-    // blocks hold their values over frames samples (a note-off's 0), so nothing reads what a longer
-    // block left beyond the last block's end.
+    // The gate and velocity blocks hold their values over frames samples (a note-off's 0), so
+    // nothing reads what a longer block left beyond the last block's end: where a block begins,
+    // and for a voice that does not compute but whose modulation still runs.
     void holdNoteBlocks(unsigned long frames);
     // The pitch of frames samples from offset: the gliding note plus the channel's bend.
     void computePitchBuffer(unsigned long frames, unsigned long offset);

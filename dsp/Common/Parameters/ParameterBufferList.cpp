@@ -1,9 +1,9 @@
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 #include <algorithm>
-#include <cstring>
 
 void ParameterBufferList::grow(size_t id)
 {
@@ -16,8 +16,6 @@ void ParameterBufferList::reserveIds(size_t idCount)
     if (idCount > 0)
         checkSize(idCount - 1);
 }
-
-
 
 float* ParameterBufferList::getCopy(size_t voice, size_t id)
 {
@@ -38,8 +36,6 @@ float* ParameterBufferList::getCopy(size_t voice, size_t id)
     }
     return copy;
 }
-
-
 
 float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
 {
@@ -65,20 +61,10 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
         return;
     }
     const size_t slot = voice < entry.copyCount ? voice : 0;
-    uint32_t wanted = 0;
-    std::memcpy(&wanted, &value, sizeof wanted);
-    float* copy = entry.copies[slot].get();
-    uint32_t held = 0;
-    std::memcpy(&held, copy, sizeof held);
-    if (entry.heldFrames[slot] < frames || held != wanted)
-    {
-        SignalProcessing::fill(copy, value, frames);
-        entry.heldFrames[slot] = frames;
-    }
+    KrelixDSP::fillHeld(entry.copies[slot].get(), entry.heldFrames[slot], value, frames);
     entry.copiedBlock[slot] = stampOf(entry);
     entry.heldBlock[slot] = stampOf(entry);
 }
-
 
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
 {
@@ -94,7 +80,7 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
         for (size_t i = 0; i < entry.copyCount; ++i)
             entry.copies.emplace_back(new float[copyCapacity]());
         entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
-        entry.heldFrames.reset(new uint64_t[entry.copyCount]());
+        entry.heldFrames.reset(new size_t[entry.copyCount]());
         entry.heldBlock.reset(new uint64_t[entry.copyCount]());
         entry.blockCount = 1;
         entry.modulated = true;

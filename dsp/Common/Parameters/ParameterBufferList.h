@@ -34,7 +34,7 @@ struct ParameterBuffer
     std::unique_ptr<uint64_t[]> copiedBlock;
     // Per copy: the number of leading samples that hold the copy's first value since fillCopy
     // wrote them, 0 once the copy is handed out for writing; and whether that is so in this block.
-    std::unique_ptr<uint64_t[]> heldFrames;
+    std::unique_ptr<size_t[]> heldFrames;
     std::unique_ptr<uint64_t[]> heldBlock;
     uint64_t blockCount = 1;
     uint64_t copyCount = 1;

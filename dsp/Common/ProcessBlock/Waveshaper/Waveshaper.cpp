@@ -50,11 +50,8 @@ void Waveshaper::finishPostFilter(unsigned long channel) noexcept { postFilter.f
 
 void Waveshaper::beginPreparation(WaveshaperParameters p)
 {
-    const bool wasOn = postFilterOn;
-    postFilterOn = false;
     preparationLevel = 0.0f;
-    process(&preparationLevel, 1, 0, p);
-    postFilterOn = wasOn;
+    shape(&preparationLevel, 1, p);
 }
 
 SignalProcessing::BiquadLane Waveshaper::preparationLane(unsigned long channel)
@@ -99,16 +96,11 @@ void Waveshaper::shape(float* buffer, unsigned long frames, WaveshaperParameters
 
 void Waveshaper::prepare(WaveshaperParameters p)
 {
-    const bool wasOn = postFilterOn;
-    postFilterOn = false;
-    float silence = 0.0f;
-    process(&silence, 1, 0, p);
-    postFilterOn = wasOn;
-
+    beginPreparation(p);
     float* level = work[0].get();
     for (int channel = 0; channel < channels; ++channel)
     {
-        SP::fill(level, silence, preparationFrames);
+        SP::fill(level, preparationLevel, preparationFrames);
         postFilter.process(level, preparationFrames, (unsigned long) channel, dcBlocker);
     }
 }
