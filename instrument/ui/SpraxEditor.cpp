@@ -17,6 +17,8 @@
 #include "ui/UI/Controls/Radio/RadioContainer.h"
 #include "ui/UI/Controls/Slider/SliderContainer.h"
 #include "ui/UI/Controls/Waveshaper/WaveshaperViewContainer.h"
+#include "ui/UI/Page.h"
+#include "ui/UI/Section.h"
 
 #include <cmath>
 
@@ -160,6 +162,24 @@ void SpraxEditor::configureControls()
     forEach<DropdownListContainer>(*this, { Algorithm }, [](DropdownListContainer& list) {
         list.initWithImages(FmAlgoImageGenerator::createImages(FmAlgorithm::table()));
     });
+}
+
+Page* SpraxEditor::findPage(int id) const
+{
+    for (Page* page : getDesign().pages)
+        for (const UISection& place : page->getSections())
+            if (place.section != nullptr && place.section->containsParam(id))
+                return page;
+    return nullptr;
+}
+
+Section* SpraxEditor::findSection(int id) const
+{
+    for (Page* page : getDesign().pages)
+        for (const UISection& place : page->getSections())
+            if (place.section != nullptr && place.section->containsParam(id))
+                return place.section;
+    return nullptr;
 }
 
 void SpraxEditor::parameterChanged(const juce::String& id, float value)

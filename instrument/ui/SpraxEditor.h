@@ -10,6 +10,8 @@
 
 class CurveSequencerContainer;
 class FilterContainer;
+class Page;
+class Section;
 class SpraxProcessor;
 class WaveshaperViewContainer;
 
@@ -41,6 +43,10 @@ public:
     void updateWaveshaperAlgo();
     // Gives the waveshaper view the engine's live offset, depth, period and strength.
     void updateWaveshaper();
+
+    // The page and the section that show a parameter's control; null when none does.
+    Page* findPage(int id) const;
+    Section* findSection(int id) const;
 
 private:
     // A value the listener hands to the tick.

@@ -29,7 +29,6 @@
 #include <set>
 #include <thread>
 #include <typeinfo>
-#include <utility>
 
 namespace
 {
@@ -58,16 +57,6 @@ const SpraxTables::Control& controlOf(int id)
         if (c.id == id)
             return c;
     throw std::out_of_range("no control typed for id " + std::to_string(id));
-}
-
-// The page and the section of the design that show a parameter's control; nulls when none does.
-std::pair<Page*, Section*> placeOf(const Editor& editor, int id)
-{
-    for (Page* page : editor.getDesign().pages)
-        for (const UISection& place : page->getSections())
-            if (place.section != nullptr && place.section->containsParam(id))
-                return { page, place.section };
-    return { nullptr, nullptr };
 }
 
 // The instrument's processor over its real engine, in a home folder of its own; the editors it
@@ -168,8 +157,8 @@ TEST_F(SpraxEditorTest, ANewInstanceOpensOnTheFmPageWithEveryControlInItsDesigne
                                                                              designed.tick == SpraxTables::right }));
                         // Alternatives wait for their swap rule, whose switches are all at 0.
                         EXPECT_EQ(container->isVisible(), id.id == slot.parameter.id);
-                        EXPECT_EQ(placeOf(*editor, id.id).second, &section);
-                        EXPECT_EQ(placeOf(*editor, id.id).first, &page);
+                        EXPECT_EQ(editor->findSection(id.id), &section);
+                        EXPECT_EQ(editor->findPage(id.id), &page);
                     }
                 }
         }
@@ -192,7 +181,7 @@ TEST_F(SpraxEditorTest, ANewInstanceOpensOnTheFmPageWithEveryControlInItsDesigne
         ASSERT_NE(editor->getContainer(id), nullptr) << id;
         EXPECT_EQ(typeid(*editor->getContainer(id)), classOf(controlOf(id).kind)) << id;
         EXPECT_EQ(editor->getContainer(id)->getParentComponent(), nullptr) << id;
-        EXPECT_EQ(placeOf(*editor, id).second, nullptr) << id;
+        EXPECT_EQ(editor->findSection(id), nullptr) << id;
     }
     // Edited inside other controls.
     for (int id : SpraxTables::idsWithoutControl)
