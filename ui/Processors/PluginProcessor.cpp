@@ -41,16 +41,6 @@ std::unique_ptr<juce::XmlElement> xmlFromState(const void* data, int size)
     const std::unique_ptr<juce::XmlDocument> document = PresetParser::documentFromText(text);
     return document != nullptr ? document->getDocumentElement() : nullptr;
 }
-
-// The events a block is cut at: note-ons of any velocity (velocity 0 is a note-off), note-offs,
-// and All Sound Off and All Notes Off, which end notes as note-offs do.
-bool isNoteEvent(const juce::MidiMessageMetadata& event) noexcept
-{
-    if (event.numBytes < 3)
-        return false;
-    const int kind = event.data[0] & 0xf0;
-    return kind == 0x90 || kind == 0x80 || (kind == 0xb0 && (event.data[1] == 120 || event.data[1] == 123));
-}
 } // namespace
 
 PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetManager* library,
@@ -63,7 +53,6 @@ PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetM
       presetManager(library),
       settings(std::make_unique<AppProperties>())
 {
-    midiTimeOrigin = juce::Time::getMillisecondCounterHiRes() * 10.0;
 
     // Audio has not started: the kernel may still be called directly.
     for (const Parameter* p : kernel->getParameters()->getDSPParameters())
@@ -152,13 +141,23 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     const int channels = getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
     kernel->init(channels, sampleRate);
     kernel->setup();
+    kernel->reset();
+    streamFrames = 0;
+    resetRequested.store(false, std::memory_order_release);
 }
+
+void PluginProcessor::reset() { resetRequested.store(true, std::memory_order_release); }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
 
     presetManager->sortPresets();
+    if (resetRequested.exchange(false, std::memory_order_acq_rel))
+    {
+        kernel->reset();
+        streamFrames = 0;
+    }
     checkTransport();
     setLatencySamples((int) kernel->getLatency());
 
@@ -169,11 +168,11 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     block.end = (unsigned long) std::max(frames, 0);
     block.lastSample = frames - 1;
     block.firstEvent = midiMessages.cbegin();
+    // Every event is heard at its own sample: a controller that joined the sub-block before it
+    // would move earlier by however far the host's block began before it.
     for (auto event = midiMessages.cbegin(); event != midiMessages.cend(); ++event)
     {
         const juce::MidiMessageMetadata metadata = *event;
-        if (!isNoteEvent(metadata))
-            continue;
         const auto position = (unsigned long) block.positionOf(metadata);
         if (position == block.start)
             continue;
@@ -186,6 +185,8 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     block.endEvent = midiMessages.cend();
     renderSubBlock(buffer, block);
+
+    streamFrames += frames;
 
     // Incoming MIDI is not passed through; the buffer keeps its storage, so nothing is freed here.
     midiMessages.clear();
@@ -209,7 +210,7 @@ void PluginProcessor::handleMidiMessages(const MidiEventBlock& messages)
     {
         const juce::MidiMessageMetadata metadata = *event;
         const int position = messages.positionOf(metadata);
-        const double stamp = juce::Time::getMillisecondCounterHiRes() * 10.0 - midiTimeOrigin + (double) position;
+        const double stamp = (double) (streamFrames + position) * 10000.0 / kernel->getSampleRate();
         kernel->handleMIDIEvent(metadata.data, (size_t) metadata.numBytes, (int64_t) stamp, (int64_t) position);
     }
 }
@@ -265,8 +266,11 @@ void PluginProcessor::parameterChanged(const juce::String& name, float value)
 
 void PluginProcessor::replaceTreeState(juce::ValueTree newState)
 {
+    // The old sound stops at the next block; asked again once every new value is posted, so the
+    // block that clears has them all and starts the new sound on them instead of gliding there.
     kernel->requestClear();
     parameterTree.replaceState(newState);
+    kernel->requestClear();
     undoManager.clearUndoHistory();
 }
 

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <memory>
@@ -20,7 +21,7 @@ class DSPKernel;
 class ParameterList;
 
 // The plug-in's audio processor: owns the kernel, the parameter tree with its undo manager, the
-// preset library and the settings file; cuts host blocks into sub-blocks at note events, passes
+// preset library and the settings file; cuts host blocks into sub-blocks at MIDI events, passes
 // host-parameter changes to the kernel, saves and restores the host state, and keeps what the
 // editor reads (page, size, the update check's texts).
 //
@@ -84,6 +85,9 @@ public:
     const juce::String getName() const override;
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    // The host stops processing (before a bounce, at a stop): any thread. The next block starts
+    // the sound afresh, as a fresh instance with these values would (DSPKernel::reset).
+    void reset() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
@@ -114,8 +118,9 @@ public:
     void retrieveFavoritePresets() override;
     ParameterList* getParameters() override;
     juce::ValueTree getCurrentTreeState() override;
-    // Audio thread: the sub-block's MIDI to the kernel, stamped in tenths of a millisecond since
-    // the processor was built plus the event's position in the host block.
+    // Audio thread: the sub-block's MIDI to the kernel, each event stamped with its own time in
+    // the stream: tenths of a millisecond since the host last started processing, so that a
+    // bounce stamps its notes as playback did.
     virtual void handleMidiMessages(const MidiEventBlock& messages);
     // Audio thread: renders frames samples from offset of the host buffer.
     virtual void process(juce::AudioBuffer<float>& buffer, unsigned long frames, unsigned long offset) = 0;
@@ -176,5 +181,9 @@ private:
     std::unique_ptr<AppProperties> settings;
     UpdateCheck updateCheck;
     std::vector<std::future<void>> backgroundTasks;
-    double midiTimeOrigin = 0.0; // the high-resolution millisecond counter x 10 at construction
+    // Raised by reset on any thread, taken by the next block.
+    std::atomic<bool> resetRequested { false };
+    // Audio thread: frames rendered since the host last started processing, up to the current
+    // host block.
+    int64_t streamFrames = 0;
 };

@@ -58,7 +58,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Cutting host blocks
 
-TEST_F(PluginProcessorTest, HostBlocksAreCutAtNoteEventsAndSplitIntoPiecesTheKernelCanTake)
+TEST_F(PluginProcessorTest, HostBlocksAreCutAtMidiEventsAndSplitIntoPiecesTheKernelCanTake)
 {
     struct Case
     {
@@ -73,14 +73,14 @@ TEST_F(PluginProcessorTest, HostBlocksAreCutAtNoteEventsAndSplitIntoPiecesTheKer
         { "a note-on inside cuts", 256, { { noteOn(60), 64 } }, { { 64, 0, 0 }, { 192, 64, 1 } } },
         { "a note-off and a note-on at one position cut once", 256, { { noteOff(60), 100 }, { noteOn(62), 100 } },
           { { 100, 0, 0 }, { 156, 100, 2 } } },
-        { "controllers join the current sub-block", 256,
+        { "controllers cut like notes", 256,
           { { controller(1, 10), 30 }, { noteOn(60), 100 }, { controller(1, 20), 150 } },
-          { { 100, 0, 1 }, { 156, 100, 3 } } },
+          { { 30, 0, 0 }, { 70, 30, 1 }, { 50, 100, 2 }, { 106, 150, 3 } } },
         { "a note-on of velocity 0 cuts like a note-off", 256, { { noteOn(60, 0), 50 } }, { { 50, 0, 0 }, { 206, 50, 1 } } },
         // They end notes as note-offs do: at their own sample, not at the sub-block's start.
         { "all notes off and all sound off cut like note-offs", 256,
           { { controller(123, 0), 40 }, { controller(121, 0), 90 }, { controller(120, 0), 120 } },
-          { { 40, 0, 0 }, { 80, 40, 2 }, { 136, 120, 3 } } },
+          { { 40, 0, 0 }, { 50, 40, 1 }, { 30, 90, 2 }, { 136, 120, 3 } } },
         { "a position past the block is read as its last sample", 256, { { noteOn(60), 900 } },
           { { 255, 0, 0 }, { 1, 255, 1 } } },
         { "a negative position is read as the first sample", 256, { { noteOn(60), -40 } }, { { 256, 0, 1 } } },
@@ -101,25 +101,54 @@ TEST_F(PluginProcessorTest, HostBlocksAreCutAtNoteEventsAndSplitIntoPiecesTheKer
     }
 }
 
-TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPositionAndAStampCountingFromConstruction)
+// Stamps are the events' times in the stream, in tenths of a millisecond since the host started
+// processing: a bounce stamps its notes as playback did, whatever the wall clock did meanwhile,
+// and the kernel, which takes equal stamps for one chord, tells notes of successive blocks apart.
+TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPositionAndItsTimeInTheStream)
 {
     TestInstrumentKernel& kernel = processor->kernel();
-    render(*processor, 256, { { controller(74, 5), 10 }, { noteOn(60), 64 }, { noteOff(60), 400 } });
-
-    ASSERT_EQ(kernel.events.size(), 3u);
-    const std::vector<int64_t> positions { 10, 64, 255 };
-    for (size_t i = 0; i < 3; ++i)
+    const auto tenthsOfMs = [](int64_t frame) { return frame * 10000 / 48000; };
+    struct Block
     {
-        EXPECT_EQ(kernel.events[i].position, positions[i]);
-        // Tenths of a millisecond since the processor was built, plus the position: never
-        // below the position, and within a minute of it.
-        const int64_t sinceConstruction = kernel.events[i].timestamp - positions[i];
-        EXPECT_GE(sinceConstruction, 0);
-        EXPECT_LT(sinceConstruction, 600000);
+        int frames;
+        Events events;
+    };
+    const std::vector<Block> blocks {
+        { 256, { { controller(74, 5), 10 }, { noteOn(60), 64 }, { noteOff(60), 400 } } },
+        { 100, { { noteOn(62), 0 }, { noteOn(64), 0 } } },
+        { 512, { { noteOn(65), 3 }, { noteOn(67), 511 } } },
+    };
+    const std::vector<int64_t> positions { 10, 64, 255, 0, 0, 3, 511 };
+    const std::vector<int64_t> frames { 10, 64, 255, 256, 256, 359, 867 };
+    for (const Block& block : blocks)
+        render(*processor, block.frames, block.events);
+    ASSERT_EQ(kernel.events.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        EXPECT_EQ(kernel.events[i].position, positions[i]) << i;
+        EXPECT_EQ(kernel.events[i].timestamp, tenthsOfMs(frames[i])) << i;
     }
     EXPECT_EQ(kernel.events[0].bytes[0], 0xb0);
     EXPECT_EQ(kernel.events[1].bytes[0], 0x90);
     EXPECT_EQ(kernel.events[2].bytes[0], 0x80);
+    // One chord shares its stamp; later notes count on.
+    EXPECT_EQ(kernel.events[3].timestamp, kernel.events[4].timestamp);
+    EXPECT_LT(kernel.events[4].timestamp, kernel.events[5].timestamp);
+    EXPECT_LT(kernel.events[5].timestamp, kernel.events[6].timestamp);
+
+    // A host that stops and starts again starts the stream again.
+    for (const bool prepare : { false, true })
+    {
+        kernel.events.clear();
+        render(*processor, 300);
+        if (prepare)
+            processor->prepareToPlay(48000.0, 512);
+        else
+            processor->reset();
+        render(*processor, 64, { { noteOn(70), 48 } });
+        ASSERT_EQ(kernel.events.size(), 1u);
+        EXPECT_EQ(kernel.events[0].timestamp, tenthsOfMs(48)) << (prepare ? "prepare" : "reset");
+    }
 }
 
 TEST_F(PluginProcessorTest, ANoteIsHeardFromItsPositionOnInEveryChannel)
