@@ -7,7 +7,6 @@
 #include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -136,9 +135,7 @@ void DSPKernel::init(int32_t channels, double rate)
     // defaults. The host never prepares while a block runs, so this thread may drain.
     parameterHandOver.drain([this](int32_t id, float value) { applyParameter(id, value); });
     SignalProcessing::init();
-    // The address keeps two kernels prepared in the same instant apart.
-    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    seedRandom((uint64_t) now ^ (uint64_t) reinterpret_cast<uintptr_t>(this));
+    seedRandom(seedFromValues());
     channelCount = channels;
     const float singleRate = (float) rate;
     sampleRate = (double) singleRate;
@@ -152,6 +149,31 @@ void DSPKernel::init(int32_t channels, double rate)
     const double length = std::floor((double) singleRate * (double) 0.02f);
     rampLength.store(length > 0.0 ? (uint64_t) length : 0, std::memory_order_relaxed);
     parameters->rampLength = rampLength.load(std::memory_order_relaxed);
+}
+
+uint64_t DSPKernel::seedFromValues() const noexcept
+{
+    // FNV-1a over the values' bits, from an arbitrary odd start.
+    uint64_t hash = 0x5350524158u ^ 0xcbf29ce484222325ull;
+    if (parameters != nullptr)
+        for (const Parameter* p : parameters->getDSPParameters())
+        {
+            const float value = parameterHandOver.latest(p->id);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            for (int byte = 0; byte < 4; ++byte)
+                hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * 0x100000001b3ull;
+        }
+    return hash;
+}
+
+void DSPKernel::reset()
+{
+    drainHandOvers();
+    clearRequested.store(false, std::memory_order_relaxed);
+    if (parameters != nullptr)
+        parameters->endRamps();
+    seedRandom(seedFromValues());
 }
 
 void DSPKernel::setParameter(int32_t id, float uiValue)
@@ -234,7 +256,11 @@ void DSPKernel::process(size_t, size_t, int64_t continuation)
 {
     drainHandOvers();
     if (clearRequested.exchange(false, std::memory_order_acq_rel))
+    {
+        if (parameters != nullptr)
+            parameters->endRamps();
         clear();
+    }
     if (continuation == 0 && parameters != nullptr)
         parameters->prepareParameters();
 }

@@ -50,6 +50,11 @@ public:
 
     // The instrument resets its audio state (voices, effect tails).
     virtual void clear() = 0;
+    // The host restarts processing (before a bounce, after a stop): everything starts as in a
+    // fresh instance with the same values, so that a session rendered twice sounds the same
+    // twice. Ramps end at their targets and the random draws are seeded from the values (seedFromValues).
+    // Audio thread, between blocks.
+    virtual void reset();
     // Lets the instrument adjust a randomised value, knowing the values drawn before it. Runs on
     // the message thread: current values are read through getParameter only.
     virtual float getFineTunedRandomize(std::map<int32_t, float> drawn, int32_t id, float value);
@@ -72,8 +77,12 @@ public:
 
     // Not while a block runs. Applies the values posted since the last block first, under the
     // ramp length in force until now (none before the first call), then takes the new rate, and
-    // seeds the random draws from the clock.
+    // seeds the random draws from the values (seedFromValues).
     void init(int32_t channels, double sampleRate);
+    // A seed made of a constant and the latest value of every parameter: the same sound draws the
+    // same random pattern in every instance and every render, and another sound another one.
+    // Any thread.
+    uint64_t seedFromValues() const noexcept;
     // Not while a block runs. Seeds every random draw the instrument makes while audio runs: two
     // kernels seeded alike draw alike, whatever other kernels draw meanwhile. The base has none.
     virtual void seedRandom(uint64_t seed);
@@ -86,7 +95,9 @@ public:
     float getParameter(int32_t id) const noexcept;
     ParameterList* getParameters() const noexcept { return parameters.get(); }
 
-    // Any thread; the next process() calls clear().
+    // Any thread; the next process() calls clear(), after ending the ramps of the values posted
+    // before it: a clear starts a new sound (a preset, a restored state), whose values are in
+    // place at its first sample instead of gliding there from the last sound's.
     void requestClear() noexcept { clearRequested.store(true, std::memory_order_release); }
     bool isClearRequested() const noexcept { return clearRequested.load(std::memory_order_acquire); }
 

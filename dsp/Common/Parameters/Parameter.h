@@ -114,6 +114,12 @@ public:
     }
     // Ends any ramp at the requested value; the next block is refilled.
     void jumpToRequested() noexcept { rampToRequested(0); }
+    // Ends a ramp in progress at its target, as if its time had run out.
+    void endRamp() noexcept
+    {
+        if (remaining > 0)
+            retarget(target, 0);
+    }
     // Whether the block getAndStep handed out last holds the target in every sample.
     bool isHeld() const noexcept { return remaining == 0 && constantFilled; }
 

@@ -91,6 +91,13 @@ void ParameterList::prepareParameters() noexcept
         parameter->prepare(rampLength);
 }
 
+void ParameterList::endRamps() noexcept
+{
+    for (Parameter* parameter : dspParameters)
+        if (ParameterRamper* ramper = parameter->value.getRamper())
+            ramper->endRamp();
+}
+
 void ParameterList::checkOutBuffers(size_t frames, ParameterBufferList& buffers)
 {
     buffers.beginBlock(frames);

@@ -52,6 +52,8 @@ public:
 
     // Re-targets ramps posted from other threads over the ramp length.
     void prepareParameters() noexcept;
+    // Every smoothed parameter at its target at once.
+    void endRamps() noexcept;
     // Advances every smoothed parameter's ramp by frames and hands its block to the buffer list,
     // which keeps the blocks of ramps at rest as they were.
     void checkOutBuffers(size_t frames, ParameterBufferList& buffers);
