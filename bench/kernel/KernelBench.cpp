@@ -101,13 +101,14 @@ void MPEGettersFourteenVoicesOneChannel(benchmark::State& state, bool gliding)
             mpe.setNoteOffVelocities(values, 0.0f);
             mpe.setExtraModulations(values, 0.0f);
         }
+        mpe.beginBlock(frames);
         for (size_t v = 0; v < voices; ++v)
         {
-            sink += mpe.getNoteOffVelocity(0, frames)[0];
-            sink += mpe.getPitchBendPosition(0, frames)[0];
-            sink += mpe.getPressure(0, frames)[0];
-            sink += mpe.getTimbre(0, frames)[0];
-            sink += mpe.getExtraModulation(0, frames)[0];
+            sink += mpe.getNoteOffVelocity(0)[0];
+            sink += mpe.getPitchBendPosition(0)[0];
+            sink += mpe.getPressure(0)[0];
+            sink += mpe.getTimbre(0)[0];
+            sink += mpe.getExtraModulation(0)[0];
         }
         benchmark::DoNotOptimize(sink);
     }

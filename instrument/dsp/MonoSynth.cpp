@@ -51,6 +51,19 @@ void MonoSynth::releaseNote(bool now)
         releaseNow();
 }
 
+void MonoSynth::restartNotes() noexcept
+{
+    events.clear();
+    pitchRamp.takePostedChange();
+    pitchRamp.startRamp(0.0f, 0, false);
+    currentPitch = 60.0f;
+    lastVelocity = 0.0f;
+    soundingStamp = 0;
+    currentNote = Note {};
+    currentNote.note = 60;
+    currentNote.velocity = 0;
+}
+
 void MonoSynth::shapeVelocity(const float* v, float amountPercent, float* out, unsigned long frames)
 {
     const float x = (float) (127.0 + (double) amountPercent * -1.27);
@@ -96,13 +109,14 @@ void MonoSynth::readExpression(uint32_t channel, unsigned long offset, unsigned 
         clearFrom(noteBendBlock.get(), noteBendHeldFrames, offset, count);
         return;
     }
+    // The part's blocks of the channel, from the same sample on as the voice's.
     MPEBuffers& mpe = *mpeBuffers;
-    const float* pressure = mpe.getPressure(channel, count);
-    readInto(pressureBlock.get(), pressureHeldFrames, pressure, mpe.lastReadHeld(), offset, count);
-    const float* timbre = mpe.getTimbre(channel, count);
-    readInto(timbreBlock.get(), timbreHeldFrames, timbre, mpe.lastReadHeld(), offset, count);
-    const float* bend = mpe.getPitchBendPosition(channel, count);
-    readInto(noteBendBlock.get(), noteBendHeldFrames, bend, mpe.lastReadHeld(), offset, count);
+    const float* pressure = mpe.getPressure(channel);
+    readInto(pressureBlock.get(), pressureHeldFrames, pressure + offset, mpe.lastReadHeld(), offset, count);
+    const float* timbre = mpe.getTimbre(channel);
+    readInto(timbreBlock.get(), timbreHeldFrames, timbre + offset, mpe.lastReadHeld(), offset, count);
+    const float* bend = mpe.getPitchBendPosition(channel);
+    readInto(noteBendBlock.get(), noteBendHeldFrames, bend + offset, mpe.lastReadHeld(), offset, count);
 }
 
 void MonoSynth::clearRetrigger(unsigned long frames) noexcept

@@ -59,6 +59,9 @@ public:
     void computePitchBuffer(unsigned long frames, unsigned long offset);
     // Turns a held note into a note-off event; now also starts the fast release.
     void releaseNote(bool now);
+    // The note-derived state as first built: no event queued, and a first note with glide rises
+    // from pitch 0 again.
+    void restartNotes() noexcept;
 
     // Appends an event; a full queue first drops its oldest event.
     void pushEvent(const Note& event) noexcept;
@@ -119,7 +122,8 @@ protected:
     std::vector<Note> events;
 
 private:
-    // Pressure, timbre and bend of a MIDI channel for count samples from offset.
+    // Pressure, timbre and bend of a MIDI channel for count samples from offset; the expression
+    // has begun the part (MPEBuffers::beginBlock).
     void readExpression(uint32_t channel, unsigned long offset, unsigned long count);
 
     std::unique_ptr<float[]> noteBendBlock;

@@ -477,7 +477,7 @@ TEST_F(LongRender, EveryModulationSourceSoundsAsRecorded)
 {
     Song s(48000.0);
     modulationSong(s);
-    check("modulation", s, 1.3, { 0xa6ba1fa23e4d61b4, 0x1d1dc330f1594500 });
+    check("modulation", s, 1.3, { 0xd26f81efadfce373, 0x27d28f78bc277b15 });
 }
 
 TEST_F(LongRender, TheSyncedSourcesSoundAsRecorded)
@@ -537,7 +537,7 @@ TEST_F(LongRender, EverySongSoundsAsRecordedInBlocksOfOneSize)
           { 0xd6d8a7eb9844ff05, 0xb439300e4c905808 } },
         { "algorithm 10", [](Song& s) { algorithmSong(s, 10); }, 0.8, false, 48000.0,
           { 0x5db4b4df7cc85a31, 0x861c58edf377b07c } },
-        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x9e8e9a9182c3c9d6, 0x22c7861442802676 } },
+        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x4320eba41c3e0cf9, 0x2707a668be7ee868 } },
         { "synced", syncedSong, 1.4, true, 48000.0, { 0x0824774516e5aa80, 0x2f9b958642e0b894 } },
         { "effects", effectsSong, 1.5, false, 44100.0, { 0x249eb5ea23b86cfc, 0x9573fe0ca73db6e7 } },
         { "mono", monoSong, 1.2, false, 48000.0, { 0xc64262dfe8c3a585, 0x3490bfe9ceaeae3c } },

@@ -186,6 +186,7 @@ public:
     bool renderVoice(float* left, float* right, size_t frames)
     {
         voice.glideTime = buffers.getBuffer(0, 4);
+        mpe.beginBlock(frames);
         voice.computing = voice.checkIsComputing();
         std::fill(voice.getRetriggerBlock(), voice.getRetriggerBlock() + frames, 0.0f);
         if (voice.computing)

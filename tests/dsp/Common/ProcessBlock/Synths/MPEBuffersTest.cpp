@@ -10,7 +10,7 @@
 namespace
 {
 using Setter = void (MPEBuffers::*)(const MPEBuffers::ChannelValues&, float) noexcept;
-using Getter = const float* (MPEBuffers::*)(size_t, size_t) noexcept;
+using Getter = const float* (MPEBuffers::*)(size_t) noexcept;
 
 struct Kind
 {
@@ -42,7 +42,8 @@ std::vector<float> readSamples(MPEBuffers& mpe, Getter get, size_t channel, size
     while (out.size() < total)
     {
         const size_t frames = std::min<size_t>(512, total - out.size());
-        const float* block = (mpe.*get)(channel, frames);
+        mpe.beginBlock(frames);
+        const float* block = (mpe.*get)(channel);
         out.insert(out.end(), block, block + frames);
     }
     return out;
@@ -66,7 +67,8 @@ TEST(MPEBuffers, EachKindGlidesOverItsOwnTime)
             EXPECT_NEAR(samples[glide], 1.0f, 1e-5f) << "reached at sample index glide";
             EXPECT_EQ(samples.back(), 1.0f);
             // Other channels never moved.
-            EXPECT_EQ((mpe.*kind.get)(5, 64)[63], 0.0f);
+            mpe.beginBlock(64);
+            EXPECT_EQ((mpe.*kind.get)(5)[63], 0.0f);
         }
     MPEBuffers mpe;
     mpe.init(48000.0);
@@ -79,7 +81,8 @@ TEST(MPEBuffers, ExtraModulationJumps)
 {
     MPEBuffers mpe;
     mpe.setExtraModulations(oneChannel(9, 0.5f), 0.0f);
-    const float* block = mpe.getExtraModulation(9, 256);
+    mpe.beginBlock(256);
+    const float* block = mpe.getExtraModulation(9);
     for (size_t i = 0; i < 256; ++i)
         ASSERT_EQ(block[i], 0.5f) << i;
 }
@@ -113,15 +116,55 @@ TEST(MPEBuffers, AReadIsHeldOnlyWhileItsBlockHoldsOneValue)
     size_t held = 0, moving = 0;
     for (int block = 0; block < 40; ++block)
     {
-        const float* samples = mpe.getPressure(2, 128);
+        mpe.beginBlock(128);
+        const float* samples = mpe.getPressure(2);
         const bool constant = std::all_of(samples, samples + 128, [&](float v) { return v == samples[0]; });
         EXPECT_TRUE(constant || !mpe.lastReadHeld()) << block;
         (mpe.lastReadHeld() ? held : moving) += 1;
     }
     EXPECT_GT(held, 0u);
     EXPECT_GT(moving, 0u) << "the glide of 80 ms moves over 30 blocks";
-    mpe.getTimbre(20, 64);
+    mpe.getTimbre(20);
     EXPECT_TRUE(mpe.lastReadHeld()) << "a channel outside the range reads silence";
+}
+
+// Voices playing notes of one channel all read its glide where the part stands, and the glide
+// runs at its own speed however many read it and however the parts are cut.
+TEST(MPEBuffers, AGlideMovesOncePerPartWhoeverReadsItAndWhereverThePartsBegin)
+{
+    const auto glideIn = [](const std::vector<size_t>& parts, size_t readers) {
+        MPEBuffers mpe;
+        mpe.init(48000.0);
+        mpe.setPressures(oneChannel(0, 1.0f), 0.0f);
+        std::vector<float> samples;
+        for (const size_t frames : parts)
+        {
+            mpe.beginBlock(frames);
+            const float* first = mpe.getPressure(0);
+            for (size_t r = 1; r < readers; ++r)
+                EXPECT_EQ(mpe.getPressure(0), first) << "every reader gets the part's block";
+            samples.insert(samples.end(), first, first + frames);
+        }
+        return samples;
+    };
+    const std::vector<float> reference = glideIn(std::vector<size_t>(16, 256), 1);
+    EXPECT_EQ(glideIn(std::vector<size_t>(16, 256), 3), reference);
+    std::vector<size_t> uneven;
+    for (size_t total = 0; total < 4096;)
+    {
+        uneven.push_back(std::min<size_t>(1 + (total * 7919) % 301, 4096 - total));
+        total += uneven.back();
+    }
+    EXPECT_EQ(glideIn(uneven, 2), reference);
+    // Parts nobody reads move it on as well.
+    MPEBuffers unread;
+    unread.init(48000.0);
+    unread.setPressures(oneChannel(0, 1.0f), 0.0f);
+    for (int part = 0; part < 8; ++part)
+        unread.beginBlock(256);
+    unread.beginBlock(256);
+    EXPECT_EQ(std::vector<float>(unread.getPressure(0), unread.getPressure(0) + 256),
+              std::vector<float>(reference.begin() + 8 * 256, reference.begin() + 9 * 256));
 }
 
 TEST(MPEBuffers, ValuesPassTheResponseCurve)
@@ -136,14 +179,15 @@ TEST(MPEBuffers, UnpostedAndNonexistentChannelsReadSilence)
 {
     MPEBuffers mpe;
     mpe.setTimbres(oneChannel(0, 1.0f), 0.0f);
+    mpe.beginBlock(4096);
     for (const size_t channel : { size_t { 15 }, size_t { 16 }, size_t { 1000 } })
         for (const Kind& kind : gliding)
         {
-            const float* block = (mpe.*kind.get)(channel, 4096);
+            const float* block = (mpe.*kind.get)(channel);
             for (size_t i = 0; i < 4096; ++i)
                 ASSERT_EQ(block[i], 0.0f) << kind.name << " channel " << channel;
         }
-    EXPECT_EQ(mpe.getExtraModulation(16, 8)[7], 0.0f);
+    EXPECT_EQ(mpe.getExtraModulation(16)[7], 0.0f);
 }
 
 TEST(MPEBuffers, PostingAndReadingAllocateNothing)
@@ -160,13 +204,14 @@ TEST(MPEBuffers, PostingAndReadingAllocateNothing)
         mpe.setTimbres(values, 0.0f);
         mpe.setNoteOffVelocities(values, 0.0f);
         mpe.setExtraModulations(values, 0.0f);
+        mpe.beginBlock(128);
         for (size_t channel = 0; channel < 16; ++channel)
         {
-            mpe.getPitchBendPosition(channel, 128);
-            mpe.getPressure(channel, 128);
-            mpe.getTimbre(channel, 128);
-            mpe.getNoteOffVelocity(channel, 128);
-            mpe.getExtraModulation(channel, 128);
+            mpe.getPitchBendPosition(channel);
+            mpe.getPressure(channel);
+            mpe.getTimbre(channel);
+            mpe.getNoteOffVelocity(channel);
+            mpe.getExtraModulation(channel);
         }
     }
     EXPECT_EQ(counter.count(), 0u);
