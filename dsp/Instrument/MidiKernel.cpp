@@ -65,6 +65,25 @@ void MidiKernel::midiPanic()
     clear();
 }
 
+void MidiKernel::reset()
+{
+    DSPKernel::reset();
+    if (!acceptsMidi())
+        return;
+    notes.removeAll();
+    notesChanged = true;
+    for (uint32_t channel = 0; channel < midiChannels; ++channel)
+        resetControllers(channel);
+    noteOffVelocity.fill(0.0f);
+    extraModulation.fill(0.0f);
+    timbreAtNoteOn.fill(0.0f);
+    xAxis = yAxis = 0.0f;
+    updateNoteOffVelocity();
+    updateChannelExtraModulationState();
+    updateXAxisState();
+    updateYAxisState();
+}
+
 void MidiKernel::process(size_t frames, size_t offset, int64_t continuation)
 {
     DSPKernel::process(frames, offset, continuation);

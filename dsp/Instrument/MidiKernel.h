@@ -24,6 +24,8 @@ public:
 
     void setup() override;
     void midiPanic() override;
+    // No note is held and every controller is at rest, as in a fresh instance.
+    void reset() override;
     void process(size_t frames, size_t offset, int64_t continuation) override;
     // Ignores anything that is not a complete channel message of a kind it decodes: short or
     // malformed messages, running status, system messages. Reads at most size bytes.

@@ -52,6 +52,12 @@ void DriveStage::process(float* out, unsigned long frames, ParameterInput drive,
     finish(out, frames, blend, postFiltered);
 }
 
+void DriveStage::clear() noexcept
+{
+    waveshaper->clear();
+    prepared = false;
+}
+
 bool DriveStage::begin(float* out, unsigned long frames, ParameterInput drive, const WaveshaperParameters& shape,
                        SignalProcessing::BiquadLane& postFilter)
 {

@@ -19,6 +19,8 @@ public:
 
     // The voice renders mono.
     void init(double sampleRate);
+    // The waveshaper's history silent, to be settled again before the next driven block.
+    void clear() noexcept;
 
     // The curve a parameter value selects: rounded and kept to the offered curves, whatever
     // arrives. A new curve clears the waveshaper's filter history. Returns whether it changed.

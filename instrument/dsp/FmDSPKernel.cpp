@@ -139,6 +139,26 @@ void FmDSPKernel::clear()
     effects.reverb->clear();
 }
 
+void FmDSPKernel::reset()
+{
+    InstrumentDSPKernel::reset();
+    if (!setUp)
+        return;
+    clear();
+    voiceManager->restart();
+    arpStage->restart();
+    motionStage->restart();
+    effects.chorus->restart();
+    effects.tremolo->restart();
+    peakMeter->clear();
+    SP::clear(motionTriggerBlock.get(), SP::maxFrames);
+    newNoteStamps.clear();
+    lastTriggerTime = 0;
+    lastNoteStamp = 0;
+    phraseStart = true;
+    redispatch = false;
+}
+
 const float* FmDSPKernel::block(size_t id) noexcept { return parameterBuffers.getBuffer(0, id); }
 
 void FmDSPKernel::addNoteStamp(int64_t stamp) noexcept

@@ -39,6 +39,8 @@ public:
     ~FmDSPKernel() override;
 
     void clear() override;
+    // clear, and every phase, clock, sequence and note starts again, as in a fresh instance.
+    void reset() override;
     float getFineTunedRandomize(std::map<int32_t, float> drawn, int32_t id, float value) override;
     void setup() override;
     void seedRandom(uint64_t seed) override;

@@ -233,9 +233,11 @@ ParameterInput FmMonoSynth::readInput(size_t id) noexcept
 void FmMonoSynth::clear()
 {
     generator->clear();
-    filterStage->clear();
+    filterStage->restart();
     modulationEnvelope->clear();
-    driveStage->prepared = false;
+    for (auto& lfo : lfos)
+        lfo->clear();
+    driveStage->clear();
     events.clear();
     SP::clear(pitchBlock.get(), SP::maxFrames);
     SP::clear(retriggerBlock.get(), SP::maxFrames);

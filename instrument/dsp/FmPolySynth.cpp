@@ -60,6 +60,24 @@ void FmPolySynth::clear()
 {
     for (auto& voice : voices)
         voice->clear();
+    vibratoLfo->clear();
+    for (ParameterRamper* ramp : { &modWheelRamp, &pitchBendRamp })
+    {
+        ramp->takePostedChange();
+        ramp->jumpToRequested();
+    }
+    mpeBuffers.settle();
+    fastReleasing.fill(false);
+}
+
+void FmPolySynth::restart()
+{
+    clear();
+    for (auto& voice : voices)
+    {
+        voice->restartNotes();
+        voice->mpeChannel = 0;
+    }
 }
 
 void FmPolySynth::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
@@ -72,6 +90,7 @@ void FmPolySynth::preProcess(unsigned long frames)
 {
     ParameterBufferList& b = *parameterBuffers;
 
+    mpeBuffers.beginBlock(frames);
     modWheelBlock = stepController(modWheelRamp, sampleRate, 0.02, frames);
     const float* bend = stepController(pitchBendRamp, sampleRate, 0.045, frames);
 

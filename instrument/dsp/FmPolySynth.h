@@ -39,7 +39,10 @@ public:
 
     // Voices render mono: the owner passes one channel.
     void init(int numChannels, double newSampleRate) override;
+    // Every voice and LFO silent and at the start of its cycle; the controllers' glides ended.
     void clear() override;
+    // clear, and every voice forgets its notes too: the voices as first prepared.
+    void restart();
     void processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset);
     // Pitch offsets, controllers, notes and modulation of every voice for the coming block.
     void preProcess(unsigned long frames);

@@ -47,6 +47,12 @@ void SimpleChorus::clear()
     highPass->clear();
 }
 
+void SimpleChorus::restart()
+{
+    clear();
+    lfo->clear();
+}
+
 void SimpleChorus::process(float* x, unsigned long frames, unsigned long channel, SimpleChorusParameters p)
 {
     if (KrelixDSP::bypassWhileOff(on, wasOn, [this] { clear(); }))

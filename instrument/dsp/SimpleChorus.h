@@ -31,6 +31,8 @@ public:
 
     void init(int numChannels, double newSampleRate) override;
     void clear() override;
+    // clear, and the LFO starts its cycle again: the effect as first prepared.
+    void restart();
 
     // In place. While off, the effect is cleared once and then leaves the signal untouched; the
     // LFO pauses. A channel the effect was not prepared for passes unchanged.

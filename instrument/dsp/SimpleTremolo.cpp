@@ -27,6 +27,8 @@ void SimpleTremolo::init(int numChannels, double newSampleRate)
     mixer->twoSided = false;
 }
 
+void SimpleTremolo::restart() { lfo->clear(); }
+
 void SimpleTremolo::process(float* x, unsigned long frames, unsigned long channel, SimpleTremoloParameters p)
 {
     if (!on || channel >= (unsigned long) std::min(channels, lfo->channels))

@@ -25,6 +25,8 @@ public:
 
     void init(int numChannels, double newSampleRate) override;
     void clear() override {} // switching off only bypasses: the LFO keeps its phase
+    // The LFO starts its cycle again: the effect as first prepared.
+    void restart();
 
     // In place. While off, the signal passes untouched and the LFO pauses. A channel the effect
     // was not prepared for passes unchanged.

@@ -25,6 +25,12 @@ void ArpStage::init(double sampleRate)
     arpeggiator.init(1, sampleRate);
 }
 
+void ArpStage::restart()
+{
+    SyncStage::restart();
+    arpeggiator.restart();
+}
+
 void ArpStage::updateContext(MusicalContextStruct context, TransportStateStruct transport)
 {
     SyncStage::updateContext(context, transport);

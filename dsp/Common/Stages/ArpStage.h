@@ -20,6 +20,7 @@ public:
     explicit ArpStage(KrelixDSP::ArpeggiatorPlayModeList playModes);
 
     void init(double sampleRate) override;
+    void restart() override;
     void updateContext(MusicalContextStruct context, TransportStateStruct transport) override;
 
     // Ids outside parameterMap, and local indices above 7, are ignored.

@@ -61,6 +61,13 @@ void FilterStage::clear()
         filter.restartControl(c, true);
 }
 
+void FilterStage::restart()
+{
+    clear();
+    filter.clear();
+    smoother.clear();
+}
+
 void FilterStage::setRetrigger(bool on) { envelope.retrigger = on; }
 
 void FilterStage::preProcessEnvelope(const float* pitch, const float* velocity, const float* gate,

@@ -45,6 +45,8 @@ public:
     // cutoff, smoothed and designed from there, rather than from where the last one left off when
     // the voice fell silent (which depended on how long a call let the silent voice run on).
     void clear();
+    // clear, and the filters' histories are silent too: the stage as first prepared.
+    void restart();
     void setRetrigger(bool on);
 
     // Once per block before process: the cutoff offset in semitones from the envelope (or

@@ -22,6 +22,12 @@ public:
         sequencer.init(1, sampleRate);
     }
 
+    void restart() override
+    {
+        SyncStage::restart();
+        sequencer.reset();
+    }
+
     void updateContext(MusicalContextStruct context, TransportStateStruct transport) override
     {
         SyncStage::updateContext(context, transport);

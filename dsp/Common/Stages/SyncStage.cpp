@@ -8,6 +8,8 @@ SyncStage::~SyncStage() = default;
 
 void SyncStage::init(double sampleRate) { clock.init(1, sampleRate); }
 
+void SyncStage::restart() { clock.clear(); }
+
 void SyncStage::updateContext(MusicalContextStruct context, TransportStateStruct transport)
 {
     playing = transport.isPlaying;

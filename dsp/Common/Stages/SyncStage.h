@@ -22,6 +22,8 @@ public:
     SyncStage& operator=(const SyncStage&) = delete;
 
     virtual void init(double sampleRate);
+    // The stage as first prepared: its clock and what it drives start again.
+    virtual void restart();
     virtual void updateContext(MusicalContextStruct context, TransportStateStruct transport);
 
     // The stage's own index of a kernel parameter id; false for ids the stage does not take.

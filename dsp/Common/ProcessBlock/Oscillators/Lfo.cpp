@@ -47,7 +47,15 @@ void Lfo::init(int numChannels, double newSampleRate)
     smoothingFilter.controlBlockSize = SP::maxFrames;
 }
 
-void Lfo::clear() { phase = 0.0; }
+void Lfo::clear()
+{
+    phase = 0.0;
+    randomElapsed = 99999.0f;
+    randomValues[0] = randomValues[1] = 0.0f;
+    holdArmed[0] = holdArmed[1] = false;
+    heldValues[0] = heldValues[1] = 0.0f;
+    smoothingFilter.clear();
+}
 
 void Lfo::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
 {

@@ -46,7 +46,7 @@ public:
 
     // At most two channels. Initialises the smoothing filter, so it belongs to preparation.
     void init(int numChannels, double newSampleRate) override;
-    // Restarts the free phase.
+    // Restarts the free phase, the random steps and the smoothing: the LFO as first prepared.
     void clear() override;
 
     // offset: samples from the start of the host block to the sub-block's first sample.

@@ -43,6 +43,19 @@ Arpeggiator::Arpeggiator(ArpeggiatorPlayModeList modes) : playModes(std::move(mo
 
 Arpeggiator::Arpeggiator(bool extended) : Arpeggiator(standardModes(extended)) {}
 
+void Arpeggiator::restart() noexcept
+{
+    sounding.clear();
+    pending.clear();
+    output.removeAll();
+    output.notesProcessed();
+    stepPosition = 0;
+    cycleCount = 0;
+    done = false;
+    pulseCounter = 0;
+    resetRequested = false;
+}
+
 void Arpeggiator::reserveStorage()
 {
     order.reserve(maxInputNotes);

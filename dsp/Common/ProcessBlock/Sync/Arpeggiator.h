@@ -63,6 +63,9 @@ public:
     explicit Arpeggiator(bool extended);
 
     void clear() override {}
+    // Back to the first step with nothing sounding or pending, as first prepared; the sequence and
+    // the settings stay.
+    void restart() noexcept;
 
     // The owner calls it whenever the held notes change; rebuilds the sequence.
     void setNotesState(NotesState* held);

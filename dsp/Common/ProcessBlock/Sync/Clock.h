@@ -36,7 +36,14 @@ public:
     // every step length divides by it.
     static bool isValidTempo(double bpm) noexcept;
 
-    void clear() override {}
+    // The counters as first prepared: the next step starts afresh.
+    void clear() override
+    {
+        lastTick = -1;
+        sampleCounter = 0;
+        armed = false;
+        swingPhase = false;
+    }
 
     // Clears `out` and writes the pulses of `frames` samples starting `offset` samples into the
     // host block. `reset` (free mode only) may be null: a sample above 0 starts a new step there.

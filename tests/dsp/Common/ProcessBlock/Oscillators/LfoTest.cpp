@@ -521,7 +521,9 @@ TEST(Lfo, RandomStepsRunOnUnderTheOtherShapes)
             stepping.process(expected.data(), 128, 0, p, nullptr);
             switching.process(actual.data(), 128, 0, p, nullptr);
             if (block >= 30)
+            {
                 ASSERT_EQ(actual, expected) << "block " << block;
+            }
         }
     }
 }
