@@ -259,6 +259,7 @@ void DSPKernel::process(size_t, size_t, int64_t continuation)
     {
         if (parameters != nullptr)
             parameters->endRamps();
+        seedRandom(seedFromValues());
         clear();
     }
     if (continuation == 0 && parameters != nullptr)

@@ -96,8 +96,9 @@ public:
     ParameterList* getParameters() const noexcept { return parameters.get(); }
 
     // Any thread; the next process() calls clear(), after ending the ramps of the values posted
-    // before it: a clear starts a new sound (a preset, a restored state), whose values are in
-    // place at its first sample instead of gliding there from the last sound's.
+    // before it and seeding the random draws from them: a clear starts a new sound (a preset, a
+    // restored state), whose values are in place at its first sample instead of gliding there
+    // from the last sound's, and which draws as it would in an instance opened on it.
     void requestClear() noexcept { clearRequested.store(true, std::memory_order_release); }
     bool isClearRequested() const noexcept { return clearRequested.load(std::memory_order_acquire); }
 

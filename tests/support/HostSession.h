@@ -92,8 +92,11 @@ public:
     }
 
     // Loads a preset of the library as the browser does; false when there is none of that name.
+    // The preset loaded already stays as it is.
     bool load(const juce::String& name)
     {
+        if (library().getLoadedPresetName() == name)
+            return true;
         for (Preset* preset : library().getPresets())
             if (preset->name == name)
                 return library().setPreset(preset);

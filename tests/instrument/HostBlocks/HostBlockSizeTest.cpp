@@ -1,0 +1,190 @@
+#include "support/AudioChecks.h"
+#include "support/HostSession.h"
+#include "ui/Binaries/FactoryPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+// What a musician hears must not depend on how the host cuts its calls: a live take in blocks of
+// 256, an offline bounce in 4096 and a host that changes the size on every call all give the same
+// audio, and a session rendered twice gives it twice. Every patch of the library is played through
+// the plug-in as a host plays it.
+namespace
+{
+constexpr size_t second = 48000;
+// -90 dBFS, the largest sample difference allowed between two cuttings of one phrase.
+constexpr float allowedDifference = 3.1622776e-5f;
+
+// Set to run the full phrases and every block size, as the closing figures of a change are taken;
+// CI runs the short phrases.
+bool fullSweep() { return std::getenv("SPRAX_FULL_HOST_BLOCK_SWEEP") != nullptr; }
+
+// The patches: the start-up sound of a fresh instance (empty name), the library's "DEFAULT" and
+// every preset of the embedded factory archive, as the library names them.
+std::vector<std::string> patches()
+{
+    std::vector<std::string> names { "", "DEFAULT" };
+    juce::MemoryInputStream archive(FactoryPresets::getData(), FactoryPresets::getSize(), false);
+    juce::ZipFile zip(archive);
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const juce::String entry = zip.getEntry(i)->filename;
+        if (entry.endsWithIgnoreCase(".sprxs"))
+            names.push_back(juce::File::createFileWithoutCheckingPath("/" + entry)
+                                .getFileNameWithoutExtension()
+                                .toUpperCase()
+                                .toStdString());
+    }
+    return names;
+}
+
+std::string testName(const std::string& patch)
+{
+    if (patch.empty())
+        return "StartUpSound";
+    std::string name;
+    for (const char c : patch)
+        name += std::isalnum((unsigned char) c) ? c : '_';
+    return name;
+}
+
+// C3 alone, then C4-E4-G4, then the release, at velocity 100; `scale` shortens it for CI.
+Phrase notesPhrase(double scale)
+{
+    const auto at = [scale](double seconds) { return (size_t) (seconds * scale * second); };
+    Phrase p;
+    p.note(0, at(1.0), 48);
+    for (const int key : { 60, 64, 67 })
+        p.note(at(1.0), at(2.0), key);
+    p.length = at(4.0);
+    return p;
+}
+
+// The same notes with the pitch wheel, the modulation wheel and channel pressure moving all the
+// while, their messages at positions no block size shares.
+Phrase controllersPhrase(double scale)
+{
+    Phrase p = notesPhrase(scale);
+    const size_t every = 211; // samples between controller messages: about 4.4 ms
+    for (size_t at = 97, k = 0; at < p.length * 3 / 4; at += every, ++k)
+    {
+        const double t = (double) at / (double) second;
+        const int bend = 8192 + (int) (3000.0 * std::sin(2.0 * M_PI * 1.3 * t));
+        const int wheel = (int) (63.5 + 63.5 * std::sin(2.0 * M_PI * 0.7 * t));
+        const int pressure = (int) (63.5 - 63.5 * std::cos(2.0 * M_PI * 0.9 * t));
+        switch (k % 3)
+        {
+            case 0: p.add(at, juce::MidiMessage::pitchWheel(1, std::clamp(bend, 0, 16383))); break;
+            case 1: p.add(at, juce::MidiMessage::controllerEvent(1, 1, std::clamp(wheel, 0, 127))); break;
+            default: p.add(at, juce::MidiMessage::channelPressureChange(1, std::clamp(pressure, 0, 127))); break;
+        }
+    }
+    return p;
+}
+
+struct Cutting
+{
+    std::string name;
+    HostBlocks blocks;
+};
+
+std::vector<Cutting> cuttings(bool full)
+{
+    if (full)
+        return { { "1", HostBlocks::fixed(1) },       { "7", HostBlocks::fixed(7) },
+                 { "64", HostBlocks::fixed(64) },     { "1000", HostBlocks::fixed(1000) },
+                 { "4096", HostBlocks::fixed(4096) }, { "1..4096", HostBlocks::varying(20261213) } };
+    return { { "1", HostBlocks::fixed(1) }, { "4096", HostBlocks::fixed(4096) }, { "1..4096", HostBlocks::varying(20261213) } };
+}
+
+double decibels(float v) { return 20.0 * std::log10(std::max(v, 1e-12f)); }
+
+class HostBlockSize : public ::testing::TestWithParam<std::string>
+{
+protected:
+    // The patch in place before the host first prepares, as a project opens.
+    void SetUp() override
+    {
+        if (!GetParam().empty())
+        {
+            ASSERT_TRUE(track.load(GetParam()));
+        }
+        track.prepare();
+    }
+
+    // A render after the host restarts processing, as before a bounce.
+    StereoRender renderAgain(const Phrase& phrase, HostBlocks blocks)
+    {
+        track.processor().reset();
+        return track.render(phrase, blocks);
+    }
+
+    HostSession track;
+};
+} // namespace
+
+// One instance per patch, as a host keeps one per track. A session rendered twice sounds the same
+// twice: after a reset, after a new preparation, and given the patch while running, as a preset
+// chosen or a state restored while the host plays. Then every cutting of the phrases sounds like
+// blocks of 256.
+TEST_P(HostBlockSize, EveryRestartAndEveryCuttingSoundsAlike)
+{
+    const Phrase phrase = notesPhrase(0.15);
+    const StereoRender first = track.render(phrase);
+    ASSERT_TRUE(isCleanAudio(first.left.data(), first.left.size()));
+    ASSERT_TRUE(isCleanAudio(first.right.data(), first.right.size()));
+    EXPECT_EQ(largestDifference(first, renderAgain(phrase, {})), 0.0f) << "after a reset";
+    track.prepare();
+    EXPECT_EQ(largestDifference(first, track.render(phrase)), 0.0f) << "after a new preparation";
+    if (!GetParam().empty())
+    {
+        ASSERT_TRUE(track.load(GetParam() == "DEFAULT" ? "REROVEZ EVUVO" : "DEFAULT"));
+        track.prepare();
+        ASSERT_TRUE(track.load(GetParam()));
+        EXPECT_EQ(largestDifference(first, track.render(phrase)), 0.0f) << "given the patch while running";
+    }
+
+    const bool full = fullSweep();
+    const double scale = full ? 1.0 : 0.15;
+    for (const Phrase& played : { notesPhrase(scale), controllersPhrase(scale) })
+    {
+        const char* what = played.events.size() > 8 ? "controllers" : "notes";
+        const StereoRender reference = renderAgain(played, HostBlocks::fixed(256));
+        for (const Cutting& cutting : cuttings(full))
+        {
+            const float worst = largestDifference(reference, renderAgain(played, cutting.blocks));
+            if (full)
+                std::printf("sweep\t%s\t%s\t%s\t%.1f\n", testName(GetParam()).c_str(), what, cutting.name.c_str(),
+                            decibels(worst));
+            EXPECT_LT(worst, allowedDifference)
+                << what << " in blocks of " << cutting.name << ": " << decibels(worst) << " dBFS against blocks of 256";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, HostBlockSize, ::testing::ValuesIn(patches()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return testName(info.param); });
+
+// Two instances of one patch draw the same random pattern: their random draws come from the
+// patch, not from the moment they were made.
+TEST(HostInstances, TwoInstancesOfAPatchWithRandomnessPlayAlike)
+{
+    const Phrase phrase = notesPhrase(0.25);
+    StereoRender renders[2];
+    for (StereoRender& render : renders)
+    {
+        HostSession session;
+        session.prepare();
+        ASSERT_TRUE(session.load("CRYSTAL RANDOM ARP"));
+        render = session.render(phrase);
+    }
+    EXPECT_GT(peakOf(renders[0].left.data(), renders[0].left.size()), 0.01f);
+    EXPECT_EQ(largestDifference(renders[0], renders[1]), 0.0f);
+}
