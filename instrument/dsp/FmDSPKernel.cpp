@@ -157,6 +157,14 @@ void FmDSPKernel::reset()
     lastNoteStamp = 0;
     phraseStart = true;
     redispatch = false;
+    midiArrived = false;
+    grid.restart();
+}
+
+void FmDSPKernel::handleMIDIEvent(const uint8_t* bytes, size_t size, int64_t timestamp, int64_t position)
+{
+    midiArrived = true;
+    InstrumentDSPKernel::handleMIDIEvent(bytes, size, timestamp, position);
 }
 
 const float* FmDSPKernel::block(size_t id) noexcept { return parameterBuffers.getBuffer(0, id); }
@@ -192,17 +200,28 @@ void FmDSPKernel::process(size_t frames, size_t offset, int64_t continuation)
     // in parts cut where they fall, as the processor cuts a host block at a played note. Which
     // voice a note takes, and whether it retriggers one still releasing, depends on the voices at
     // that sample, not on where the host's block happened to begin.
+    //
+    // A patch that modulates a value taken once per part is also rendered in parts cut at the
+    // control grid's points, so that the value moves there and nowhere else.
     NotesStateArpeggiatorOut& arpNotes = arpStage->arpeggiator.output;
+    const bool onGrid = voiceManager->getVoice(0).modulatesValuesTakenPerPart();
     for (size_t start = 0; start < frames;)
     {
         size_t end = frames;
+        bool arpNote = false;
         if (arpStage->enabled)
             for (const Note& n : arpNotes.getNotes())
+            {
+                arpNote = arpNote || n.offset == (int64_t) start;
                 if (n.offset > (int64_t) start && n.offset < (int64_t) end)
                     end = (size_t) n.offset;
-        renderPart(start, end - start, offset);
+            }
+        if (onGrid)
+            end = (size_t) std::min<uint64_t>(end, start + grid.untilNextPoint());
+        renderPart(start, end - start, offset, arpNote || (start == 0 && midiArrived));
         start = end;
     }
+    midiArrived = false;
     if (arpStage->enabled)
         arpNotes.notesProcessed();
 
@@ -216,9 +235,11 @@ float FmDSPKernel::nextValue(int32_t id) noexcept
     return ramp != nullptr ? ramp->getNextValue() : (p != nullptr ? p->getDSPValue() : 0.0f);
 }
 
-void FmDSPKernel::renderPart(size_t start, size_t frames, size_t offset)
+void FmDSPKernel::renderPart(size_t start, size_t frames, size_t offset, bool event)
 {
     const size_t at = offset + start;
+    voiceManager->controlRefresh = grid.beginPart(event);
+    grid.advance(frames);
     voiceManager->processContext(musicalContext, transport, (unsigned long) at);
     motionStage->updateContext(musicalContext, transport);
     // The part's blocks first: the motion sequencer reads its rate from them.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/Common/ControlGrid.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 #include "dsp/Common/ProcessBlock/Analysis/PeakMeter.h"
 #include "dsp/Common/ProcessBlock/Mix/Gain.h"
@@ -46,6 +47,7 @@ public:
     void seedRandom(uint64_t seed) override;
     // At most 4096 frames, written at offset into every output channel.
     void process(size_t frames, size_t offset, int64_t continuation) override;
+    void handleMIDIEvent(const uint8_t* bytes, size_t size, int64_t timestamp, int64_t position) override;
     void updateParameter(int32_t id, float value) override;
     void didAddNote(int64_t timestamp) override;
     void updatePitchBendState() override;
@@ -82,8 +84,9 @@ private:
     void updateDispatch() noexcept;
     // The first value a parameter's block of this call will hold.
     float nextValue(int32_t id) noexcept;
-    // Everything after the arpeggiator for samples start to start + frames of the call.
-    void renderPart(size_t start, size_t frames, size_t offset);
+    // Everything after the arpeggiator for samples start to start + frames of the call; event:
+    // a note or a controller begins the part.
+    void renderPart(size_t start, size_t frames, size_t offset, bool event);
     void renderVoices(float* const* outputs, size_t channels, size_t frames);
     void renderEffects(float* const* outputs, size_t channels, size_t frames);
     void addNoteStamp(int64_t stamp) noexcept;
@@ -107,4 +110,6 @@ private:
     bool redispatch = false;
     // The arpeggiator's notes of the part being rendered.
     NotesStateArpeggiatorOut partNotes;
+    ControlGrid grid;
+    bool midiArrived = false; // since the last part began
 };

@@ -48,7 +48,10 @@ void FmGenerator::clear()
 {
     for (auto& op : operators)
         op->clear();
+    algorithm = nullptr;
 }
+
+const FmAlgorithm& FmGenerator::routing() noexcept { return algorithm != nullptr ? *algorithm : currentAlgorithm(); }
 
 void FmGenerator::setBuffers(size_t voiceIndex, ParameterBufferList* bufferList) noexcept
 {
@@ -120,8 +123,9 @@ FmOperatorParameters FmGenerator::operatorParameters(size_t op, const float* mod
 
 FmOperator::FeedbackLane FmGenerator::beginRender(unsigned long frames)
 {
-    // Read once: a change of "Algorithm" takes effect at the next block.
-    algorithm = &currentAlgorithm();
+    // Read once: a change of "Algorithm" takes effect at the next part that takes control values.
+    if (controlRefresh || algorithm == nullptr)
+        algorithm = &currentAlgorithm();
 
     // The operators that follow the note share one pitch-to-frequency block: one exponential per
     // sample for the voice, or one for the block while the pitch is held.

@@ -52,6 +52,9 @@ public:
     // The routing of this block: the entry the first sample of the voice's "Algorithm" block
     // selects (truncated and kept inside the table), entry 0 while there is no such block.
     const FmAlgorithm& currentAlgorithm() noexcept;
+    // The routing the voice renders with: the algorithm beginRender took last, or, before it
+    // has taken one since the voice fell silent, the current one.
+    const FmAlgorithm& routing() noexcept;
 
     // Renders frames samples of the sum of the current algorithm's carriers into out. The
     // operators' envelopes for the block must have been prepared.
@@ -67,6 +70,10 @@ public:
     FmOperator& getOperator(size_t op) noexcept { return *operators[op]; }
     const FmOperator& getOperator(size_t op) const noexcept { return *operators[op]; }
     const float* getOperatorOutput(size_t op) const noexcept { return outputs[op].get(); }
+
+    // Whether beginRender takes the algorithm anew; otherwise the one taken last stays
+    // (ControlGrid).
+    bool controlRefresh = true;
 
 private:
     // The voice's block of that id, or a silent one while the buffer list has none.

@@ -261,7 +261,7 @@ bool FmMonoSynth::isFinished()
         resting = resting && generator->getOperator(op).isFinished();
     if (resting)
         return true;
-    for (uint64_t carrier : generator->currentAlgorithm().carriers)
+    for (uint64_t carrier : generator->routing().carriers)
         if (!generator->getOperator((size_t) carrier).isFinished())
             return false;
     return true;
@@ -374,6 +374,27 @@ void FmMonoSynth::setDestination(size_t slot, float value) noexcept
         return;
     const ModulationDestinationGroup& list = *destinationLists[(size_t) slots[slot].list];
     nodes[slot].destinationIndex = (int32_t) Parameter::entryIndex(value, list.size());
+}
+
+void FmMonoSynth::setControlRefresh(bool refresh) noexcept
+{
+    controlRefresh = refresh;
+    generator->controlRefresh = refresh;
+}
+
+bool FmMonoSynth::modulatesValuesTakenPerPart() const noexcept
+{
+    for (size_t slot = 0; slot < slotCount; ++slot)
+    {
+        const ModulationDestination* routed = routedDestination(slot);
+        if (routed == nullptr || routed->parameter == nullptr)
+            continue;
+        const int32_t id = routed->parameter->id;
+        if (id == Algorithm || id == TimeRatio || id == Lfo1FreeRate || id == Lfo2FreeRate
+            || std::find(timeRatioIds.begin(), timeRatioIds.end(), id) != timeRatioIds.end())
+            return true;
+    }
+    return false;
 }
 
 void FmMonoSynth::setOperatorVelocityAmount(size_t op, float percent) noexcept
@@ -512,12 +533,16 @@ void FmMonoSynth::applyTimeRatio() noexcept
     timeRatioQuietRuns = revision == timeRatioRevision ? timeRatioQuietRuns + 1 : 0;
     if (timeRatioQuietRuns >= 2)
         return;
-    const float ratio = firstValue(TimeRatio);
+    // Between refreshes the times and the ratio stay as last taken; the copies are filled again.
+    if (controlRefresh)
+        takenTimeRatio = firstValue(TimeRatio);
+    const float ratio = takenTimeRatio;
     for (size_t i = 0; i < timeRatioIds.size(); ++i)
     {
         ScaledTime& cache = scaledTimes[i];
-        float time = 0.0f;
-        cache.present = buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
+        float time = cache.time;
+        if (controlRefresh)
+            cache.present = buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
         if (!cache.present)
             continue;
         if (!(time == cache.time && ratio == cache.ratio))
@@ -626,8 +651,10 @@ void FmMonoSynth::processLfo(size_t lfo, unsigned long frames, const float* shar
         applyContext(lfo);
         Lfo& source = *lfos[lfo];
         source.syncRatio = firstValue(ids.syncRate);
+        if (controlRefresh)
+            lfoRates[lfo] = readBlock(ids.freeRate)[0];
         Lfo::LfoParameters p;
-        p.rate = readBlock(ids.freeRate);
+        p.rate = &lfoRates[lfo];
         p.phaseOffset = readBlock(ids.syncOffset);
         if (wholeBlock)
             source.process(block, frames, 0, p, retriggerBlock.get());

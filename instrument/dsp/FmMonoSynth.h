@@ -136,6 +136,14 @@ public:
     bool filterLane(unsigned long frames, SignalProcessing::BiquadLane& lane);
     void finishOutput(unsigned long frames, bool filterLaneRan);
 
+    // Whether the values taken once per part (the algorithm, the envelope times and the time
+    // ratio, the LFOs' free rates) are taken anew in the coming part; otherwise the voice keeps
+    // those it took last (ControlGrid).
+    void setControlRefresh(bool refresh) noexcept;
+    // Whether a modulation slot reaches one of those values: its part must then begin on the
+    // control grid, or the values would move where the host cuts its calls.
+    bool modulatesValuesTakenPerPart() const noexcept;
+
     // A selector value for a slot: rounded and kept inside the slot's list, whatever arrives.
     void setDestination(size_t slot, float value) noexcept;
     int32_t getDestination(size_t slot) const noexcept { return slot < slotCount ? nodes[slot].destinationIndex : 0; }
@@ -222,6 +230,9 @@ private:
     void applyFilterEnvelope(unsigned long frames, const ParameterInput& level);
     float* vibratoPitch(unsigned long frames);
 
+    bool controlRefresh = true;
+    std::array<float, lfoCount> lfoRates {}; // each LFO's free rate, as last taken
+
     // The last context given, which each LFO takes when it next runs.
     struct PendingContext
     {
@@ -285,6 +296,7 @@ private:
         bool present = false; // the voice has a block of this time in the current block
     };
     std::array<ScaledTime, 18> scaledTimes;
+    float takenTimeRatio = 0.0f;
     // The buffer list's revision after the time ratio's last run, and the runs since it last moved.
     uint64_t timeRatioRevision = ~(uint64_t) 0;
     size_t timeRatioQuietRuns = 0;

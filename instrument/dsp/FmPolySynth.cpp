@@ -140,6 +140,7 @@ void FmPolySynth::preProcess(unsigned long frames)
         if (i > 0 && !voice.computing)
             continue;
         voice.sharedModulations = &sharedModulations;
+        voice.setControlRefresh(controlRefresh);
         voice.vibratoBlock = vibratoBlock.get();
         voice.motionBlock = motion;
         voice.modWheelBlock = modWheelBlock;

@@ -70,6 +70,8 @@ public:
     bool poly = true;             // "PolyMode"
     float outputGain = 0.4f;      // applied by the owner to each channel's sum of voices
     const float* motionBlock = nullptr; // the owner's motion sequencer block of this block
+    // Whether the values the voices take once per part are taken anew in this one (ControlGrid).
+    bool controlRefresh = true;
     float lfo1Meter = 0.0f;
     float lfo2Meter = 0.0f;
     std::array<int32_t, FmMonoSynth::lfoCount> lfoModes {};

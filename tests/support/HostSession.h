@@ -1,10 +1,14 @@
 #pragma once
 
+#include "dsp/Common/Parameters/ParameterList.h"
+#include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
 #include "instrument/PluginEntry.h"
 #include "support/TemporaryHome.h"
 #include "ui/Preset/PresetManager.h"
 #include "ui/Processors/AppProperties.h"
 #include "ui/Processors/PluginProcessor.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -66,6 +70,29 @@ struct StereoRender
     std::vector<float> left, right;
 };
 
+// A host's transport that plays from the song's start at a fixed tempo, moved on by the session
+// before every call.
+class PlayingTransport : public juce::AudioPlayHead
+{
+public:
+    explicit PlayingTransport(double beatsPerMinute) : bpm(beatsPerMinute) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(true);
+        info.setBpm(bpm);
+        info.setTimeSignature(juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setTimeInSamples(frame);
+        info.setPpqPosition((double) frame / rate * bpm / 60.0);
+        return info;
+    }
+
+    double bpm;
+    double rate = 48000.0;
+    int64_t frame = 0;
+};
+
 class HostSession
 {
 public:
@@ -103,6 +130,40 @@ public:
         return false;
     }
 
+    // Sets a host parameter to a value in its own units, as automation would; before prepare, the
+    // value is in place from the first sample.
+    void set(const char* name, float value)
+    {
+        juce::RangedAudioParameter* p = plugin->getParameterTree().getParameter(name);
+        if (p == nullptr)
+        {
+            ADD_FAILURE() << "no parameter " << name;
+            return;
+        }
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+    // A modulation slot: its selector pointed at the destination of that name, and its amount.
+    void route(const char* selector, const char* destination, const char* amount, float value)
+    {
+        const auto* p = dynamic_cast<const Parameter*>(plugin->getParameters()->getParameter(selector));
+        if (p == nullptr || p->destinationGroup == nullptr)
+        {
+            ADD_FAILURE() << "no selector " << selector;
+            return;
+        }
+        const auto& list = p->destinationGroup->destinations;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == destination)
+                set(selector, (float) i);
+        set(amount, value);
+    }
+    // Every render from now on plays the song from its start with the transport running.
+    void play(double bpm)
+    {
+        transport = std::make_unique<PlayingTransport>(bpm);
+        plugin->setPlayHead(transport.get());
+    }
+
     // The host (re)starts processing: the framework's prepare, as before playback or a bounce.
     void prepare() { plugin->prepareToPlay(sampleRate, largestHostBlock); }
 
@@ -126,6 +187,8 @@ public:
             midi.clear();
             for (; next < phrase.events.size() && phrase.events[next].at < at + n; ++next)
                 midi.addEvent(phrase.events[next].message, (int) (std::max(phrase.events[next].at, at) - at));
+            if (transport != nullptr)
+                transport->frame = (int64_t) at;
             plugin->processBlock(buffer, midi);
             out.left.insert(out.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + n);
             out.right.insert(out.right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + n);
@@ -136,6 +199,7 @@ public:
 
 private:
     TemporaryHome home; // before the plug-in asks for its folders
+    std::unique_ptr<PlayingTransport> transport; // outlives the plug-in that reads it
     std::unique_ptr<PluginProcessor> plugin;
 };
 

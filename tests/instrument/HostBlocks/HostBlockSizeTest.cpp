@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,3 +189,132 @@ TEST(HostInstances, TwoInstancesOfAPatchWithRandomnessPlayAlike)
     EXPECT_GT(peakOf(renders[0].left.data(), renders[0].left.size()), 0.01f);
     EXPECT_EQ(largestDifference(renders[0], renders[1]), 0.0f);
 }
+
+// Modulation that the library does not use but a musician may set: every control-rate value a
+// modulator or the host's transport can move, on the start-up sound.
+namespace
+{
+struct Route
+{
+    const char* name;
+    std::function<void(HostSession&)> setUp;
+    bool hostPlaying = false;
+};
+
+const Route routes[] = {
+    { "LfoRatesModulated",
+      [](HostSession& s) {
+          s.route("Lfo1Destination1", "Lfo2FreeRate", "Lfo1Amount1", 80.0f);
+          s.set("Lfo1FreeRate", 3.0f);
+          s.set("Lfo2FreeRate", 5.0f);
+          s.set("Lfo2Waveform", 5.0f); // random steps
+          s.route("Lfo2Destination1", "Pitch", "Lfo2Amount1", 20.0f);
+          s.route("Lfo2Destination2", "Operator2Volume", "Lfo2Amount2", 60.0f);
+          s.route("EnvelopeDestination1", "Lfo1FreeRate", "EnvelopeAmount1", 70.0f);
+      } },
+    { "EnvelopeTimesModulated",
+      [](HostSession& s) {
+          s.route("EnvelopeDestination1", "TimeRatio", "EnvelopeAmount1", 60.0f);
+          s.route("EnvelopeDestination2", "Operator1AmpDecay", "EnvelopeAmount2", -50.0f);
+          s.set("Lfo1FreeRate", 7.0f);
+          s.route("Lfo1Destination1", "Operator1AmpRelease", "Lfo1Amount1", 60.0f);
+          s.route("Lfo1Destination2", "FilterDecay", "Lfo1Amount2", 60.0f);
+          s.route("Lfo2Destination1", "EnvelopeAttack", "Lfo2Amount1", 50.0f);
+          s.set("FilterState", 1.0f);
+          s.set("FilterEnvelope", 60.0f);
+          s.set("FilterCutoff", 800.0f);
+      } },
+    { "PerformanceIntoControlRates",
+      [](HostSession& s) {
+          s.route("PressureDestination1", "Lfo1FreeRate", "PressureAmount1", 80.0f);
+          s.route("ModWheelDestination1", "TimeRatio", "ModWheelAmount1", 50.0f);
+          s.route("Lfo1Destination1", "Pitch", "Lfo1Amount1", 15.0f);
+          s.route("ModWheelDestination2", "VibratoAmount", "ModWheelAmount2", 80.0f);
+          s.route("PressureDestination2", "Algorithm", "PressureAmount2", 100.0f);
+      } },
+    { "MotionSequencerOnNotes",
+      [](HostSession& s) {
+          s.set("MotionSeqState", 1.0f);
+          for (int step = 1; step <= 16; ++step)
+              s.set(juce::String::formatted("MotionSeqStep%02d", step).toRawUTF8(), (float) ((step * 5) % 7) / 6.0f);
+          s.route("MotionSeqDestination1", "Algorithm", "MotionSeqAmount1", 100.0f);
+          s.route("MotionSeqDestination2", "Operator2AmpDecay", "MotionSeqAmount2", 50.0f);
+          s.set("MotionSeqRandomness", 30.0f);
+      } },
+    { "MonoGlideAndVibrato",
+      [](HostSession& s) {
+          s.set("PolyMode", 0.0f);
+          s.set("Glide", 150.0f);
+          s.set("VibratoSpeed", 6.0f);
+          s.route("EnvelopeDestination1", "VibratoAmount", "EnvelopeAmount1", 80.0f);
+          s.set("EnvelopeAttack", 300.0f);
+      } },
+    { "SyncedWhileTheHostPlays",
+      [](HostSession& s) {
+          s.set("Lfo1SyncMode", 1.0f);
+          s.set("Lfo2SyncMode", 1.0f);
+          s.set("Lfo2Waveform", 5.0f);
+          s.route("Lfo1Destination1", "Pitch", "Lfo1Amount1", 20.0f);
+          s.route("Lfo2Destination1", "Operator1Fine", "Lfo2Amount1", 40.0f);
+          s.set("ArpeggiatorState", 1.0f);
+          s.set("ArpeggiatorSyncMode", 2.0f);
+          s.set("MotionSeqState", 1.0f);
+          s.set("MotionSeqMode", 1.0f);
+          for (int step = 1; step <= 16; ++step)
+              s.set(juce::String::formatted("MotionSeqStep%02d", step).toRawUTF8(), (float) (step % 4) / 3.0f);
+          s.route("MotionSeqDestination1", "Pitch", "MotionSeqAmount1", 30.0f);
+          s.set("TremoloState", 1.0f);
+          s.set("ChorusState", 1.0f);
+          s.set("DelayState", 1.0f);
+          s.set("DelaySyncMode", 1.0f);
+      },
+      true },
+    { "FreeArpeggiatorWithRandomness",
+      [](HostSession& s) {
+          s.set("ArpeggiatorState", 1.0f);
+          s.set("ArpeggiatorSyncMode", 0.0f);
+          s.set("ArpeggiatorFreeRate", 70.0f);
+          s.set("ArpeggiatorPlayMode", 4.0f);
+          s.set("ArpeggiatorOctaveRange", 2.0f);
+          s.set("MotionSeqState", 1.0f);
+          s.set("MotionSeqRandomness", 80.0f);
+          s.route("MotionSeqDestination1", "FilterCutoff", "MotionSeqAmount1", 60.0f);
+          s.set("FilterState", 1.0f);
+      } },
+};
+
+class ModulationRoutes : public ::testing::TestWithParam<Route>
+{
+};
+} // namespace
+
+TEST_P(ModulationRoutes, SoundTheSameWhateverTheHostCutsItsCalls)
+{
+    const bool full = fullSweep();
+    const double scale = full ? 1.0 : 0.5;
+    HostSession track;
+    track.load("DEFAULT");
+    GetParam().setUp(track);
+    if (GetParam().hostPlaying)
+        track.play(132.0);
+    track.prepare();
+    for (const Phrase& played : { notesPhrase(scale), controllersPhrase(scale) })
+    {
+        const char* what = played.events.size() > 8 ? "controllers" : "notes";
+        track.processor().reset();
+        const StereoRender reference = track.render(played, HostBlocks::fixed(256));
+        EXPECT_GT(peakOf(reference.left.data(), reference.left.size()), 0.01f) << what;
+        for (const Cutting& cutting : cuttings(true))
+        {
+            track.processor().reset();
+            const float worst = largestDifference(reference, track.render(played, cutting.blocks));
+            if (full)
+                std::printf("routes\t%s\t%s\t%s\t%.1f\n", GetParam().name, what, cutting.name.c_str(), decibels(worst));
+            EXPECT_LT(worst, allowedDifference)
+                << what << " in blocks of " << cutting.name << ": " << decibels(worst) << " dBFS against blocks of 256";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Unused, ModulationRoutes, ::testing::ValuesIn(routes),
+                         [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });

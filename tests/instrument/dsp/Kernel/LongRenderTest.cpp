@@ -458,12 +458,12 @@ protected:
 TEST_F(LongRender, EveryAlgorithmSoundsAsRecorded)
 {
     const Expected expected[11] = {
-        { 0x46dd36d5e26e7d4d, 0x54945ba260171fbd }, { 0xd5397271df2735bd, 0x97dbaeec1e51d81f },
-        { 0x311d818a42c03699, 0x9e0e41551809a144 }, { 0x98eb6bb37b7d9211, 0xa9338b15f4e58f0f },
-        { 0x6c6c3947384b5279, 0x04f68df7dc71cf9e }, { 0x9d2abe46d71388c1, 0xaa823377c0316a94 },
-        { 0x42a6ee2380b2d181, 0x32c1e0dbd742af4e }, { 0x68805336e771bf9d, 0xcc505444dba09942 },
-        { 0xdba92d30b00ec2d5, 0xb8254230ddb27f0f }, { 0x001ab327f81a6295, 0x8fe2f69b39c002c4 },
-        { 0xe98e97b26cc5ec59, 0xd561298bf60caaf9 },
+        { 0x62c850cf55cfa05d, 0xfde3c6e126291a8b }, { 0x3924da7eab6d0c55, 0xea5d706aa2686f75 },
+        { 0x7eb902e07488ba8d, 0x7f9f014e42a90e6a }, { 0x108d790e78f958c5, 0x4d3f82b7afc8b8fd },
+        { 0xd13659397013e4cd, 0x0871e317c88d0f88 }, { 0x992711dda39fe345, 0xa04f8a37e5edfcc2 },
+        { 0x00770c5d96b70cc1, 0xf72d4ca5f2a6b89c }, { 0x7806ca4f3cbcf8e1, 0xa7d299e5c55e2204 },
+        { 0xdd811542cb8b1ab9, 0x847626c43fbc5915 }, { 0x6dfc66694f209e31, 0x4b1f0e149ccc3256 },
+        { 0xe51bc14cc1ffc371, 0x6da81f3aeed891a3 },
     };
     for (int algorithm = 0; algorithm < 11; ++algorithm)
     {
@@ -477,21 +477,21 @@ TEST_F(LongRender, EveryModulationSourceSoundsAsRecorded)
 {
     Song s(48000.0);
     modulationSong(s);
-    check("modulation", s, 1.3, { 0xd26f81efadfce373, 0x27d28f78bc277b15 });
+    check("modulation", s, 1.3, { 0x9674fb2ac68025ad, 0x96c70e85f6b6052d });
 }
 
 TEST_F(LongRender, TheSyncedSourcesSoundAsRecorded)
 {
     Song s(48000.0);
     syncedSong(s);
-    check("synced", s, 1.4, { 0xc147a355c38e9f76, 0x6b54190e38cd9c5c }, true);
+    check("synced", s, 1.4, { 0xb5f448e5c7973f8c, 0x947c1b7ea56565ce }, true);
 }
 
 TEST_F(LongRender, TheEffectsSoundAsRecorded)
 {
     Song s(44100.0);
     effectsSong(s);
-    check("effects", s, 1.5, { 0x250b6e1c79daca33, 0x29a1358880493884 });
+    check("effects", s, 1.5, { 0x38a2b8c6b5178dfb, 0x1f2e5f62695fff86 });
 }
 
 TEST_F(LongRender, MonoAndPolyPlaySoundAsRecorded)
@@ -505,19 +505,19 @@ TEST_F(LongRender, StolenVoicesSoundAsRecorded)
 {
     Song s(48000.0);
     stealingSong(s);
-    check("stealing", s, 1.6, { 0xbb8c722666e62f55, 0x0afb548baac58cc8 });
+    check("stealing", s, 1.6, { 0x01f08fe7d1affa39, 0xd045359f783dd4f6 });
 }
 TEST_F(LongRender, TheDriveAndTheFilterSoundAsRecorded)
 {
     Song s(48000.0);
     driveSong(s);
-    check("drive", s, 1.5, { 0x5cc7678a525e9325, 0x19db3d30297ba21a });
+    check("drive", s, 1.5, { 0x9d3a692f322913cd, 0xba97c88b30046592 });
 }
 TEST_F(LongRender, TheTimeRatioSoundsAsRecorded)
 {
     Song s(48000.0);
     timesSong(s);
-    check("times", s, 1.9, { 0x5f8935b4e2b1c995, 0x82e83ad465c81c41 }, false, 128);
+    check("times", s, 1.9, { 0x6789fe8d3a598681, 0x2809aac0f26b6ce7 }, false, 128);
 }
 
 // The songs again as a host with a fixed block size plays them: blocks of one length let the
@@ -537,7 +537,7 @@ TEST_F(LongRender, EverySongSoundsAsRecordedInBlocksOfOneSize)
           { 0xd6d8a7eb9844ff05, 0xb439300e4c905808 } },
         { "algorithm 10", [](Song& s) { algorithmSong(s, 10); }, 0.8, false, 48000.0,
           { 0x5db4b4df7cc85a31, 0x861c58edf377b07c } },
-        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x4320eba41c3e0cf9, 0x2707a668be7ee868 } },
+        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x93063f68af62b6a2, 0xe0616aada4af31a3 } },
         { "synced", syncedSong, 1.4, true, 48000.0, { 0x0824774516e5aa80, 0x2f9b958642e0b894 } },
         { "effects", effectsSong, 1.5, false, 44100.0, { 0x249eb5ea23b86cfc, 0x9573fe0ca73db6e7 } },
         { "mono", monoSong, 1.2, false, 48000.0, { 0xc64262dfe8c3a585, 0x3490bfe9ceaeae3c } },
@@ -563,7 +563,7 @@ TEST_F(LongRender, TheBenchmarkPatchesSoundAsRecorded)
         Song s(48000.0);
         benchmarkSong(s, full);
         check(full ? "full voices" : "core voices", s, 1.5,
-              full ? Expected { 0x95f92f4a6544d269, 0xe4aaaba4288345df }
+              full ? Expected { 0xb925337076dedafa, 0x1440305d2aae121c }
                    : Expected { 0x0f4207a4f0e24b15, 0xa22142d1abc9a084 },
               full);
     }
