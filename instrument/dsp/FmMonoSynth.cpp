@@ -128,6 +128,7 @@ void FmMonoSynth::init(int numChannels, double newSampleRate)
     driveStage->init(newSampleRate);
     if (!bound)
         bindDestinations();
+    perPartRoutes = findPerPartRoutes();
 }
 
 void FmMonoSynth::initBuffers(size_t index, ParameterBufferList* bufferList)
@@ -374,6 +375,7 @@ void FmMonoSynth::setDestination(size_t slot, float value) noexcept
         return;
     const ModulationDestinationGroup& list = *destinationLists[(size_t) slots[slot].list];
     nodes[slot].destinationIndex = (int32_t) Parameter::entryIndex(value, list.size());
+    perPartRoutes = findPerPartRoutes();
 }
 
 void FmMonoSynth::setControlRefresh(bool refresh) noexcept
@@ -382,7 +384,7 @@ void FmMonoSynth::setControlRefresh(bool refresh) noexcept
     generator->controlRefresh = refresh;
 }
 
-bool FmMonoSynth::modulatesValuesTakenPerPart() const noexcept
+bool FmMonoSynth::findPerPartRoutes() const noexcept
 {
     for (size_t slot = 0; slot < slotCount; ++slot)
     {

@@ -142,7 +142,7 @@ public:
     void setControlRefresh(bool refresh) noexcept;
     // Whether a modulation slot reaches one of those values: its part must then begin on the
     // control grid, or the values would move where the host cuts its calls.
-    bool modulatesValuesTakenPerPart() const noexcept;
+    bool modulatesValuesTakenPerPart() const noexcept { return perPartRoutes; }
 
     // A selector value for a slot: rounded and kept inside the slot's list, whatever arrives.
     void setDestination(size_t slot, float value) noexcept;
@@ -232,6 +232,9 @@ private:
 
     bool controlRefresh = true;
     std::array<float, lfoCount> lfoRates {}; // each LFO's free rate, as last taken
+    // modulatesValuesTakenPerPart, found again whenever a slot is pointed elsewhere.
+    bool findPerPartRoutes() const noexcept;
+    bool perPartRoutes = false;
 
     // The last context given, which each LFO takes when it next runs.
     struct PendingContext
