@@ -19,6 +19,10 @@ KnobContainer::KnobContainer(Parameter* parameter, ParameterUI* activity, std::s
     this->activity = activity;
 }
 
+KnobContainer::KnobContainer(std::string title) : KnobContainer(nullptr, std::move(title), false, {})
+{
+}
+
 void KnobContainer::attach(juce::AudioProcessorValueTreeState& newTree)
 {
     SliderContainer::attach(newTree);

@@ -14,6 +14,8 @@ public:
     KnobContainer(Parameter* parameter, std::string title, bool reversed, std::vector<std::string> values);
     KnobContainer(Parameter* parameter, ParameterUI* activity, std::string title, bool reversed,
                   std::vector<std::string> values);
+    // A titled knob bound to nothing: attaching it binds nothing, and it has no activity dot.
+    explicit KnobContainer(std::string title);
 
     void paint(juce::Graphics& g) override;
     void attach(juce::AudioProcessorValueTreeState& tree) override;

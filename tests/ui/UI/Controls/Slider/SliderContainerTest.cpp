@@ -163,6 +163,45 @@ TEST_F(SliderContainerTest, LaysTheSliderOutBelowTheTitle)
     }
 }
 
+TEST_F(SliderContainerTest, AControlWithOnlyATitleIsOfItsKindAndBoundToNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<SliderContainer>()> make;
+        juce::Slider::SliderStyle style;
+    } cases[] = {
+        { "slider", [] { return std::make_unique<SliderContainer>("gate"); }, juce::Slider::LinearVertical },
+        { "knob", [] { return std::make_unique<KnobContainer>("gate"); }, juce::Slider::RotaryHorizontalVerticalDrag },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto control = c.make();
+        control->delegate = &delegate;
+        control->attach(tree());
+        control->setSize(100, 150);
+        EXPECT_EQ(control->getTitle(), "GATE");
+        EXPECT_EQ(control->getSlider().getSliderStyle(), c.style);
+        EXPECT_FALSE(control->updatesOnTimer);
+        // Runs from minimum to maximum, as the unreversed slider does.
+        control->getSlider().setRange(0.0, 10.0);
+        EXPECT_DOUBLE_EQ(control->getSlider().proportionOfLengthToValue(0.25), 2.5);
+
+        const std::map<std::string, float> before { { "ArpeggiatorGate", processor->value("ArpeggiatorGate") },
+                                                     { "Volume", processor->value("Volume") } };
+        TestWindow window(*control);
+        const juce::Point<float> centre = sliderCentre(*control);
+        window.dragFrom(centre, centre - juce::Point<float>(0, 40));
+        EXPECT_GT(control->getSlider().getValue(), 0.0) << "it moves";
+        window.click(centre, TestWindow::right());
+        EXPECT_TRUE(delegate.received.empty()) << "nothing to offer the value editor";
+        for (const auto& [name, value] : before)
+            EXPECT_EQ(processor->value(name.c_str()), value) << name;
+        EXPECT_FALSE(processor->getUndoManager().canUndo());
+    }
+}
+
 TEST_F(SliderContainerTest, PollsOnlyParametersWithDisplayValues)
 {
     for (const Kind& kind : kinds())
