@@ -298,6 +298,7 @@ TEST_F(SliderContainerTest, AnActivityDotFlashesAndFades)
     kernel().setFeedbackValue(meter->id, 0, 0.5f);
     tick(knob);
     EXPECT_EQ(knob.getActivityLevel(), 0.5f);
+    EXPECT_EQ(kernel().getFeedbackValue(meter->id, 0), 0.0f) << "the trigger is consumed";
     tick(knob);
     EXPECT_NEAR(knob.getActivityLevel(), 0.2725f, 1e-6f);
 
@@ -308,7 +309,22 @@ TEST_F(SliderContainerTest, AnActivityDotFlashesAndFades)
         tick(knob);
         EXPECT_NEAR(knob.getActivityLevel(), level, 0.0001f);
     }
-    EXPECT_EQ(kernel().getFeedbackValue(meter->id, 0), 1.0f); // the kernel's value is the kernel's
+
+    // The same trigger again, while fading and once dark, flashes again.
+    for (int ticksBefore : { 2, 0 })
+    {
+        kernel().setFeedbackValue(meter->id, 0, 1.0f);
+        tick(knob);
+        EXPECT_EQ(knob.getActivityLevel(), 1.0f);
+        tick(knob, ticksBefore);
+    }
+    tick(knob, 8);
+    EXPECT_EQ(knob.getActivityLevel(), 0.0f);
+    // A value that is no trigger is left where the engine put it, and lights nothing.
+    kernel().setFeedbackValue(meter->id, 0, -1.0f);
+    tick(knob);
+    EXPECT_EQ(knob.getActivityLevel(), 0.0f);
+    EXPECT_EQ(kernel().getFeedbackValue(meter->id, 0), -1.0f);
 
     // The dot sits in the top right corner of the square around the ring; idle at alpha 0.4.
     const juce::Rectangle<int> slider = knob.getSlider().getBounds(); // 100 x 122: the ring's radius is 50
@@ -316,8 +332,6 @@ TEST_F(SliderContainerTest, AnActivityDotFlashesAndFades)
     const float d = 0.24f * r;
     const juce::Point<float> dot(50 + r - d / 2, (float) slider.getY() + 61 - r + d / 2);
     EXPECT_TRUE(pixelNear(snapshotOnBackground(knob, "idle"), dot, onBackground(Krelix::yellow.withAlpha(0.4f)), 3));
-    kernel().setFeedbackValue(meter->id, 0, 0.0f);
-    tick(knob);
     kernel().setFeedbackValue(meter->id, 0, 1.0f);
     tick(knob);
     EXPECT_TRUE(pixelNear(snapshotOnBackground(knob, "lit"), dot, Krelix::yellow, 3));
