@@ -3,9 +3,9 @@
 #include "ui/LookAndFeel/KrelixFonts.h"
 #include "ui/LookAndFeel/KrelixPalette.h"
 #include "ui/Preset/PresetDirectory.h"
-#include "ui/UI/Overlays/Browser/PackDownload.h"
 #include "ui/Processors/UpdateCheck.h"
 #include "ui/UI/Controls/Icons/WebUrlPath.h"
+#include "ui/UI/Overlays/Browser/PackDownload.h"
 #include "ui/UI/WebLinkOpener.h"
 
 #include <cmath>
