@@ -431,6 +431,19 @@ void DSPKernel::setFeedbackValue(int32_t id, size_t index, float value) noexcept
         feedbackValues[feedbackOffsets[(size_t) id] + index].store(value, std::memory_order_relaxed);
 }
 
+float DSPKernel::takeFeedbackTrigger(int32_t id, size_t index) noexcept
+{
+    if (index >= getFeedbackValueCount(id))
+        return 0.0f;
+    std::atomic<float>& slot = feedbackValues[feedbackOffsets[(size_t) id] + index];
+    float value = slot.load(std::memory_order_relaxed);
+    // On failure value holds what the audio thread wrote meanwhile: that one is taken instead.
+    while (value > 0.0f && !slot.compare_exchange_weak(value, 0.0f, std::memory_order_relaxed))
+    {
+    }
+    return value;
+}
+
 bool DSPKernel::isModulated(int32_t id) const noexcept
 {
     if (modulatedFlags == nullptr || id < 0 || parameters == nullptr || (size_t) id >= parameters->getIdCount())

@@ -38,7 +38,9 @@
 // thread: it only reads the parameters' fixed ranges and getParameter, and its values come back
 // as posts. In the other direction the feedback values and is-modulated flags are relaxed atomics
 // written by the audio thread and read by the editor's timer: a read may be a block old but is
-// never torn.
+// never torn. The one write from the other side is the consuming of an activity trigger
+// (takeFeedbackTrigger), a compare-and-exchange that never loses a trigger the audio thread
+// raises meanwhile.
 class DSPKernel
 {
 public:
@@ -125,6 +127,10 @@ public:
     size_t getFeedbackValueCount(int32_t id) const noexcept;
     float getFeedbackValue(int32_t id, size_t index) const noexcept;
     void setFeedbackValue(int32_t id, size_t index, float value) noexcept;
+    // The editor's side of an activity trigger (a positive value: "something happened"): the
+    // value, and a positive one is replaced by 0 in the same step, so the next equal trigger is
+    // seen afresh and one raised meanwhile waits for the next take. Any thread.
+    float takeFeedbackTrigger(int32_t id, size_t index) noexcept;
     bool isModulated(int32_t id) const noexcept;
 
     // Written by the processor before each block, read by tempo-aware blocks.

@@ -268,11 +268,18 @@ void SpraxEditor::timerCallback()
 
 void SpraxEditor::updateWaveshaperAlgo()
 {
-    if (!waveshaperNeedsUpdate.exchange(false, std::memory_order_acquire))
-        return;
+    const bool changed = waveshaperNeedsUpdate.exchange(false, std::memory_order_acquire);
+    // Checked on every tick, after the framework's rules: the waveshaper's rule greys STRENGTH
+    // too, by the switch alone, and the tree may call its listener after this editor's (automation
+    // landing between the two calls), so the rule can undo STRENGTH's state a tick later. Applied
+    // last, STRENGTH's own state wins whatever the order.
     if (UIContainer* strength = getContainer(WaveshaperStrength))
-        strength->setIsGrey(!strengthEnabled.load(std::memory_order_relaxed));
-    if (waveshaperView != nullptr)
+    {
+        const bool grey = !strengthEnabled.load(std::memory_order_relaxed);
+        if (changed || strength->getIsGrey() != grey)
+            strength->setIsGrey(grey);
+    }
+    if (changed && waveshaperView != nullptr)
         waveshaperView->setAlgorithm((WaveshaperWindow::Algorithm) waveshaperAlgorithm.load(std::memory_order_relaxed));
 }
 

@@ -39,7 +39,9 @@ public:
     // displays the instrument keeps in step.
     void parameterChanged(const juce::String& id, float value) override;
 
-    // Applies a change of the waveshaper's shape or switch to its view and to STRENGTH.
+    // Applies a change of the waveshaper's shape to its view, and STRENGTH's grey state whenever
+    // it differs from what the shape and the switch ask for (the framework's rule may have changed
+    // it since).
     void updateWaveshaperAlgo();
     // Gives the waveshaper view the engine's live offset, depth, period and strength.
     void updateWaveshaper();

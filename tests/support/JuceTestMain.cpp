@@ -1,31 +1,28 @@
 // The main of every test program that links the framework:
 // - a failed JUCE assertion fails the running test, whichever thread it fires on (the build keeps
-//   the framework's assertions in Release and sends them through juce::Logger);
+//   the framework's assertions in Release and sends them to FrameworkAssertions);
 // - one GUI runtime for the whole program, started on the main thread, which is therefore the
 //   message thread every test body runs on;
 // - no test starts a browser: opening a web page without a recorder of the test's own fails it;
 // - windows can go on the desktop of the virtual display, which runs no window manager.
+#include "ui/Framework/FrameworkAssertions.h"
 #include "ui/UI/WebLinkOpener.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
-#include <iostream>
 #include <memory>
 
 namespace
 {
-class FailingAssertionLogger : public juce::Logger
+// Named as the framework's own log names it.
+void failTheRunningTest(const char* file, int line)
 {
-    void logMessage(const juce::String& message) override
-    {
-        if (message.startsWith("JUCE Assertion failure"))
-            ADD_FAILURE() << message;
-        else
-            std::cerr << message << std::endl;
-    }
-};
+    ADD_FAILURE() << "JUCE Assertion failure in "
+                  << juce::File::createFileWithoutCheckingPath(juce::CharPointer_UTF8(file)).getFileName() << ':'
+                  << line;
+}
 
 // The framework handles the display's errors only inside a standalone app; a host, and so a test
 // program, must do it itself. Without a window manager the display answers the framework's
@@ -62,13 +59,12 @@ int main(int argc, char** argv)
 {
     makeDisplayErrorsHarmless();
     ::testing::InitGoogleTest(&argc, argv);
-    FailingAssertionLogger logger;
-    juce::Logger::setCurrentLogger(&logger);
+    FrameworkAssertions::setHandler(&failTheRunningTest);
     ::testing::AddGlobalTestEnvironment(new GuiRuntime);
     const WebLinkOpener::ScopedLauncher noBrowser([](const juce::URL& url) {
         ADD_FAILURE() << "opened " << url.toString(true) << " without a WebLinkOpener::ScopedLauncher of the test's own";
     });
     const int result = RUN_ALL_TESTS();
-    juce::Logger::setCurrentLogger(nullptr);
+    FrameworkAssertions::setHandler(nullptr);
     return result;
 }

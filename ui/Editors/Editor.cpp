@@ -106,6 +106,10 @@ Editor::Editor(PluginProcessor& processor, PluginDesign* ownedDesign, ContainerB
 
     header->setDirectories(presetManager->getDirectories());
     header->setPresets(presetManager->filterPresets());
+    // The library keeps what filters the list across editors (folder, categories, search text):
+    // the browser shows all of it, never a list filtered by something out of sight.
+    header->getPresetBrowser().getSearchField().setText(presetManager->getSearchString(), false);
+    header->selectDirectory(presetManager->getSelectedDirectory());
     initParameterGroups();
     setInitialSize();
     updatePresetsList();

@@ -87,8 +87,8 @@ void InstrumentEditor::send(uint8_t status, uint8_t data1, uint8_t data2)
 {
     const uint8_t bytes[] = { status, data1, data2 };
     const auto stamp = (int64_t) (tenthsOfMilliseconds() - timeOrigin);
-    // Dropped when the hand-over is full: the audio thread has stopped draining it, and waiting
-    // here would freeze the window.
+    // A note-on is dropped when the hand-over has no room for it: the audio thread has stopped
+    // draining, and waiting here would freeze the window. Releases and wheels always get in.
     instrumentProcessor.getKernel()->postMidi(bytes, sizeof(bytes), stamp);
 }
 

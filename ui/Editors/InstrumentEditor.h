@@ -20,8 +20,10 @@ class PerformanceView;
 //
 // Threads. Presses and wheel moves arrive on the message thread and become MIDI messages on
 // channel 1, posted into the kernel's MIDI hand-over, which the audio thread drains at the start
-// of its next block; a full hand-over drops the message rather than wait. They are stamped in
-// tenths of a millisecond since the editor was built. The strip is the processor's delegate for
+// of its next block. They are stamped in tenths of a millisecond since the editor was built.
+// While the audio thread does not drain (a suspended host), the hand-over never makes the window
+// wait: it drops the note-ons it has no room for, but always takes a key's release and the wheels'
+// positions, of which the latest counts. The strip is the processor's delegate for
 // the host's notes and wheels from construction until the destructor clears it, which waits out
 // an audio pass in flight, so no call reaches the strip once it is deleted.
 class InstrumentEditor : public Editor, public KeyboardKeyDelegate, public WheelViewDelegate

@@ -675,6 +675,8 @@ bool PresetManager::deletePreset(Preset* preset)
     retrieveUserPresets();
     loadedPreset = nullptr;
     selectedPreset = nullptr;
+    // The host state now names no preset: the header must stop showing the deleted one.
+    changedForDisplay.store(true, std::memory_order_release);
     writeFavourites();
     return true;
 }

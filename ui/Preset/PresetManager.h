@@ -85,7 +85,8 @@ public:
     // a missing folder.
     juce::File createPresetFile(juce::String name);
     void removeFileFromLegacyLocationIfNeeded(juce::String name);
-    // Deletes a user preset's file; false for any other preset.
+    // Deletes a user preset's file; false for any other preset. No preset is loaded afterwards,
+    // which the name shown is flagged to follow.
     bool deletePreset(Preset* preset);
 
     void retrieveUserPresets();

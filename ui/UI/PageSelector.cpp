@@ -47,6 +47,12 @@ void PageSelector::init(std::vector<std::string> titles, int selected)
     resized();
 }
 
+void PageSelector::updateState(int page)
+{
+    if (delegate != nullptr)
+        delegate->onPageSelected(page);
+}
+
 void PageSelector::resized()
 {
     if (buttons.empty())

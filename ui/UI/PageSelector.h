@@ -23,6 +23,9 @@ public:
 
     // One tab per title, as given; the tab at selected starts on, without telling the delegate.
     void init(std::vector<std::string> titles, int selected);
+    // Tells the delegate that page is selected, as a click on its tab would; the tabs stay as they
+    // are.
+    void updateState(int page);
 
     int getNumTabs() const { return (int) buttons.size(); }
     juce::ToggleButton& getTab(int index) { return *buttons[(size_t) index]; }

@@ -11,14 +11,15 @@ class UIContainer;
 struct ParameterUISettings
 {
     ParameterUISettings() = default;
-    // The fourth argument is carried by every design's table and read by nothing. flags replaces
-    // the default pair whole: a list of one entry gives the control one side-tick flag.
-    ParameterUISettings(std::string label, int type, std::vector<int> extraParameters, bool,
+    // flags replaces the default pair whole: a list of one entry gives the control one side-tick
+    // flag.
+    ParameterUISettings(std::string label, int type, std::vector<int> extraParameters, bool flag,
                         std::vector<std::string> values, std::vector<bool> flags, std::vector<juce::Colour> colours);
 
     std::string label;
     int type = -1; // a ContainerType code; negative: no control
     std::vector<int> extraParameters; // further parameters the control edits, in the order it takes them
+    bool flag = false; // kept as the design's table gives it; no control reads it
     std::vector<std::string> values;  // item texts; empty: a drop-down list takes the parameter's value names
     std::vector<bool> flags { false, false }; // left and right side ticks
     std::vector<juce::Colour> colours;

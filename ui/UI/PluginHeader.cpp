@@ -186,8 +186,14 @@ void PluginHeader::setPresetManager(PresetManager* manager)
     presetBrowser->setPresetManager(manager);
     if (presetManager == nullptr)
         return;
+    checkPresetName(loadedPresetName());
+}
+
+juce::String PluginHeader::loadedPresetName() const
+{
+    // With no preset loaded the host state names "Default", which restores as the DEFAULT preset.
     const juce::String loaded = presetManager->getLoadedPresetName();
-    checkPresetName(loaded.isNotEmpty() || presetManager->getLoadedPreset() != nullptr ? loaded : "DEFAULT");
+    return loaded.isNotEmpty() || presetManager->getLoadedPreset() != nullptr ? loaded : juce::String("DEFAULT");
 }
 
 void PluginHeader::checkPresetName(juce::String name)
@@ -205,9 +211,9 @@ void PluginHeader::setPresetName(juce::String name)
 void PluginHeader::updateUI()
 {
     // Cleared before the modified flag is read, so that a change arriving meanwhile is not lost.
-    if (presetManager != nullptr && presetManager->takeChangedForDisplay()
-        && presetManager->getLoadedPreset() != nullptr)
-        checkPresetName(presetManager->getLoadedPresetName());
+    // The name and its mark are those the host state saves, also once no preset is loaded.
+    if (presetManager != nullptr && presetManager->takeChangedForDisplay())
+        checkPresetName(loadedPresetName());
 
     // The link comes from the network: only a web address gets a button.
     if (!helpButton->isVisible() && UpdateCheck::isWebLink(helpLink))

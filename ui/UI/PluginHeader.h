@@ -47,8 +47,9 @@ public:
     void setPresetManager(PresetManager* manager);
     // The name, after a "*" while the loaded preset is modified.
     void checkPresetName(juce::String name);
-    // The tick: the preset's name when the library flags a change, the help button once there
-    // is a help link, the update button once a newer version is known.
+    // The tick: the preset's name when the library flags a change ("DEFAULT" once none is
+    // loaded), the help button once there is a help link, the update button once a newer version
+    // is known.
     void updateUI();
     void canUndo(bool enabled);
     void canRedo(bool enabled);
@@ -95,6 +96,8 @@ public:
 
 private:
     Preset* selectedPreset() const;
+    // The loaded preset's name, or "DEFAULT" when none is loaded.
+    juce::String loadedPresetName() const;
 
     std::unique_ptr<OverlaysManager> overlaysManager;
     PresetBrowser* presetBrowser; // the overlays manager's

@@ -128,6 +128,30 @@ void Section::initControls()
         }
 }
 
+void Section::setColor(juce::Colour newColour, std::vector<int> except)
+{
+    colour = newColour;
+    titleLabel.setColour(juce::Label::textColourId, colour);
+    const auto colourOf = [&](int id) {
+        if (const auto control = controls.find(id); control != controls.end())
+            control->second->setMainColor(colour);
+    };
+    for (const UIColumn& column : columns)
+        for (const UIParameter& slot : column.parameters)
+        {
+            if (std::find(except.begin(), except.end(), slot.index) != except.end())
+                continue;
+            if (stateButton != nullptr)
+                stateButton->setMainColor(colour);
+            if (led != nullptr)
+                led->setMainColor(colour);
+            colourOf(slot.index);
+            for (int alternative : slot.alternatives)
+                colourOf(alternative);
+        }
+    repaint();
+}
+
 void Section::resized()
 {
     const int side = (int) CommonLookAndFeel::getVerticalMargin();

@@ -44,6 +44,9 @@ public:
     // Gives every control the section's colour and hides the alternatives until a swap rule shows
     // one.
     void initControls();
+    // Gives the section a new colour: its title, its background, and the controls of every slot
+    // whose id is not in except (with the slot's alternatives, the state switch and the LED).
+    void setColor(juce::Colour newColour, std::vector<int> except);
 
     juce::Colour getColour() const { return colour; }
     const std::string& getTitle() const { return title; }

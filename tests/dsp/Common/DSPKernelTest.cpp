@@ -284,6 +284,34 @@ TEST(DSPKernel, FeedbackSlotsPerParameter)
     EXPECT_EQ(kernel.getFeedbackValue(Id::Peak, 1), 1.5f);
 }
 
+TEST(DSPKernel, ATakenTriggerLeavesZeroAndAnythingElseStays)
+{
+    TestKernel kernel;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float written;
+        float left;
+    } cases[] = { { 1.0f, 0.0f }, { 0.25f, 0.0f }, { 0.0f, 0.0f }, { -0.5f, -0.5f } };
+    for (const auto& c : cases)
+    {
+        kernel.setFeedbackValue(Id::Peak, 1, c.written);
+        EXPECT_EQ(kernel.takeFeedbackTrigger(Id::Peak, 1), c.written) << c.written;
+        EXPECT_EQ(kernel.getFeedbackValue(Id::Peak, 1), c.left) << c.written;
+    }
+    kernel.setFeedbackValue(Id::Peak, 1, nan);
+    EXPECT_TRUE(std::isnan(kernel.takeFeedbackTrigger(Id::Peak, 1)));
+    EXPECT_TRUE(std::isnan(kernel.getFeedbackValue(Id::Peak, 1)));
+    // Only the slot taken: its neighbour and slots beyond the parameter's are untouched.
+    kernel.setFeedbackValue(Id::Peak, 0, 1.0f);
+    kernel.setFeedbackValue(Id::Peak, 1, 1.0f);
+    EXPECT_EQ(kernel.takeFeedbackTrigger(Id::Peak, 1), 1.0f);
+    EXPECT_EQ(kernel.getFeedbackValue(Id::Peak, 0), 1.0f);
+    EXPECT_EQ(kernel.takeFeedbackTrigger(Id::Peak, 2), 0.0f);
+    EXPECT_EQ(kernel.takeFeedbackTrigger(Id::Shape, 0), 0.0f);
+    EXPECT_EQ(kernel.takeFeedbackTrigger(-1, 0), 0.0f);
+}
+
 TEST(DSPKernel, ContractsStopTheProgramWithTheirMessage)
 {
     const char* initMessage = "^You should call allocParameters\\(\\) at the beginning of child constructor and "

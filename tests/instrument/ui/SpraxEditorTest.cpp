@@ -24,6 +24,7 @@
 #include "ui/UI/PluginDesign.h"
 #include "ui/UI/Section.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -332,6 +333,44 @@ TEST_F(SpraxEditorTest, StrengthIsActiveOnlyWhileTheWaveshaperIsOnWithAShapeThat
         editor->timerCallback();
         EXPECT_EQ(control(*editor, 85).getIsGrey(), c.grey) << c.state << " " << c.algorithm;
         EXPECT_EQ((int) view.algorithm, (int) c.algorithm);
+    }
+}
+
+TEST_F(SpraxEditorTest, StrengthsStateDoesNotDependOnTheOrderInWhichTheTreeCallsTheTwoListeners)
+{
+    // Host automation switches the waveshaper on, on its own thread. The tree calls the editor's
+    // two listeners one after the other (this editor's, then the framework's enable rules, which
+    // grey STRENGTH by the switch alone), and a tick may come between the two calls.
+    const struct
+    {
+        const char* order;
+        bool instrumentsFirst;
+        float algorithm;
+        bool grey;
+    } cases[] = {
+        { "the instrument's listener first, a shape without strength", true, 0.0f, true },
+        { "the framework's first, a shape without strength", false, 0.0f, true },
+        { "the instrument's listener first, a shape with strength", true, 2.0f, false },
+        { "the framework's first, a shape with strength", false, 3.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        set(80, 0.0f);
+        set(83, c.algorithm);
+        const auto editor = open();
+        ASSERT_TRUE(control(*editor, 85).getIsGrey());
+        const std::function<void()> instruments = [&] { editor->parameterChanged("WaveshaperState", 1.0f); };
+        const std::function<void()> frameworks = [&] { editor->Editor::parameterChanged("WaveshaperState", 1.0f); };
+        std::thread(c.instrumentsFirst ? instruments : frameworks).join();
+        editor->timerCallback();
+        std::thread(c.instrumentsFirst ? frameworks : instruments).join();
+        editor->timerCallback();
+        EXPECT_EQ(control(*editor, 85).getIsGrey(), c.grey);
+        // The rest of the waveshaper's controls follow the switch.
+        EXPECT_FALSE(control(*editor, 86).getIsGrey());
+        editor->timerCallback();
+        EXPECT_EQ(control(*editor, 85).getIsGrey(), c.grey) << "and stays so";
     }
 }
 

@@ -42,6 +42,54 @@ TEST_F(EditorEventsTest, SavingOverTheLoadedPresetTakesAwayItsStar)
     EXPECT_EQ(shownName(), "*MY PAD");
 }
 
+TEST_F(EditorEventsTest, OnceTheLoadedPresetIsDeletedTheHeaderShowsWhatTheSavedStateRestores)
+{
+    const struct
+    {
+        const char* name;
+        bool modifiedBefore;
+        const char* shown;
+    } cases[] = {
+        { "as loaded", false, "DEFAULT" },
+        { "modified", true, "*DEFAULT" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeUserPreset("My Pad", { "pads" });
+        restart();
+        editor->setPreset(find("MY PAD"));
+        if (c.modifiedBefore)
+            setVolume(-20.0f);
+        ASSERT_EQ(shownName(), c.modifiedBefore ? "*MY PAD" : "MY PAD");
+
+        header->onDeletePreset();
+        ASSERT_EQ(find("MY PAD"), nullptr);
+        EXPECT_EQ(shownName(), c.shown);
+        // The state the host saves now names the default preset, and a new instance restoring it
+        // shows the same.
+        juce::MemoryBlock state;
+        processor->getStateInformation(state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getStringAttribute("PresetName"), "Default");
+        restart();
+        processor->setStateInformation(state.getData(), (int) state.getSize());
+        EXPECT_EQ(shownName(), c.shown);
+        userFolder().deleteRecursively();
+    }
+
+    // A change after the deletion marks the default too, as the state then saves it.
+    writeUserPreset("My Pad", { "pads" });
+    restart();
+    editor->setPreset(find("MY PAD"));
+    header->onDeletePreset();
+    ASSERT_EQ(shownName(), "DEFAULT");
+    setVolume(-10.0f);
+    EXPECT_EQ(shownName(), "*DEFAULT");
+    EXPECT_TRUE(library->isModified());
+}
+
 TEST_F(EditorEventsTest, SavingUnderAFactoryPresetsNameLoadsTheNewUserPreset)
 {
     setVolume(-12.0f);

@@ -4,6 +4,7 @@
 #include "support/TestWindow.h"
 #include "ui/UI/Performance/PerformanceView.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -98,25 +99,29 @@ TEST_F(InstrumentEditorTest, WheelsSendPitchBendAndTheModulationWheel)
         const char* name;
         WheelView& wheel;
         float dragTo; // a share of the wheel's height from its top; below 0 is above it
-        Bytes last;
+        Bytes held;   // what the kernel hears while the wheel is held there
+        std::vector<Bytes> released;
     };
     const Case cases[] = {
-        { "a bent pitch wheel let go sends the middle, 8192", strip().getPitchWheel(), 0.1f, { 0xe0, 0x00, 0x40 } },
-        { "the modulation wheel pushed to its top", strip().getModWheel(), -0.5f, { 0xb0, 0x01, 0x7f } },
+        { "a bent pitch wheel let go sends the middle, 8192", strip().getPitchWheel(), -0.5f, { 0xe0, 0x7f, 0x7f },
+          { { 0xe0, 0x00, 0x40 } } },
+        { "the modulation wheel pushed to its top stays there", strip().getModWheel(), -0.5f, { 0xb0, 0x01, 0x7f }, {} },
     };
     TestWindow window(*editor);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const juce::Rectangle<float> bounds = (c.wheel.getBounds() + strip().getPosition()).toFloat();
-        window.dragFrom(bounds.getCentre(), { bounds.getCentreX(), bounds.getY() + c.dragTo * bounds.getHeight() });
+        window.press(bounds.getCentre());
+        window.drag({ bounds.getCentreX(), bounds.getCentreY() - 0.25f * bounds.getHeight() });
+        window.drag({ bounds.getCentreX(), bounds.getY() + c.dragTo * bounds.getHeight() });
+        render(*processor, 64);
+        // The moves of a block reach the kernel as the wheel's latest position.
+        EXPECT_EQ(bytesOf(heard()), std::vector<Bytes> { c.held });
+        window.release();
         GuiTest::dispatchPendingMessages();
         render(*processor, 64);
-        const std::vector<Bytes> sent = bytesOf(heard());
-        ASSERT_GE(sent.size(), 2u) << "the moves, then where the wheel came to rest";
-        EXPECT_EQ(sent.back(), c.last);
-        // On the way: above the middle.
-        EXPECT_GT(sent[sent.size() - 2][2], 0x40);
+        EXPECT_EQ(bytesOf(heard()), c.released);
     }
 }
 
@@ -159,15 +164,39 @@ TEST_F(InstrumentEditorTest, AKeyHeldWhenTheEditorClosesIsReleased)
     EXPECT_EQ(buffer.getMagnitude(0, 256), 0.0f) << "no note sounds on";
 }
 
-TEST_F(InstrumentEditorTest, AFullHandOverDropsWhatItCannotHoldAndNeverWaits)
+TEST_F(InstrumentEditorTest, AFullHandOverStillTakesEveryReleaseAndTheWheelsLastPositions)
 {
-    // No audio runs to drain the hand-over.
+    // No audio runs to drain the hand-over (a suspended host) while a key is held, other keys are
+    // played and both wheels are moved, until nothing more fits.
+    editor->noteOnUI(64);
     for (int i = 0; i < 300; ++i)
-        editor->noteOnUI(i % 128);
+    {
+        editor->noteOnUI(i % 128 == 64 ? 65 : i % 128);
+        editor->noteOffUI(i % 128 == 64 ? 65 : i % 128);
+        editor->onWheelValueChanged(WheelViewDelegate::pitchWheel, (float) (i % 100) / 100.0f);
+        editor->onWheelValueChanged(WheelViewDelegate::modWheel, (float) (i % 100) / 100.0f);
+    }
+    editor->onWheelValueChanged(WheelViewDelegate::pitchWheel, 0.5f); // let go
+    editor->onWheelValueChanged(WheelViewDelegate::modWheel, 0.3f);
+    editor->noteOffUI(64);
+
     render(*processor, 64);
-    const std::vector<TestInstrumentKernel::MidiEvent> events = heard();
-    ASSERT_EQ(events.size(), MidiHandOver::capacity);
-    EXPECT_EQ(events.back().bytes, (Bytes { 0x90, (uint8_t) ((MidiHandOver::capacity - 1) % 128), 0x64 }));
+    const std::vector<Bytes> sent = bytesOf(heard());
+    ASSERT_EQ(sent.size(), MidiHandOver::capacity + 2);
+    // Whatever note-on got in was released, the held key last of all.
+    std::vector<int> sounding(128, 0);
+    for (const Bytes& b : sent)
+        if ((b[0] & 0xf0) == 0x90)
+            ++sounding[b[1]];
+        else if ((b[0] & 0xf0) == 0x80)
+            --sounding[b[1]];
+    EXPECT_EQ(std::count(sounding.begin(), sounding.end(), 0), 128);
+    EXPECT_EQ(sent[MidiHandOver::capacity - 1], (Bytes { 0x80, 0x40, 0x00 }));
+    // Then the wheels where they were left: the pitch wheel at rest, the modulation wheel at 38.
+    EXPECT_EQ(sent[MidiHandOver::capacity], (Bytes { 0xe0, 0x00, 0x40 }));
+    EXPECT_EQ(sent[MidiHandOver::capacity + 1], (Bytes { 0xb0, 0x01, 38 }));
+    render(*processor, 256);
+    EXPECT_EQ(buffer.getMagnitude(0, 256), 0.0f) << "no note sounds on";
 
     editor->noteOnUI(1);
     render(*processor, 64);

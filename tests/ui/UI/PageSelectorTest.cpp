@@ -58,6 +58,24 @@ TEST_F(PageSelectorTest, AClickSelectsThatTabAlone)
     EXPECT_TRUE(alone.getTab(3).getToggleState());
 }
 
+TEST_F(PageSelectorTest, UpdatingTheStateSelectsThePageAndLeavesTheTabs)
+{
+    setEditorScale();
+    RecordingPages pages;
+    PageSelector selector(&pages);
+    selector.setSize(600, 30);
+    selector.init(titles, 1);
+    selector.updateState(4);
+    EXPECT_EQ(pages.selected, std::vector<int> { 4 });
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(selector.getTab(k).getToggleState(), k == 1) << k;
+
+    PageSelector alone(nullptr);
+    alone.init(titles, 0);
+    alone.updateState(2); // no one to tell
+    EXPECT_TRUE(alone.getTab(0).getToggleState());
+}
+
 TEST_F(PageSelectorTest, LightsTheSelectedTab)
 {
     for (float scale : editorScales)

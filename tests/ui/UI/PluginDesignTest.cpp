@@ -64,6 +64,7 @@ TEST(ParameterUISettings, AsksForNoControlByDefaultAndKeepsTheFlagsAsGiven)
     const ParameterUISettings none;
     EXPECT_EQ(none.type, -1);
     EXPECT_EQ(none.label, "");
+    EXPECT_FALSE(none.flag);
     EXPECT_EQ(none.flags, (std::vector<bool> { false, false }));
     EXPECT_EQ(none.sectionColour, juce::Colours::black);
     EXPECT_EQ(none.container, nullptr);
@@ -75,4 +76,11 @@ TEST(ParameterUISettings, AsksForNoControlByDefaultAndKeepsTheFlagsAsGiven)
     EXPECT_EQ(oneFlag.flags, std::vector<bool> { true });
     EXPECT_EQ(oneFlag.colours, std::vector<juce::Colour> { Krelix::red });
     EXPECT_EQ(oneFlag.sectionColour, juce::Colours::black);
+    EXPECT_FALSE(oneFlag.flag);
+
+    // The fourth setting is kept as given, and copied with the rest.
+    const ParameterUISettings flagged("drive", 2, {}, true, {}, { false, false }, {});
+    EXPECT_TRUE(flagged.flag);
+    const ParameterUISettings copy = flagged;
+    EXPECT_TRUE(copy.flag);
 }

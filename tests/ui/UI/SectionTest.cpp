@@ -108,6 +108,40 @@ TEST_F(SectionTest, LeavesASlotWithoutControlEmpty)
     EXPECT_EQ(only.getBounds(), juce::Rectangle<int>(5, 50, 91, 49));
 }
 
+TEST_F(SectionTest, TakesANewColourExceptForTheSlotsItIsToldToLeave)
+{
+    setEditorScale();
+    Section section({ { { slot(1, 1, 0, 1, { 2 }), slot(3, 1, 0, 1, { 4 }) }, 1 } }, "Mod env", Krelix::mauve, -1, 105,
+                    false, true, false);
+    LEDContainer led(nullptr, "");
+    std::map<int, Slot> controls;
+    section.addControl(105, &led);
+    for (int id : { 1, 2, 3, 4 })
+        section.addControl(id, &controls[id]);
+    section.initControls();
+    section.setSize(100, 200);
+
+    section.setColor(Krelix::green, { 3 });
+    EXPECT_EQ(section.getColour(), Krelix::green);
+    for (const auto& [id, colour] : std::map<int, juce::Colour> {
+             { 1, Krelix::green }, { 2, Krelix::green }, { 3, Krelix::mauve }, { 4, Krelix::mauve } })
+        EXPECT_EQ(controls[id].getMainColor(), colour) << id;
+    EXPECT_EQ(led.getMainColor(), Krelix::green);
+    const juce::Image image = snapshot(section, "recoloured");
+    // The title and the top of the background in the new colour.
+    EXPECT_TRUE(pixelNear(image, { 2.5f, 1.5f }, Krelix::green.withAlpha(0.21f), 3));
+    bool titleInk = false;
+    const int titleHeight = (int) (1.1f * CommonLookAndFeel::getTitleFont().getHeight());
+    for (int y = 2; y < titleHeight && !titleInk; ++y)
+        for (int x = 0; x < 100 && !titleInk; ++x)
+        {
+            const juce::Colour pixel = image.getPixelAt(x, y);
+            titleInk = pixel.getAlpha() > 200 && std::abs(pixel.getGreen() - Krelix::green.getGreen()) < 12
+                       && std::abs(pixel.getRed() - Krelix::green.getRed()) < 12;
+        }
+    EXPECT_TRUE(titleInk) << "the title is written in the new colour";
+}
+
 TEST_F(SectionTest, FadesItsColourDownTheBackground)
 {
     setEditorScale();

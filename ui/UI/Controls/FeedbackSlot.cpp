@@ -26,6 +26,11 @@ float FeedbackSlot::value(size_t index) const noexcept
     return kernel != nullptr ? kernel->getFeedbackValue(id, index) : 0.0f;
 }
 
+float FeedbackSlot::takeTrigger(size_t index) const noexcept
+{
+    return kernel != nullptr ? kernel->takeFeedbackTrigger(id, index) : 0.0f;
+}
+
 bool FeedbackSlot::isModulated() const noexcept
 {
     return kernel != nullptr && kernel->isModulated(id);

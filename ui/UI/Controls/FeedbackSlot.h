@@ -10,7 +10,7 @@ class DSPKernel;
 // A parameter's display values in the kernel (meter levels, modulated values, activity
 // triggers), held as the kernel and the id and read through the kernel's accessors: the audio
 // thread writes them as relaxed atomics, so a read on the editor's timer may be a block old but is
-// never torn. The editor never writes them.
+// never torn. The editor writes none of them but the triggers it consumes.
 class FeedbackSlot
 {
 public:
@@ -27,6 +27,9 @@ public:
     // 0 for an empty slot or an index beyond it.
     float value(size_t index = 0) const noexcept;
     bool isModulated() const noexcept;
+    // An activity trigger: the value, and a positive one is consumed (0 is left in its place), so
+    // a repeated trigger of the same value is seen again. 0 for an empty slot or an index beyond it.
+    float takeTrigger(size_t index = 0) const noexcept;
 
 private:
     FeedbackSlot(DSPKernel* kernel, int32_t id) : kernel(kernel), id(id) {}

@@ -39,13 +39,17 @@ AboutOverlay::AboutOverlay(juce::XmlElement* appLogo, juce::Image transparentLog
     version->setJustificationType(juce::Justification::centred);
 
     addAndMakeVisible(*link);
+    link->setLookAndFeel(&lookAndFeel);
     link->setColour(juce::HyperlinkButton::textColourId, Krelix::blue);
     link->setJustificationType(juce::Justification::centred);
     link->setButtonText(juce::URL(ProductInfo::makerWebAddress).getDomain());
     link->onClick = [] { WebLinkOpener::open(ProductInfo::makerWebAddress); };
 }
 
-AboutOverlay::~AboutOverlay() = default;
+AboutOverlay::~AboutOverlay()
+{
+    link->setLookAndFeel(nullptr);
+}
 
 juce::Component& AboutOverlay::getLogo() noexcept
 {

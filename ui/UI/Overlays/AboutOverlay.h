@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/LookAndFeel/PresetButtonLookAndFeel.h"
 #include "ui/UI/Overlays/Overlay.h"
 
 #include <memory>
@@ -21,8 +22,12 @@ public:
     juce::Label& getVersionLabel() noexcept { return *version; }
     juce::HyperlinkButton& getLink() noexcept { return *link; }
     juce::Component& getTopPanel() noexcept { return *topPanel; }
+    PresetButtonLookAndFeel& getLinkLookAndFeel() noexcept { return lookAndFeel; }
 
 private:
+    // The overlays' buttons' look, for the link; declared before it, which it outlives. The labels
+    // keep the framework's: its label font would replace the title's and the version's own.
+    PresetButtonLookAndFeel lookAndFeel;
     std::unique_ptr<juce::Component> topPanel;
     std::unique_ptr<juce::Drawable> logoDrawable;
     std::unique_ptr<juce::DrawableButton> logoButton;

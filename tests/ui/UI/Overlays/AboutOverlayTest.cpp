@@ -66,6 +66,17 @@ TEST_F(AboutOverlayTest, TheLogoTitleAndVersionFillTheUpperHalfAndTheLinkTheFoot
     EXPECT_NEAR(about.getVersionLabel().getFont().getHeight(), 32.5f, 0.1f);
 }
 
+TEST_F(AboutOverlayTest, TheLinkTakesTheOverlaysLookAndTheLabelsKeepTheirOwnFonts)
+{
+    AboutOverlay about(nullptr, squareLogo());
+    about.setBounds(0, 0, 1400, 451);
+    EXPECT_EQ(&about.getLink().getLookAndFeel(), &about.getLinkLookAndFeel());
+    // Drawn with the fonts they were given: bold 0.55 E and light 0.4 E, not the overlays' label
+    // font (light at 0.8 of the label's height).
+    for (juce::Label* label : { &about.getTitleLabel(), &about.getVersionLabel() })
+        EXPECT_EQ(label->getLookAndFeel().getLabelFont(*label), label->getFont()) << label->getText();
+}
+
 using AboutOverlayDrawing = EditorScaleTest;
 
 TEST_P(AboutOverlayDrawing, TheAboutBoxAtEachScale)

@@ -2,6 +2,28 @@
 
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 
+#include <cmath>
+
+float CompressorDrawing::normalizeDbValue(float decibels)
+{
+    return std::isnan(decibels) ? 0.0f : juce::jlimit(0.0f, 1.0f, (decibels + decibelRange) / decibelRange);
+}
+
+float CompressorDrawing::ratioToDbValue(float share)
+{
+    return juce::jlimit(-decibelRange, 0.0f, share * decibelRange - decibelRange);
+}
+
+float CompressorDrawing::clipHigh(float a, float b)
+{
+    return a > b ? a : b;
+}
+
+float CompressorDrawing::clipLow(float a, float b)
+{
+    return a < b ? a : b;
+}
+
 void CompressorDrawing::paintDiagonal(juce::Graphics& g, float width, float height, juce::Colour colour)
 {
     juce::Path diagonal;

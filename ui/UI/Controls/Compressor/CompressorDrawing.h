@@ -7,6 +7,14 @@ namespace CompressorDrawing
 {
 constexpr float decibelRange = 60.0f;
 
+// A level from -60 to 0 dB as its height on the square, 0 to 1, clamped; a NaN as 0.
+float normalizeDbValue(float decibels);
+// A height on the square, 0 to 1, as its level from -60 to 0 dB, clamped.
+float ratioToDbValue(float share);
+// The larger and the smaller of two values.
+float clipHigh(float a, float b);
+float clipLow(float a, float b);
+
 // The dashed line of no compression, from the bottom-left to the top-right corner.
 void paintDiagonal(juce::Graphics& g, float width, float height, juce::Colour colour);
 

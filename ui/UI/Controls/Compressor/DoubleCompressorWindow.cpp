@@ -16,6 +16,16 @@ float plainValue(const juce::RangedAudioParameter* parameter)
 }
 } // namespace
 
+float DoubleCompressorWindow::normalizeDbValue(float decibels)
+{
+    return CompressorDrawing::normalizeDbValue(decibels);
+}
+
+float DoubleCompressorWindow::ratioToDbValue(float share)
+{
+    return CompressorDrawing::ratioToDbValue(share);
+}
+
 void DoubleCompressorWindow::update()
 {
     bool changed = false;
@@ -55,8 +65,10 @@ juce::Path DoubleCompressorWindow::curve() const
     juce::Path p;
     p.startNewSubPath(0.0f, h - b * h * (1.0f - sb));
     p.lineTo((b - k) * w, (1.0f - b + sb * k) * h);
-    p.quadraticTo(b * w, (1.0f - b) * h, std::min((b + k) * w, m * w), std::max((1.0f - b - k) * h, (1.0f - m) * h));
-    p.lineTo(std::max((a - k) * w, m * w), std::min((1.0f - a + k) * h, (1.0f - m) * h));
+    // The knees stop at the midpoint between the thresholds.
+    p.quadraticTo(b * w, (1.0f - b) * h, CompressorDrawing::clipLow((b + k) * w, m * w),
+                  CompressorDrawing::clipHigh((1.0f - b - k) * h, (1.0f - m) * h));
+    p.lineTo(CompressorDrawing::clipHigh((a - k) * w, m * w), CompressorDrawing::clipLow((1.0f - a + k) * h, (1.0f - m) * h));
     p.quadraticTo(a * w, (1.0f - a) * h, (a + k) * w, ((1.0f - a) - sa * k) * h);
     p.lineTo(w, (1.0f - a) * (1.0f - sa) * h);
     return p;

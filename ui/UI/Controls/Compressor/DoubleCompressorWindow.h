@@ -16,6 +16,10 @@ class DoubleCompressorWindow : public UIView
 public:
     using DraggedParameter = ThresholdDrag::DraggedParameter;
 
+    // A threshold in dB as its height on the square, 0 to 1, and back (CompressorDrawing).
+    static float normalizeDbValue(float decibels);
+    static float ratioToDbValue(float share);
+
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;

@@ -5,14 +5,19 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr float range = CompressorDrawing::decibelRange;
-} // namespace
-
 MultibandCompressorBandView::MultibandCompressorBandView(const DisplayFlags& flags)
     : upperFill(mainColour.darker(0.4f)), lowerFill(mainColour.brighter(0.4f)), flags(flags)
 {
+}
+
+float MultibandCompressorBandView::normalizeDbValue(float decibels)
+{
+    return CompressorDrawing::normalizeDbValue(decibels);
+}
+
+float MultibandCompressorBandView::ratioToDbValue(float share)
+{
+    return CompressorDrawing::ratioToDbValue(share);
 }
 
 void MultibandCompressorBandView::paintZone(juce::Graphics& g, bool upper) const
@@ -23,7 +28,7 @@ void MultibandCompressorBandView::paintZone(juce::Graphics& g, bool upper) const
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     const float lineWidth = CommonLookAndFeel::getLineWidth();
-    const float y = h * (1.0f - ThresholdDrag::normalise(ThresholdDrag::valueOf(*threshold)));
+    const float y = h * (1.0f - normalizeDbValue(ThresholdDrag::valueOf(*threshold)));
     const float alpha = flags.thresholdsGrey ? greyFillAlpha : fillAlpha;
     g.setColour((upper ? upperFill : lowerFill).withAlpha(alpha));
     g.fillRect(upper ? juce::Rectangle<float>(0.0f, 0.0f, w, y) : juce::Rectangle<float>(0.0f, y, w, h - y));
@@ -65,11 +70,11 @@ void MultibandCompressorBandView::paint(juce::Graphics& g)
     {
         const float barWidth = 8.0f * lineWidth;
         const float x = (w - barWidth) / 2.0f;
-        const float bar = ThresholdDrag::normalise(barLevel);
+        const float bar = normalizeDbValue(barLevel);
         g.setColour(flags.peakGrey ? greyBarColour : barColour);
         g.fillRect(juce::Rectangle<float>(x, (1.0f - bar) * h, barWidth, bar * h));
         g.setColour(Krelix::orange.withAlpha(flags.peakGrey ? 0.5f : 1.0f));
-        const float marker = ThresholdDrag::normalise(markerLevel);
+        const float marker = normalizeDbValue(markerLevel);
         g.fillRect(juce::Rectangle<float>(x, (1.0f - marker) * h, barWidth, 2.0f * lineWidth));
     }
     CompressorDrawing::paintFrame(g, w, h, juce::Colours::white);
@@ -78,7 +83,7 @@ void MultibandCompressorBandView::paint(juce::Graphics& g)
 void MultibandCompressorBandView::thresholdsAt(float y, bool& upper, bool& lower) const
 {
     const float h = (float) getHeight();
-    const float level = juce::jlimit(-range, 0.0f, (1.0f - y / h) * range - range);
+    const float level = ratioToDbValue(1.0f - y / h);
     const bool nearUpper = upperThreshold != nullptr && level >= ThresholdDrag::valueOf(*upperThreshold) - 3.0f;
     const bool nearLower =
         !nearUpper && lowerThreshold != nullptr && level <= ThresholdDrag::valueOf(*lowerThreshold) + 3.0f;

@@ -30,6 +30,10 @@ public:
 
     explicit MultibandCompressorBandView(const DisplayFlags& flags);
 
+    // A level in dB as its height on the scale, 0 to 1, and back (CompressorDrawing).
+    static float normalizeDbValue(float decibels);
+    static float ratioToDbValue(float share);
+
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;

@@ -3,13 +3,6 @@
 #include "ui/UI/Controls/Compressor/CompressorDrawing.h"
 #include "ui/UI/Controls/ParameterSetter.h"
 
-#include <cmath>
-
-namespace
-{
-constexpr float range = CompressorDrawing::decibelRange;
-} // namespace
-
 float ThresholdDrag::valueOf(const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1(parameter.getValue());
@@ -17,7 +10,7 @@ float ThresholdDrag::valueOf(const juce::RangedAudioParameter& parameter)
 
 float ThresholdDrag::normalise(float decibels)
 {
-    return std::isnan(decibels) ? 0.0f : juce::jlimit(0.0f, 1.0f, (decibels + range) / range);
+    return CompressorDrawing::normalizeDbValue(decibels);
 }
 
 void ThresholdDrag::begin(juce::AudioProcessorValueTreeState* valueTree, float level,
@@ -45,7 +38,7 @@ void ThresholdDrag::moveTo(float level)
     for (const DraggedParameter& entry : dragged)
     {
         ParameterSetter::setByUser(*tree, *entry.parameter,
-                                   juce::jlimit(-range, 0.0f, (moved + entry.valueAtMouseDown) * range - range), false);
+                                   CompressorDrawing::ratioToDbValue(moved + entry.valueAtMouseDown), false);
         if (upper == nullptr || lower == nullptr)
             continue;
         if (entry.parameter == upper && valueOf(*upper) < valueOf(*lower))

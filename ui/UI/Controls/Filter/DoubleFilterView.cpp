@@ -86,22 +86,27 @@ void DoubleFilterView::drop(Filter& filter)
 void DoubleFilterView::attach(juce::AudioProcessorValueTreeState& tree,
                               juce::AudioProcessorValueTreeState::Listener& listener)
 {
+    // What the tree does not hold is left out of both filters before anything listens: a listener
+    // reads every filter's settings, on any thread, from the moment it is registered.
     for (Filter& filter : filters)
     {
         if (!filter.present)
             continue;
-        filter.frequencyHost = tree.getParameter(filter.frequency->identifier);
-        filter.resonanceHost = tree.getParameter(filter.resonance->identifier);
-        if (filter.frequencyHost == nullptr || filter.resonanceHost == nullptr)
+        if (tree.getParameter(filter.frequency->identifier) == nullptr
+            || tree.getParameter(filter.resonance->identifier) == nullptr)
         {
             drop(filter);
             continue;
         }
-        // An optional parameter the tree does not hold is left out, before anything listens.
         if (filter.gain != nullptr && tree.getParameter(filter.gain->identifier) == nullptr)
             filter.gain.reset();
         if (filter.state != nullptr && tree.getParameter(filter.state->identifier) == nullptr)
             filter.state.reset();
+    }
+    for (Filter& filter : filters)
+    {
+        if (!filter.present)
+            continue;
         filter.frequencyHost = TreeListening::listen(tree, filter.frequency->identifier, listener);
         filter.resonanceHost = TreeListening::listen(tree, filter.resonance->identifier, listener);
         if (filter.gain != nullptr)

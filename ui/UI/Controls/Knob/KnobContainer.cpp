@@ -19,6 +19,10 @@ KnobContainer::KnobContainer(Parameter* parameter, ParameterUI* activity, std::s
     this->activity = activity;
 }
 
+KnobContainer::KnobContainer(std::string title) : KnobContainer(nullptr, std::move(title), false, {})
+{
+}
+
 void KnobContainer::attach(juce::AudioProcessorValueTreeState& newTree)
 {
     SliderContainer::attach(newTree);
@@ -35,15 +39,16 @@ void KnobContainer::update()
     SliderContainer::update();
     if (!activitySlot.exists())
         return;
-    const float fresh = trigger.take(activitySlot.value());
-    if (!(activityLevel > 0.0f) && !(fresh > 0.0f))
+    // A positive value is a trigger, taken out of the slot; anything else is left there.
+    const float slot = activitySlot.takeTrigger();
+    if (!(activityLevel > 0.0f) && !(slot > 0.0f))
         return;
-    if (fresh > 0.0f)
-        activityLevel = fresh;
+    if (slot > 0.0f)
+        activityLevel = slot;
     else
     {
         activityLevel -= 0.2f * (1.2f - std::pow(activityLevel, 4.0f));
-        activityLevel = std::isnan(activityLevel) ? fresh : std::max(activityLevel, fresh);
+        activityLevel = std::isnan(activityLevel) ? slot : std::max(activityLevel, slot);
     }
     repaint();
 }

@@ -1,19 +1,21 @@
 #pragma once
 
-#include "ui/UI/Controls/ActivityTrigger.h"
 #include "ui/UI/Controls/Slider/SliderContainer.h"
 
 class ParameterUI;
 
 // A titled rotary knob (control kind 2), the control of most continuous parameters. It may carry
-// an activity dot for a display-only parameter: the dot flashes when the kernel reports a new
-// positive value there and fades over the following ticks; idle it shows faintly.
+// an activity dot for a display-only parameter: the dot flashes when the kernel raises a trigger
+// there (a positive value, which the knob consumes) and fades over the following ticks; idle it
+// shows faintly.
 class KnobContainer : public SliderContainer
 {
 public:
     KnobContainer(Parameter* parameter, std::string title, bool reversed, std::vector<std::string> values);
     KnobContainer(Parameter* parameter, ParameterUI* activity, std::string title, bool reversed,
                   std::vector<std::string> values);
+    // A titled knob bound to nothing: attaching it binds nothing, and it has no activity dot.
+    explicit KnobContainer(std::string title);
 
     void paint(juce::Graphics& g) override;
     void attach(juce::AudioProcessorValueTreeState& tree) override;
@@ -24,6 +26,5 @@ public:
 private:
     ParameterUI* activity = nullptr; // not owned
     FeedbackSlot activitySlot;
-    ActivityTrigger trigger;
     float activityLevel = 0.0f;
 };

@@ -12,7 +12,6 @@ void LEDView::setLEDCount(int count)
 {
     const size_t size = (size_t) std::max(count, 0);
     levels.assign(size, 0.0f);
-    triggers.assign(size, {});
 }
 
 void LEDView::update()
@@ -22,17 +21,18 @@ void LEDView::update()
     bool changed = false;
     for (size_t i = 0; i < levels.size(); ++i)
     {
-        const float value = source.value(i);
         float& level = levels[i];
         if (!trigMode)
         {
+            const float value = source.value(i);
             // A NaN never equals itself: it always counts as a change.
             if (!(level == value))
                 changed = true;
             level = value;
             continue;
         }
-        const float trigger = triggers[i].take(value);
+        // A positive value is a trigger, taken out of the slot.
+        const float trigger = source.takeTrigger(i);
         if (!(level > 0.0f) && !(trigger > 0.0f))
             continue;
         if (trigger > 0.0f)

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "ui/UI/Controls/ActivityTrigger.h"
 #include "ui/UI/Controls/FeedbackSlot.h"
 #include "ui/UI/Controls/UIView.h"
 
 #include <vector>
 
 // A column of round lights, one per display value of a parameter. In level mode each shows its
-// value as it is; in trigger mode a new positive value lights its LED, which then fades over the
-// next ticks.
+// value as it is; in trigger mode a positive value is a trigger: it lights its LED, the view
+// consumes it in the kernel's slot, and the light fades over the next ticks.
 class LEDView : public UIView
 {
 public:
@@ -27,5 +26,4 @@ public:
 
 private:
     std::vector<float> levels; // the shown brightness of each LED, 0 to 1
-    std::vector<ActivityTrigger> triggers;
 };

@@ -30,15 +30,15 @@ DoubleSliderContainer::~DoubleSliderContainer()
 
 void DoubleSliderContainer::attach(juce::AudioProcessorValueTreeState& tree)
 {
+    // An end the tree does not hold stays unbound. Its settings go before anything listens: the
+    // listener reads both ends' settings, on any thread, from the moment it is registered.
+    for (std::unique_ptr<DoubleSliderView::ParameterSettings>* settings : { &view->lowSettings, &view->highSettings })
+        if (*settings != nullptr && tree.getParameter((*settings)->identifier) == nullptr)
+            settings->reset();
     if (view->lowSettings != nullptr)
         view->lowHostParameter = TreeListening::listen(tree, view->lowSettings->identifier, *this);
     if (view->highSettings != nullptr)
         view->highHostParameter = TreeListening::listen(tree, view->highSettings->identifier, *this);
-    // An end the tree does not hold stays unbound.
-    if (view->lowHostParameter == nullptr)
-        view->lowSettings.reset();
-    if (view->highHostParameter == nullptr)
-        view->highSettings.reset();
     view->valueTreeState = &tree;
 }
 

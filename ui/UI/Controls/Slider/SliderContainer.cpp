@@ -17,6 +17,10 @@ SliderContainer::SliderContainer(Parameter* parameter, std::string title, bool r
     lookAndFeel.parameter = parameter;
 }
 
+SliderContainer::SliderContainer(std::string title) : SliderContainer(nullptr, std::move(title), false, {})
+{
+}
+
 SliderContainer::~SliderContainer()
 {
     slider->setLookAndFeel(nullptr);

@@ -22,6 +22,8 @@ public:
     // reversed: the slider runs from maximum to minimum. values: one text per whole value, shown
     // instead of the parameter's own.
     SliderContainer(Parameter* parameter, std::string title, bool reversed, std::vector<std::string> values);
+    // A titled bar bound to nothing: attaching it binds nothing, and it shows no modulation.
+    explicit SliderContainer(std::string title);
     ~SliderContainer() override;
 
     void resized() override;

@@ -52,11 +52,15 @@ void StepSequencerContainer::setResolution(float stepsPerBeat)
 
 void StepSequencerContainer::updateColors()
 {
-    int group = (int) std::floor(resolution);
+    // A resolution that is no positive number (NaN, 0 or below) has no groups: one of 16, as the
+    // finest resolutions get. One beyond any row of steps is one group of them all, and must not
+    // overflow the whole number it becomes.
+    const float x = resolution > 0.0f ? std::min(resolution, 65536.0f) : 0.0f;
+    int group = (int) std::floor(x);
     if (group == 0)
-        group = (int) std::floor(4.0f * resolution);
+        group = (int) std::floor(4.0f * x);
     if (group == 0)
-        group = (int) std::floor(16.0f * resolution);
+        group = (int) std::floor(16.0f * x);
     if (group == 0)
         group = 16;
     for (size_t k = 0; k < steps.size(); ++k)

@@ -67,18 +67,18 @@ public:
 
     void attach(juce::AudioProcessorValueTreeState& tree) override
     {
+        // An axis the tree does not hold stays unbound. Its settings go before anything listens:
+        // the listener reads both axes' settings, on any thread, from the moment it is registered.
+        for (std::unique_ptr<XYControlView::ParameterSettings>* settings : { &xSettings, &ySettings })
+            if (*settings != nullptr && tree.getParameter((*settings)->identifier) == nullptr)
+                settings->reset();
+        view->xSettings = xSettings.get();
+        view->ySettings = ySettings.get();
         if (xSettings != nullptr)
             view->xHostParameter = TreeListening::listen(tree, xSettings->identifier, *this);
         if (ySettings != nullptr)
             view->yHostParameter = TreeListening::listen(tree, ySettings->identifier, *this);
         view->initCurrentValues();
-        // An axis the tree does not hold stays unbound.
-        if (view->xHostParameter == nullptr)
-            xSettings.reset();
-        if (view->yHostParameter == nullptr)
-            ySettings.reset();
-        view->xSettings = xSettings.get();
-        view->ySettings = ySettings.get();
         view->valueTreeState = &tree;
         if (view->xParameter != nullptr)
             view->xFeedback = FeedbackSlot::find(tree, view->xParameter->id);

@@ -5,7 +5,10 @@
 #include "ui/Preset/PresetDirectory.h"
 #include "ui/Processors/UpdateCheck.h"
 #include "ui/UI/Controls/Icons/WebUrlPath.h"
+#include "ui/UI/Overlays/Browser/PackDownload.h"
 #include "ui/UI/WebLinkOpener.h"
+
+#include <cmath>
 
 namespace
 {
@@ -70,6 +73,20 @@ void PresetPackInfoView::fillPackInfo(PresetDirectory* directory)
     webButton->setVisible(hasLink);
 }
 
+void PresetPackInfoView::updateStatusBar()
+{
+    if (download == nullptr || !download->isRunning())
+    {
+        statusBar->setVisible(false);
+        return;
+    }
+    const float progress = download->getProgress();
+    // The bar draws a whole percentage: a value with none shows as nothing done.
+    statusBar->progress = std::isfinite(progress) ? juce::jlimit(0.0f, 1.0f, progress) : 0.0f;
+    statusBar->setVisible(true);
+    statusBar->repaint();
+}
+
 void PresetPackInfoView::paint(juce::Graphics& g)
 {
     g.setColour(Krelix::background);
@@ -97,4 +114,6 @@ void PresetPackInfoView::resized()
     presetCountLabel->setBounds((int) (mi + s), (int) (mi + s - 0.1f * h), (int) (wi - s), (int) (0.1f * h));
     const float b = (float) (int) (h - m - 1.0f);
     descriptionLabel->setBounds((int) mi, (int) (mi + s), inner, (int) (b - s - 0.1f * b - 0.06f * b));
+    // The last tenth under the description, across the inner width.
+    statusBar->setBounds((int) mi, (int) (mi + 0.9f * b), inner, (int) (0.1f * b));
 }

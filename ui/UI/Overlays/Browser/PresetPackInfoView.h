@@ -7,13 +7,14 @@
 
 #include <memory>
 
+class PackDownload;
 class PresetDirectory;
 
 // The browser's panel about the pack of the selected preset: its picture, name, number of presets
 // and description, and a button to the pack's web page. Message thread only.
 //
-// It holds a download's status bar, hidden: no pack is ever downloaded, so nothing shows or
-// updates it.
+// Under the description it holds a download's status bar, shown only while a download it was
+// given runs. This program downloads no packs, so the bar stays hidden.
 class PresetPackInfoView : public juce::Component
 {
 public:
@@ -22,6 +23,12 @@ public:
 
     // Shows this folder or pack; null shows nothing new.
     void fillPackInfo(PresetDirectory* directory);
+
+    // The download whose progress the status bar shows (not owned; null for none).
+    void setDownload(const PackDownload* newDownload) noexcept { download = newDownload; }
+    // While the download runs: its progress into the status bar, shown and repainted. Otherwise
+    // the bar is hidden.
+    void updateStatusBar();
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -43,4 +50,5 @@ private:
     // Read from the pack's information file: opened only through the web-link opener.
     juce::URL webUrl;
     std::unique_ptr<StatusBar> statusBar;
+    const PackDownload* download = nullptr; // not owned
 };

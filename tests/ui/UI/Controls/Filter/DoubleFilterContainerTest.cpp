@@ -1,8 +1,10 @@
 #include "dsp/Common/Math/DSPMath.h"
 #include "support/TestWindow.h"
+#include "support/WatchedTree.h"
 #include "support/WidgetFixture.h"
 #include "ui/UI/Controls/Filter/DoubleFilterContainer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -317,4 +319,21 @@ TEST_F(DoubleFilterContainerTest, DrawsTheBandOfBothFiltersWithTheirHandlesAndSw
                               Krelix::green.brighter(0.2f), 3))
             << scale;
     }
+}
+
+TEST_F(DoubleFilterContainerTest, AFilterTheTreeDoesNotHoldIsGoneBeforeTheOtherListens)
+{
+    // A design's error: the second filter names parameters the tree does not hold. The first
+    // filter's listener reads both filters' settings on any thread from the moment it is
+    // registered.
+    WatchedTree watched({ "HighCutoff", "HighResonance" });
+    DoubleFilterContainer filter(highGroup(), lowGroup(), "filters");
+    std::vector<bool> secondWhileListening;
+    watched.onRead = [&] { secondWhileListening.push_back(filter.getView().isPresent(1)); };
+    filter.attach(watched.tree());
+    watched.onRead = nullptr;
+    ASSERT_FALSE(secondWhileListening.empty());
+    EXPECT_EQ(std::count(secondWhileListening.begin(), secondWhileListening.end(), true), 0);
+    EXPECT_TRUE(filter.getView().isPresent(0));
+    EXPECT_FALSE(filter.getView().isPresent(1));
 }

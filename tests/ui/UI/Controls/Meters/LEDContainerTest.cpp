@@ -62,18 +62,47 @@ TEST_F(LEDContainerTest, FlashesATriggerAndLetsItFade)
         EXPECT_NEAR(led.getView().getLevel(0), level, 0.0005f);
         EXPECT_GT(repaints.count, before);
     }
-    // Dark again: the LED is left alone, and the engine's value stays as the engine wrote it.
+    // Dark again: the LED is left alone. The trigger was consumed at the first tick.
     const int dark = repaints.count;
     tick(led, 3);
     EXPECT_EQ(repaints.count, dark);
-    EXPECT_EQ(kernel().getFeedbackValue(lfoMeter->id, 0), 1.0f);
+    EXPECT_EQ(kernel().getFeedbackValue(lfoMeter->id, 0), 0.0f);
 
-    // Each new value restarts the light, also while it is fading.
-    kernel().setFeedbackValue(lfoMeter->id, 0, 0.75f);
-    tick(led, 2);
-    kernel().setFeedbackValue(lfoMeter->id, 0, 1.0f);
+    // Each trigger restarts the light, also while it is fading, and also one equal to the last.
+    const struct
+    {
+        float trigger;
+        int ticksBefore;
+    } triggers[] = { { 0.75f, 2 }, { 1.0f, 1 }, { 1.0f, 1 }, { 1.0f, 0 } };
+    for (const auto& t : triggers)
+    {
+        tick(led, t.ticksBefore);
+        kernel().setFeedbackValue(lfoMeter->id, 0, t.trigger);
+        tick(led);
+        EXPECT_EQ(led.getView().getLevel(0), t.trigger);
+        EXPECT_EQ(kernel().getFeedbackValue(lfoMeter->id, 0), 0.0f) << "consumed";
+    }
     tick(led);
-    EXPECT_EQ(led.getView().getLevel(0), 1.0f);
+    EXPECT_NEAR(led.getView().getLevel(0), 0.88f, 0.0005f) << "the last one fades";
+}
+
+TEST_F(LEDContainerTest, ALevelIsNeverWrittenBackAndNoLightConsumesOtherThanTriggers)
+{
+    LEDContainer levels(lfoMeter, "levels");
+    levels.attach(tree());
+    kernel().setFeedbackValue(lfoMeter->id, 0, 0.6f);
+    tick(levels);
+    EXPECT_EQ(levels.getView().getLevel(0), 0.6f);
+    EXPECT_EQ(kernel().getFeedbackValue(lfoMeter->id, 0), 0.6f);
+
+    // In trigger mode nothing above 0 is no trigger: such a value stays for the engine.
+    LEDContainer trigger(lfoMeter, "trigger");
+    trigger.setTrigMode(true);
+    trigger.attach(tree());
+    kernel().setFeedbackValue(lfoMeter->id, 0, -0.5f);
+    tick(trigger);
+    EXPECT_EQ(trigger.getView().getLevel(0), 0.0f);
+    EXPECT_EQ(kernel().getFeedbackValue(lfoMeter->id, 0), -0.5f);
 }
 
 TEST_F(LEDContainerTest, CentresEachLightInItsCell)

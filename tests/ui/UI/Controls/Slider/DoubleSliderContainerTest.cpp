@@ -1,8 +1,10 @@
 #include "support/TestWindow.h"
+#include "support/WatchedTree.h"
 #include "support/WidgetFixture.h"
 #include "ui/UI/Controls/PitchScale.h"
 #include "ui/UI/Controls/Slider/DoubleSliderContainer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -230,4 +232,20 @@ TEST_F(DoubleSliderContainerTest, DrawsThreeRegionsWithHandlesAndDimsTheGreyedOn
         EXPECT_TRUE(pixelNear(grey, { (x0 + low) / 2.0f, top }, Krelix::orange, 3));
         slider->setIsGrey(false);
     }
+}
+
+TEST_F(DoubleSliderContainerTest, AnEndTheTreeDoesNotHoldIsGoneBeforeTheOtherListens)
+{
+    // A design's error: the low end names a parameter the tree does not hold. The high end's
+    // listener reads both ends' settings on any thread from the moment it is registered.
+    WatchedTree watched({ "HighCutoff" });
+    DoubleSliderContainer slider(parameter(Id::LowCutoff), parameter(Id::HighCutoff), "range", {});
+    std::vector<bool> lowWhileListening;
+    watched.onRead = [&] { lowWhileListening.push_back(slider.getView().lowSettings != nullptr); };
+    slider.attach(watched.tree());
+    watched.onRead = nullptr;
+    ASSERT_FALSE(lowWhileListening.empty());
+    EXPECT_EQ(std::count(lowWhileListening.begin(), lowWhileListening.end(), true), 0);
+    EXPECT_EQ(slider.getView().lowSettings, nullptr);
+    EXPECT_NE(slider.getView().highHostParameter, nullptr);
 }

@@ -163,6 +163,45 @@ TEST_F(SliderContainerTest, LaysTheSliderOutBelowTheTitle)
     }
 }
 
+TEST_F(SliderContainerTest, AControlWithOnlyATitleIsOfItsKindAndBoundToNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<SliderContainer>()> make;
+        juce::Slider::SliderStyle style;
+    } cases[] = {
+        { "slider", [] { return std::make_unique<SliderContainer>("gate"); }, juce::Slider::LinearVertical },
+        { "knob", [] { return std::make_unique<KnobContainer>("gate"); }, juce::Slider::RotaryHorizontalVerticalDrag },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto control = c.make();
+        control->delegate = &delegate;
+        control->attach(tree());
+        control->setSize(100, 150);
+        EXPECT_EQ(control->getTitle(), "GATE");
+        EXPECT_EQ(control->getSlider().getSliderStyle(), c.style);
+        EXPECT_FALSE(control->updatesOnTimer);
+        // Runs from minimum to maximum, as the unreversed slider does.
+        control->getSlider().setRange(0.0, 10.0);
+        EXPECT_DOUBLE_EQ(control->getSlider().proportionOfLengthToValue(0.25), 2.5);
+
+        const std::map<std::string, float> before { { "ArpeggiatorGate", processor->value("ArpeggiatorGate") },
+                                                     { "Volume", processor->value("Volume") } };
+        TestWindow window(*control);
+        const juce::Point<float> centre = sliderCentre(*control);
+        window.dragFrom(centre, centre - juce::Point<float>(0, 40));
+        EXPECT_GT(control->getSlider().getValue(), 0.0) << "it moves";
+        window.click(centre, TestWindow::right());
+        EXPECT_TRUE(delegate.received.empty()) << "nothing to offer the value editor";
+        for (const auto& [name, value] : before)
+            EXPECT_EQ(processor->value(name.c_str()), value) << name;
+        EXPECT_FALSE(processor->getUndoManager().canUndo());
+    }
+}
+
 TEST_F(SliderContainerTest, PollsOnlyParametersWithDisplayValues)
 {
     for (const Kind& kind : kinds())
@@ -259,6 +298,7 @@ TEST_F(SliderContainerTest, AnActivityDotFlashesAndFades)
     kernel().setFeedbackValue(meter->id, 0, 0.5f);
     tick(knob);
     EXPECT_EQ(knob.getActivityLevel(), 0.5f);
+    EXPECT_EQ(kernel().getFeedbackValue(meter->id, 0), 0.0f) << "the trigger is consumed";
     tick(knob);
     EXPECT_NEAR(knob.getActivityLevel(), 0.2725f, 1e-6f);
 
@@ -269,7 +309,22 @@ TEST_F(SliderContainerTest, AnActivityDotFlashesAndFades)
         tick(knob);
         EXPECT_NEAR(knob.getActivityLevel(), level, 0.0001f);
     }
-    EXPECT_EQ(kernel().getFeedbackValue(meter->id, 0), 1.0f); // the kernel's value is the kernel's
+
+    // The same trigger again, while fading and once dark, flashes again.
+    for (int ticksBefore : { 2, 0 })
+    {
+        kernel().setFeedbackValue(meter->id, 0, 1.0f);
+        tick(knob);
+        EXPECT_EQ(knob.getActivityLevel(), 1.0f);
+        tick(knob, ticksBefore);
+    }
+    tick(knob, 8);
+    EXPECT_EQ(knob.getActivityLevel(), 0.0f);
+    // A value that is no trigger is left where the engine put it, and lights nothing.
+    kernel().setFeedbackValue(meter->id, 0, -1.0f);
+    tick(knob);
+    EXPECT_EQ(knob.getActivityLevel(), 0.0f);
+    EXPECT_EQ(kernel().getFeedbackValue(meter->id, 0), -1.0f);
 
     // The dot sits in the top right corner of the square around the ring; idle at alpha 0.4.
     const juce::Rectangle<int> slider = knob.getSlider().getBounds(); // 100 x 122: the ring's radius is 50
@@ -277,8 +332,6 @@ TEST_F(SliderContainerTest, AnActivityDotFlashesAndFades)
     const float d = 0.24f * r;
     const juce::Point<float> dot(50 + r - d / 2, (float) slider.getY() + 61 - r + d / 2);
     EXPECT_TRUE(pixelNear(snapshotOnBackground(knob, "idle"), dot, onBackground(Krelix::yellow.withAlpha(0.4f)), 3));
-    kernel().setFeedbackValue(meter->id, 0, 0.0f);
-    tick(knob);
     kernel().setFeedbackValue(meter->id, 0, 1.0f);
     tick(knob);
     EXPECT_TRUE(pixelNear(snapshotOnBackground(knob, "lit"), dot, Krelix::yellow, 3));

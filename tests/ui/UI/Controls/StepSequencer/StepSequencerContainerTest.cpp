@@ -2,6 +2,7 @@
 #include "support/WidgetFixture.h"
 #include "ui/UI/Controls/StepSequencer/StepSequencerContainer.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -104,7 +105,13 @@ TEST_F(StepSequencerContainerTest, StepsAlternateWhiteAndTheMainColourInGroupsOf
         float resolution;
         int group;
     };
-    for (const Case& c : { Case { 1.0f, 1 }, Case { 0.5f, 2 }, Case { 0.25f, 1 }, Case { 4.0f, 4 }, Case { 0.03f, 16 } })
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    // What is no positive number has no groups, as the finest resolutions; one too large for a
+    // whole number is one group of every step.
+    for (const Case& c : { Case { 1.0f, 1 }, Case { 0.5f, 2 }, Case { 0.25f, 1 }, Case { 4.0f, 4 }, Case { 0.03f, 16 },
+                           Case { nan, 16 }, Case { 0.0f, 16 }, Case { -0.5f, 16 }, Case { -3.0f, 16 },
+                           Case { -infinity, 16 }, Case { infinity, 65536 }, Case { 1.0e30f, 65536 } })
     {
         sequencer->setResolution(c.resolution);
         for (size_t k = 0; k < sequencer->stepCount(); ++k)

@@ -1,8 +1,10 @@
 #include "support/ControlFixture.h"
 #include "support/StrokeProbes.h"
 #include "support/TestWindow.h"
+#include "support/WatchedTree.h"
 #include "ui/UI/Controls/XY/XYControlContainer.h"
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -183,4 +185,21 @@ TEST_F(XYControlContainerTest, AMissingAxisStaysUnboundAndTheOtherWorks)
     ASSERT_EQ(delegate.received.size(), 1u);
     ASSERT_EQ(delegate.received[0].size(), 1u);
     EXPECT_EQ(delegate.received[0][0].name, "WAVESHAPER OFFSET");
+}
+
+TEST_F(XYControlContainerTest, AnAxisTheTreeDoesNotHoldIsGoneBeforeTheOtherListens)
+{
+    // A design's error: X names a parameter the tree does not hold. Y's listener reads both axes'
+    // settings on any thread from the moment it is registered.
+    WatchedTree watched({ "WaveshaperDepth" });
+    Pad pad(parameter("WaveshaperOffset"), parameter("WaveshaperDepth"), "pad");
+    std::vector<bool> xWhileListening;
+    watched.onRead = [&] { xWhileListening.push_back(pad.getView().xSettings != nullptr); };
+    pad.attach(watched.tree());
+    watched.onRead = nullptr;
+    ASSERT_FALSE(xWhileListening.empty());
+    EXPECT_EQ(std::count(xWhileListening.begin(), xWhileListening.end(), true), 0);
+    EXPECT_EQ(pad.getView().xSettings, nullptr);
+    ASSERT_NE(pad.getView().ySettings, nullptr);
+    EXPECT_NE(pad.getView().yHostParameter, nullptr);
 }

@@ -181,6 +181,37 @@ TEST_F(PresetBrowsingTest, FoldersCategoriesAndSearchTextFilterTheList)
     }
 }
 
+TEST_F(PresetBrowsingTest, AnEditorOpenedAgainShowsWhatFiltersItsList)
+{
+    openBrowser();
+    chooseFolder("BANK A");
+    clickTag(browser().getCategoriesSelector(), "KEYS");
+    type(browser().getSearchField(), "o");
+    const std::vector<juce::String> filtered { "GRAND PIANO", "REROVEZ EVUVO" };
+    ASSERT_EQ(listedNames(), filtered);
+
+    // Closed and opened again on the same instance: the library kept the filter.
+    header = nullptr;
+    editor = std::make_unique<Editor>(*processor, new FixtureDesign(*processor->getKernel()->getParameters()),
+                                      new FixtureBuilder());
+    editor->stopTimer();
+    header = &editor->getHeader();
+    openBrowser();
+    EXPECT_EQ(listedNames(), filtered);
+    const int bankA = browser().getFolderModel().getIndexOfElement(folder("BANK A"));
+    EXPECT_EQ(browser().getFolderList().getSelectedRow(), bankA);
+    EXPECT_EQ(browser().getSearchField().getText(), "o");
+    EXPECT_EQ(browser().getCategoriesSelector().getSelectedCategories(), std::vector<juce::String> { "keys" });
+    EXPECT_EQ(selectedRowName(), "REROVEZ EVUVO");
+    EXPECT_EQ(library->getLoadedPreset(), find("REROVEZ EVUVO")) << "showing the filter loads nothing";
+
+    // And the filter shown is the one in force: clearing the search text widens the list.
+    type(browser().getSearchField(), "");
+    EXPECT_EQ(listedNames(), (std::vector<juce::String> { "GRAND PIANO", "REROVEZ EVUVO" }));
+    chooseFolder("ALL");
+    EXPECT_EQ(listedNames(), (std::vector<juce::String> { "GRAND PIANO", "PIANIST", "REROVEZ EVUVO" }));
+}
+
 TEST_F(PresetBrowsingTest, FavouritesLastThroughAFreshLibrary)
 {
     const auto isFavouriteInAFreshLibrary = [this](const juce::String& name) {

@@ -3,9 +3,11 @@
 #include "ui/LookAndFeel/LookAndFeelProbes.h"
 #include "ui/Preset/Preset.h"
 #include "ui/Preset/PresetDirectory.h"
+#include "ui/UI/Overlays/Browser/PackDownload.h"
 #include "ui/UI/Overlays/Browser/PresetPackInfoView.h"
 #include "ui/UI/WebLinkOpener.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -105,6 +107,70 @@ TEST_F(PresetPackInfoViewTest, EachPackShowsWhatItHasAndHidesWhatItLacks)
         // The places stay, whatever shows.
         EXPECT_EQ(view.getNameLabel().getBounds(), juce::Rectangle<int>(178, 25, 297, 153));
     }
+}
+
+namespace
+{
+struct TestDownload : PackDownload
+{
+    bool isRunning() const override { return running; }
+    float getProgress() const override { return progress; }
+    bool running = false;
+    float progress = 0.0f;
+};
+} // namespace
+
+TEST_F(PresetPackInfoViewTest, TheStatusBarShowsARunningDownloadOnlyUnderTheDescription)
+{
+    setEditorScale(1.0f);
+    Pack pack("BANK A", 4, "", false);
+    PresetPackInfoView view;
+    view.setBounds(0, 0, 500, 300);
+    view.fillPackInfo(&pack.folder);
+    StatusBar& bar = view.getStatusBar();
+    view.updateStatusBar();
+    EXPECT_FALSE(bar.isVisible()) << "nothing downloads";
+
+    TestDownload download;
+    view.setDownload(&download);
+    view.updateStatusBar();
+    EXPECT_FALSE(bar.isVisible()) << "not yet running";
+
+    download.running = true;
+    const struct
+    {
+        float progress;
+        float shown;
+        const char* text;
+    } steps[] = {
+        { 0.5f, 0.5f, "DOWNLOADING ... 50%" },
+        { 0.004f, 0.004f, "DOWNLOADING ... 0%" },
+        { 1.5f, 1.0f, "DOWNLOADING ... 100%" },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f, "DOWNLOADING ... 0%" },
+    };
+    for (const auto& step : steps)
+    {
+        download.progress = step.progress;
+        view.updateStatusBar();
+        EXPECT_TRUE(bar.isVisible()) << step.text;
+        EXPECT_FLOAT_EQ(bar.progress, step.shown) << step.text;
+        EXPECT_EQ(bar.getText(), step.text);
+    }
+    // The last tenth of the view under the description (B = 274), across the inner width.
+    EXPECT_EQ(bar.getBounds(), juce::Rectangle<int>(25, 271, 450, 27));
+    EXPECT_LE(view.getDescriptionLabel().getBottom(), bar.getY());
+
+    download.progress = 0.5f;
+    view.updateStatusBar();
+    const juce::Image image = snapshot(view, "downloading");
+    const juce::Rectangle<float> place = bar.getBounds().toFloat();
+    // Filled from the left up to half way; in the text's margins, away from its letters.
+    EXPECT_TRUE(pixelNear(image, { place.getX() + 0.1f * place.getWidth(), place.getCentreY() }, Krelix::blue, 3));
+    EXPECT_TRUE(pixelNear(image, { place.getX() + 0.9f * place.getWidth(), place.getCentreY() }, Krelix::background, 3));
+
+    download.running = false;
+    view.updateStatusBar();
+    EXPECT_FALSE(bar.isVisible()) << "done";
 }
 
 using PresetPackInfoViewDrawing = EditorScaleTest;
