@@ -63,8 +63,6 @@ PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetM
       presetManager(library),
       settings(std::make_unique<AppProperties>())
 {
-    midiTimeOrigin = juce::Time::getMillisecondCounterHiRes() * 10.0;
-
     // Audio has not started: the kernel may still be called directly.
     for (const Parameter* p : kernel->getParameters()->getDSPParameters())
     {
@@ -186,6 +184,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     block.endEvent = midiMessages.cend();
     renderSubBlock(buffer, block);
+    renderedSamples += (int64_t) block.end;
 
     // Incoming MIDI is not passed through; the buffer keeps its storage, so nothing is freed here.
     midiMessages.clear();
@@ -209,8 +208,7 @@ void PluginProcessor::handleMidiMessages(const MidiEventBlock& messages)
     {
         const juce::MidiMessageMetadata metadata = *event;
         const int position = messages.positionOf(metadata);
-        const double stamp = juce::Time::getMillisecondCounterHiRes() * 10.0 - midiTimeOrigin + (double) position;
-        kernel->handleMIDIEvent(metadata.data, (size_t) metadata.numBytes, (int64_t) stamp, (int64_t) position);
+        kernel->handleMIDIEvent(metadata.data, (size_t) metadata.numBytes, renderedSamples + position, (int64_t) position);
     }
 }
 

@@ -114,8 +114,10 @@ public:
     void retrieveFavoritePresets() override;
     ParameterList* getParameters() override;
     juce::ValueTree getCurrentTreeState() override;
-    // Audio thread: the sub-block's MIDI to the kernel, stamped in tenths of a millisecond since
-    // the processor was built plus the event's position in the host block.
+    // Audio thread: the sub-block's MIDI to the kernel, each event stamped with its sample in the
+    // stream: the samples rendered since the processor was built plus its position in the host
+    // block. Notes at one sample share a stamp (the kernel takes them as one chord); notes at
+    // different samples never do, however fast the host renders.
     virtual void handleMidiMessages(const MidiEventBlock& messages);
     // Audio thread: renders frames samples from offset of the host buffer.
     virtual void process(juce::AudioBuffer<float>& buffer, unsigned long frames, unsigned long offset) = 0;
@@ -176,5 +178,5 @@ private:
     std::unique_ptr<AppProperties> settings;
     UpdateCheck updateCheck;
     std::vector<std::future<void>> backgroundTasks;
-    double midiTimeOrigin = 0.0; // the high-resolution millisecond counter x 10 at construction
+    int64_t renderedSamples = 0; // audio thread: the host blocks' samples so far, for the MIDI stamps
 };

@@ -101,7 +101,7 @@ TEST_F(PluginProcessorTest, HostBlocksAreCutAtNoteEventsAndSplitIntoPiecesTheKer
     }
 }
 
-TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPositionAndAStampCountingFromConstruction)
+TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPosition)
 {
     TestInstrumentKernel& kernel = processor->kernel();
     render(*processor, 256, { { controller(74, 5), 10 }, { noteOn(60), 64 }, { noteOff(60), 400 } });
@@ -109,17 +109,50 @@ TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPositionAndASta
     ASSERT_EQ(kernel.events.size(), 3u);
     const std::vector<int64_t> positions { 10, 64, 255 };
     for (size_t i = 0; i < 3; ++i)
-    {
         EXPECT_EQ(kernel.events[i].position, positions[i]);
-        // Tenths of a millisecond since the processor was built, plus the position: never
-        // below the position, and within a minute of it.
-        const int64_t sinceConstruction = kernel.events[i].timestamp - positions[i];
-        EXPECT_GE(sinceConstruction, 0);
-        EXPECT_LT(sinceConstruction, 600000);
-    }
     EXPECT_EQ(kernel.events[0].bytes[0], 0xb0);
     EXPECT_EQ(kernel.events[1].bytes[0], 0x90);
     EXPECT_EQ(kernel.events[2].bytes[0], 0x80);
+}
+
+// The kernel takes notes with one stamp for one chord: the stamp is the event's place in the
+// stream, so notes at different samples never share one, however fast the blocks are rendered
+// (an offline bounce renders many blocks within a tenth of a millisecond), and the time between
+// two stamps is the time between the notes.
+TEST_F(PluginProcessorTest, EachEventIsStampedWithItsSampleInTheStream)
+{
+    struct Block
+    {
+        int frames;
+        Events events;
+    };
+    const std::vector<Block> blocks {
+        { 256, { { noteOn(60), 0 }, { noteOn(64), 0 }, { noteOn(67), 0 } } }, // a chord
+        { 256, { { noteOn(72), 0 } } },                                       // the same place, one block on
+        { 100, { { noteOff(60), 99 } } },
+        { 1, { { noteOn(61), 0 } } },                                         // the very next sample
+        { 37, {} },
+        { 512, { { controller(1, 3), 7 }, { noteOn(62), 300 }, { noteOff(62), 300 }, { noteOn(63), 301 } } },
+        { 10000, { { noteOn(65), 5000 }, { noteOn(66), 9999 } } },            // split into calls of 4096
+        { 64, { { noteOn(68), 900 } } },                                      // read at its last sample
+    };
+    const std::vector<int64_t> expected { 0, 0, 0, 256, 611, 612, 657, 950, 950, 951, 6162, 11161, 11225 };
+
+    TestInstrumentKernel& kernel = processor->kernel();
+    for (const Block& block : blocks)
+        render(*processor, block.frames, block.events);
+    ASSERT_EQ(kernel.events.size(), expected.size());
+    size_t lastNoteOn = expected.size();
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(kernel.events[i].timestamp, expected[i]) << "event " << i;
+        if (kernel.events[i].bytes[0] != 0x90)
+            continue;
+        // A note-on shares its stamp with the one before only where both sound at one sample.
+        if (lastNoteOn < expected.size() && expected[i] != expected[lastNoteOn])
+            EXPECT_GT(kernel.events[i].timestamp, kernel.events[lastNoteOn].timestamp) << "event " << i;
+        lastNoteOn = i;
+    }
 }
 
 TEST_F(PluginProcessorTest, ANoteIsHeardFromItsPositionOnInEveryChannel)
