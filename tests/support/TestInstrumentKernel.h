@@ -94,6 +94,14 @@ public:
                 event.bytes[i] = bytes[i];
             events.push_back(event);
         }
+        if (size == 3 && bytes[1] < 128)
+        {
+            const int kind = bytes[0] & 0xf0;
+            if (kind == 0x90 && bytes[2] > 0)
+                ++noteOns[bytes[1]];
+            else if (kind == 0x80 || kind == 0x90)
+                ++noteOffs[bytes[1]];
+        }
         MidiKernel::handleMIDIEvent(bytes, size, timestamp, position);
     }
 
@@ -136,6 +144,8 @@ public:
     std::vector<ProcessCall> calls;
     std::vector<MidiEvent> events;
     std::vector<Update> updates;
+    // Note-ons and note-offs (velocity 0 included) by note number, however long the log runs.
+    std::array<int, 128> noteOns {}, noteOffs {};
     int clears = 0;
     int setups = 0;
     int panics = 0;

@@ -53,7 +53,6 @@ PluginProcessor::PluginProcessor(DSPKernel* dspKernel, std::string text, PresetM
       presetManager(library),
       settings(std::make_unique<AppProperties>())
 {
-
     // Audio has not started: the kernel may still be called directly.
     for (const Parameter* p : kernel->getParameters()->getDSPParameters())
     {
@@ -210,8 +209,7 @@ void PluginProcessor::handleMidiMessages(const MidiEventBlock& messages)
     {
         const juce::MidiMessageMetadata metadata = *event;
         const int position = messages.positionOf(metadata);
-        const double stamp = (double) (streamFrames + position) * 10000.0 / kernel->getSampleRate();
-        kernel->handleMIDIEvent(metadata.data, (size_t) metadata.numBytes, (int64_t) stamp, (int64_t) position);
+        kernel->handleMIDIEvent(metadata.data, (size_t) metadata.numBytes, streamFrames + position, (int64_t) position);
     }
 }
 

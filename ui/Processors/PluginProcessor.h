@@ -118,9 +118,11 @@ public:
     void retrieveFavoritePresets() override;
     ParameterList* getParameters() override;
     juce::ValueTree getCurrentTreeState() override;
-    // Audio thread: the sub-block's MIDI to the kernel, each event stamped with its own time in
-    // the stream: tenths of a millisecond since the host last started processing, so that a
-    // bounce stamps its notes as playback did.
+    // Audio thread: the sub-block's MIDI to the kernel, each event stamped with its sample in the
+    // stream: the samples rendered since the host last started processing plus its position in
+    // the host block. Notes at one sample share a stamp (the kernel takes them as one chord);
+    // notes at different samples never do, however fast the host renders, and a bounce stamps its
+    // notes as playback did.
     virtual void handleMidiMessages(const MidiEventBlock& messages);
     // Audio thread: renders frames samples from offset of the host buffer.
     virtual void process(juce::AudioBuffer<float>& buffer, unsigned long frames, unsigned long offset) = 0;

@@ -53,17 +53,20 @@ TEST(HandOverThread, ChangesPostedFromAnotherThreadAreHeardInTheNextBlock)
     constexpr int posts = 3000;
     std::atomic<int> published { 0 };
     std::atomic<int> wrongAnswers { 0 };
-    std::atomic<float> displaySum { 0.0f };
+    // What the editor's timer read while the audio thread wrote it: always a value the display
+    // can show, and both marks of a destination that comes and goes.
+    std::atomic<float> lowestShown { 1e9f }, highestShown { -1e9f };
+    std::atomic<int> readsModulated { 0 }, readsPlain { 0 };
     std::atomic<int> blocksRendered { 0 };
 
     std::thread editor([&] {
         for (int k = 1; k <= posts; ++k)
         {
             kernel.postParameter(Id::Mode, (float) k);
-            kernel.postParameter(Id::Amount, (float) (k % 100));
-            kernel.postParameter(Id::Destination, (float) (k % 4));
+            kernel.postParameter(Id::Amount, (float) ((k + 37) % 100));
+            kernel.postParameter(Id::Destination, (float) ((k + 1) % 4));
             // Scaled there and back: equal up to rounding.
-            if (std::fabs(kernel.getParameter(Id::Amount) - (float) (k % 100)) > 1e-4f)
+            if (std::fabs(kernel.getParameter(Id::Amount) - (float) ((k + 37) % 100)) > 1e-4f)
                 ++wrongAnswers;
             const uint8_t note[] = { 0x90, (uint8_t) (k % 128), 100 };
             while (!kernel.postMidi(note, 3, k))
@@ -71,11 +74,13 @@ TEST(HandOverThread, ChangesPostedFromAnotherThreadAreHeardInTheNextBlock)
             if (k % 500 == 0)
                 kernel.requestClear();
             published.store(k, std::memory_order_release);
-            // What the editor's timer reads while the audio thread writes it.
-            displaySum.store(displaySum.load() + kernel.getFeedbackValue(Id::Amount, 0)
-                             + (kernel.isModulated(Id::Amount) ? 1.0f : 0.0f));
-            // Now and then let a block pass, so posts land both between and during blocks.
-            if (k % 3 == 0)
+            const float shown = kernel.getFeedbackValue(Id::Amount, 0);
+            lowestShown.store(std::fmin(lowestShown.load(), std::isnan(shown) ? -1.0f : shown));
+            highestShown.store(std::fmax(highestShown.load(), std::isnan(shown) ? 2.0f : shown));
+            (kernel.isModulated(Id::Amount) ? readsModulated : readsPlain).fetch_add(1);
+            // Now and then let a block pass, so posts land both between and during blocks. Not
+            // after the last post: the renderer may already have rendered its last block.
+            if (k % 3 == 0 && k < posts)
                 for (const int seen = blocksRendered.load(); blocksRendered.load() == seen;)
                     std::this_thread::yield();
         }
@@ -99,6 +104,15 @@ TEST(HandOverThread, ChangesPostedFromAnotherThreadAreHeardInTheNextBlock)
     EXPECT_EQ(kernel.lastMode, (float) posts);
     EXPECT_EQ(kernel.notesAdded, posts);
     EXPECT_EQ(kernel.clears, posts / 500);
-    EXPECT_GE(displaySum.load(), 0.0f);
+    EXPECT_GE(lowestShown.load(), 0.0f) << "the amount's display runs from 0 to 1";
+    EXPECT_LE(highestShown.load(), 0.99f);
+    EXPECT_GT(highestShown.load(), lowestShown.load()) << "the display followed the posts";
+    EXPECT_GT(readsModulated.load(), 0);
+    EXPECT_GT(readsPlain.load(), 0);
+    // Once the ramp has settled the display shows the last post: 37 %, under the destination.
+    for (int block = 0; block < 100; ++block)
+        rig.renderBlock(64);
+    EXPECT_NEAR(kernel.getFeedbackValue(Id::Amount, 0), 0.37f, 1e-6f);
+    EXPECT_TRUE(kernel.isModulated(Id::Amount));
     EXPECT_GE(blocksRendered.load(), posts / 3);
 }

@@ -3,6 +3,7 @@
 #include "instrument/ui/SpraxDesign.h"
 #include "support/ControlFixture.h"
 #include "support/DesignValidation.h"
+#include "support/StrokeProbes.h"
 #include "support/WidgetFixture.h"
 #include "ui/UI/Controls/ADSR/ADSRContainer.h"
 #include "ui/UI/Controls/Button/BitFlagsGroupContainer.h"
@@ -76,6 +77,26 @@ const char* className(const UIContainer* container)
 TEST_F(ContainerBuilderTest, BuildsEveryKindFromItsParametersAndTheControlAttachesAndDraws)
 {
     using Check = std::function<void(UIContainer&)>;
+    // Ink of a colour somewhere in an area, given in shares of the control's width and height: a
+    // blank control, or one drawn elsewhere, shows none there.
+    struct Ink
+    {
+        juce::Rectangle<float> area;
+        juce::Colour colour;
+    };
+    using Inks = std::vector<Ink>;
+    const juce::Colour blue = Krelix::blue, white = juce::Colours::white;
+    // A knob's ring at its left and its bottom.
+    const Inks ring { { { 0.217f, 0.537f, 0.058f, 0.075f }, blue }, { { 0.467f, 0.925f, 0.067f, 0.056f }, blue } };
+    // A framed view's left and right sides.
+    const Inks frame { { { 0.0f, 0.375f, 0.025f, 0.375f }, white }, { { 0.967f, 0.375f, 0.033f, 0.375f }, white } };
+    const Inks curve { { { 0.392f, 0.188f, 0.042f, 0.75f }, blue.withAlpha(0.4f) }, frame[0] };
+    const Inks sampler { { { 0.0f, 0.062f, 0.05f, 0.875f }, Krelix::red } };
+    // The mutable panel's owner hands it its modes: here one slider in the mode it starts in.
+    static const MutableConfiguration::ValueSettings level { 0.0f, 0.0f, 1.0f, "", nullptr, nullptr, -1 };
+    static const MutableConfiguration::Control levelSlider { MutableConfiguration::Control::Slider, 1, "LEVEL", &level };
+    static const MutableConfiguration::Modes modes { { "Volume", { &levelSlider } } };
+
     const std::vector<const char*> eight { "Volume", "Drive", "Glide", "FilterCutoff",
                                            "FilterResonance", "FilterType", "PolyMode", "Retrigger" };
     const struct
@@ -86,58 +107,104 @@ TEST_F(ContainerBuilderTest, BuildsEveryKindFromItsParametersAndTheControlAttach
         const std::type_info& expected;
         std::vector<std::string> values = {};
         Check check = nullptr;
+        Inks inks = {};
+        bool titled = true; // the title over the control, in white
     } cases[] = {
-        { 0, "Operator1Volume", {}, typeid(SliderContainer) },
-        { 1, "DelayHighPass", { "DelayLowPass" }, typeid(DoubleSliderContainer) },
-        { 2, "Volume", {}, typeid(KnobContainer) },
-        { 2, "Volume", { "Peak" }, typeid(KnobContainer) }, // with an activity dot
-        { 3, "Volume", {}, typeid(WaveformKnobContainer), { "sine" } },
-        { 4, "PolyMode", {}, typeid(OnOffContainer) },
+        { 0, "Operator1Volume", {}, typeid(SliderContainer), {}, nullptr, { { { 0.167f, 0.312f, 0.167f, 0.188f }, blue } } },
+        { 1, "DelayHighPass", { "DelayLowPass" }, typeid(DoubleSliderContainer), {}, nullptr,
+          { { { 0.042f, 0.312f, 0.125f, 0.188f }, Krelix::green },
+            { { 0.458f, 0.312f, 0.125f, 0.188f }, blue },
+            { { 0.883f, 0.312f, 0.042f, 0.188f }, Krelix::red } } },
+        { 2, "Volume", {}, typeid(KnobContainer), {}, nullptr, ring },
+        { 2, "Volume", { "Peak" }, typeid(KnobContainer), {}, nullptr, // with an activity dot
+          { ring[0], ring[1], { { 0.708f, 0.219f, 0.042f, 0.062f }, blue.withAlpha(0.4f) } } },
+        { 3, "Volume", {}, typeid(WaveformKnobContainer), { "sine" }, nullptr, ring },
+        { 4, "PolyMode", {}, typeid(OnOffContainer), {}, nullptr, { { { 0.083f, 0.312f, 0.167f, 0.188f }, blue } } },
         // The main parameter heads the group; an extra of the wrong class keeps its place.
         { 5, "PolyMode", { "Peak", "Retrigger" }, typeid(OnOffGroupContainer), {},
-          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<OnOffGroupContainer&>(c).buttonCount(), 3u); } },
-        { 6, "FilterType", {}, typeid(BitFlagsGroupContainer) },
-        { 7, "Retrigger", {}, typeid(SimpleButtonContainer) },
-        { 7, nullptr, {}, typeid(SimpleButtonContainer) }, // a button that only reports clicks
-        { 8, "Volume", { "Drive" }, typeid(XYControlContainer<XYControlView>) },
-        { 9, "Volume", { "Drive", "Glide" }, typeid(TimeStopXYControlContainer) },
+          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<OnOffGroupContainer&>(c).buttonCount(), 3u); },
+          { { { 0.083f, 0.25f, 0.167f, 0.062f }, blue }, { { 0.083f, 0.625f, 0.167f, 0.188f }, blue } } },
+        { 6, "FilterType", {}, typeid(BitFlagsGroupContainer), {}, nullptr,
+          { { { 0.0f, 0.375f, 0.025f, 0.375f }, blue },
+            { { 0.475f, 0.375f, 0.05f, 0.125f }, blue },
+            { { 0.2f, 0.525f, 0.1f, 0.1f }, blue } } },
+        { 7, "Retrigger", {}, typeid(SimpleButtonContainer), {}, nullptr,
+          { { { 0.167f, 0.312f, 0.167f, 0.188f }, blue }, { { 0.417f, 0.875f, 0.167f, 0.062f }, blue } }, false },
+        { 7, nullptr, {}, typeid(SimpleButtonContainer), {}, nullptr, // a button that only reports clicks
+          { { { 0.167f, 0.312f, 0.167f, 0.188f }, blue }, { { 0.417f, 0.875f, 0.167f, 0.062f }, blue } }, false },
+        { 8, "Volume", { "Drive" }, typeid(XYControlContainer<XYControlView>), {}, nullptr, frame },
+        { 9, "Volume", { "Drive", "Glide" }, typeid(TimeStopXYControlContainer), {}, nullptr,
+          { { { 0.458f, 0.531f, 0.125f, 0.156f }, white }, { { 0.25f, 0.5f, 0.083f, 0.188f }, blue } } },
         { 10, "Volume", { "Drive" }, typeid(XYMidiContainer), {},
-          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<XYMidiContainer&>(c).getHoldButton(), nullptr); } },
+          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<XYMidiContainer&>(c).getHoldButton(), nullptr); },
+          { { { 0.708f, 0.75f, 0.083f, 0.125f }, blue } } },
         { 10, "Volume", { "Drive", "PolyMode" }, typeid(XYMidiContainer), {},
-          [](UIContainer& c) { EXPECT_NE(dynamic_cast<XYMidiContainer&>(c).getHoldButton(), nullptr); } },
-        { 11, "FilterCutoff", { "FilterResonance" }, typeid(FilterContainer) },
-        { 12, "FilterCutoff", { "FilterResonance", "Drive", "FilterState" }, typeid(DoubleFilterContainer) },
-        { 13, "FilterType", {}, typeid(RadioContainer) },
-        { 14, "Lfo1Meter", {}, typeid(PeakMeterContainer) },
-        { 15, "Lfo1Meter", {}, typeid(LEDContainer) },
-        { 16, "Algorithm", {}, typeid(DropdownListContainer) },
-        { 16, "WaveshaperView", {}, typeid(DropdownListContainer) }, // the parameter goes on unconverted
-        { 17, "Peak", {}, typeid(MultiOscilloscopeContainer) },
-        { 18, "Peak", {}, typeid(GranulizerViewContainer) },
-        { 19, "MotionSeqStep01", { "MotionSeqStep02", "Peak", "MotionSeqStep04" }, typeid(StepSequencerContainer) },
-        { 20, "MotionSeqStep01", { "MotionSeqStep02", "MotionSeqStep03" }, typeid(CurveSequencerContainer) },
-        { 21, "WaveshaperView", {}, typeid(WaveshaperViewContainer) },
-        { 21, "WaveshaperView", { "WaveshaperOffset", "WaveshaperDepth" }, typeid(WaveshaperViewContainer) },
-        { 22, "Volume", { "FilterCutoff" }, typeid(PhaserViewContainer) },
-        { 23, "Volume", { "Drive", "Peak", "PolyMode" }, typeid(MutableContainer) },
-        { 24, "FilterAttack", { "FilterDecay", "FilterSustain", "FilterRelease" }, typeid(ADSRContainer) },
+          [](UIContainer& c) { EXPECT_NE(dynamic_cast<XYMidiContainer&>(c).getHoldButton(), nullptr); },
+          { { { 0.708f, 0.75f, 0.083f, 0.125f }, blue }, { { 0.854f, 0.875f, 0.083f, 0.062f }, blue } } },
+        { 11, "FilterCutoff", { "FilterResonance" }, typeid(FilterContainer), {}, nullptr,
+          { { { 0.083f, 0.575f, 0.417f, 0.037f }, blue }, { { 0.062f, 0.312f, 0.104f, 0.062f }, white } } },
+        { 12, "FilterCutoff", { "FilterResonance", "Drive", "FilterState" }, typeid(DoubleFilterContainer), {}, nullptr,
+          { { { 0.083f, 0.55f, 0.75f, 0.05f }, white }, { { 0.083f, 0.6f, 0.75f, 0.062f }, blue.withAlpha(0.45f) } } },
+        // As the design gives it: a text per value. The first is lit, the others framed.
+        { 13, "FilterType", {}, typeid(RadioContainer), { "lowpass", "hipass", "bandpass", "notch" }, nullptr,
+          { { { 0.083f, 0.225f, 0.333f, 0.125f }, blue }, { { 0.0f, 0.781f, 0.025f, 0.188f }, blue } } },
+        { 14, "Lfo1Meter", {}, typeid(PeakMeterContainer), {}, nullptr, { { { 0.417f, 0.5f, 0.167f, 0.188f }, blue } } },
+        { 15, "Lfo1Meter", {}, typeid(LEDContainer), {}, nullptr,
+          { { { 0.458f, 0.5f, 0.125f, 0.188f }, blue.withAlpha(0.4f) } } },
+        { 16, "Algorithm", {}, typeid(DropdownListContainer), {}, nullptr,
+          { { { 0.021f, 0.5f, 0.104f, 0.125f }, blue }, { { 0.896f, 0.5f, 0.104f, 0.125f }, blue } } },
+        // The parameter goes on unconverted.
+        { 16, "WaveshaperView", {}, typeid(DropdownListContainer), {}, nullptr,
+          { { { 0.021f, 0.5f, 0.104f, 0.125f }, blue }, { { 0.896f, 0.5f, 0.104f, 0.125f }, blue } } },
+        { 17, "Peak", {}, typeid(MultiOscilloscopeContainer), {}, nullptr,
+          { { { 0.167f, 0.375f, 0.083f, 0.312f }, Krelix::orange }, { { 0.0f, 0.0f, 1.0f, 0.05f }, white } }, false },
+        { 18, "Peak", {}, typeid(GranulizerViewContainer), {}, nullptr,
+          { frame[0], { { 0.229f, 0.656f, 0.042f, 0.125f }, blue.withAlpha(0.33f) } } },
+        { 19, "MotionSeqStep01", { "MotionSeqStep02", "Peak", "MotionSeqStep04" }, typeid(StepSequencerContainer), {},
+          nullptr,
+          { { { 0.967f, 0.25f, 0.033f, 0.312f }, blue }, { { 0.083f, 0.688f, 0.333f, 0.188f }, blue.withAlpha(0.4f) } } },
+        { 20, "MotionSeqStep01", { "MotionSeqStep02", "MotionSeqStep03" }, typeid(CurveSequencerContainer), {}, nullptr,
+          { { { 0.0f, 0.562f, 1.0f, 0.062f }, blue }, { { 0.967f, 0.25f, 0.033f, 0.25f }, white } } },
+        { 21, "WaveshaperView", {}, typeid(WaveshaperViewContainer), {}, nullptr,
+          { { { 0.521f, 0.438f, 0.083f, 0.062f }, blue }, { { 0.0f, 0.0f, 1.0f, 0.05f }, white } } },
+        { 21, "WaveshaperView", { "WaveshaperOffset", "WaveshaperDepth" }, typeid(WaveshaperViewContainer), {}, nullptr,
+          { { { 0.521f, 0.438f, 0.083f, 0.062f }, blue }, { { 0.0f, 0.0f, 1.0f, 0.05f }, white } } },
+        { 22, "Volume", { "FilterCutoff" }, typeid(PhaserViewContainer), {}, nullptr,
+          { { { 0.417f, 0.125f, 0.167f, 0.062f }, white }, { { 0.417f, 0.787f, 0.167f, 0.075f }, white } } },
+        { 23, "Volume", { "Drive", "Peak", "PolyMode" }, typeid(MutableContainer), {},
+          [](UIContainer& c) {
+              auto& panel = dynamic_cast<MutableContainer&>(c);
+              panel.setConfiguration(&modes);
+              panel.setMutation("Volume");
+          },
+          { { { 0.083f, 0.5f, 0.333f, 0.125f }, blue } } },
+        { 24, "FilterAttack", { "FilterDecay", "FilterSustain", "FilterRelease" }, typeid(ADSRContainer), {}, nullptr,
+          { { { 0.333f, 0.787f, 0.625f, 0.113f }, blue }, { { 0.312f, 0.062f, 0.029f, 0.562f }, white } }, false },
         // A list keeps an extra of the wrong class in its place, as null.
-        { 24, "FilterAttack", { "FilterDecay", "Peak", "FilterRelease" }, typeid(ADSRContainer) },
-        { 25, "Peak", {}, typeid(FireflyViewContainer) },
-        { 26, "Volume", { "Drive" }, typeid(WavetableViewContainer) },
-        { 27, "Volume", { "Drive", "PolyMode" }, typeid(TableWaveshaperViewContainer) },
+        { 24, "FilterAttack", { "FilterDecay", "Peak", "FilterRelease" }, typeid(ADSRContainer), {}, nullptr,
+          { { { 0.312f, 0.062f, 0.029f, 0.562f }, white } }, false },
+        { 25, "Peak", {}, typeid(FireflyViewContainer), {}, nullptr,
+          { { { 0.25f, 0.25f, 0.167f, 0.188f }, blue }, { { 0.333f, 0.594f, 0.333f, 0.156f }, white } } },
+        { 26, "Volume", { "Drive" }, typeid(WavetableViewContainer), {}, nullptr,
+          { { { 0.875f, 0.113f, 0.092f, 0.263f }, blue } }, false },
+        { 27, "Volume", { "Drive", "PolyMode" }, typeid(TableWaveshaperViewContainer), {}, nullptr,
+          { { { 0.917f, 0.156f, 0.05f, 0.406f }, blue } }, false },
         // The curve's display values and mode, when given; a third extra is not read.
         { 28, "Volume", {}, typeid(SimpleCurveContainer), {},
-          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<SimpleCurveContainer&>(c).getModeSelector(), nullptr); } },
+          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<SimpleCurveContainer&>(c).getModeSelector(), nullptr); }, curve },
         { 28, "Volume", { "Peak" }, typeid(SimpleCurveContainer), {},
-          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<SimpleCurveContainer&>(c).getModeSelector(), nullptr); } },
+          [](UIContainer& c) { EXPECT_EQ(dynamic_cast<SimpleCurveContainer&>(c).getModeSelector(), nullptr); }, curve },
         { 28, "Volume", { "Peak", "FilterType", "Drive" }, typeid(SimpleCurveContainer), {},
-          [](UIContainer& c) { EXPECT_NE(dynamic_cast<SimpleCurveContainer&>(c).getModeSelector(), nullptr); } },
-        { 29, "Peak", { "Volume", "Drive" }, typeid(CompressorViewContainer) },
-        { 30, "Peak", eight, typeid(MultibandCompressorContainer) },
-        { 31, "Peak", { "Volume", "Drive" }, typeid(DoubleCompressorViewContainer) },
-        { 32, "Peak", eight, typeid(SampleViewContainer) },
-        { 32, "Peak", { "Volume", "Lfo1Meter" }, typeid(SampleViewContainer) }, // fewer than it uses
+          [](UIContainer& c) { EXPECT_NE(dynamic_cast<SimpleCurveContainer&>(c).getModeSelector(), nullptr); }, curve },
+        { 29, "Peak", { "Volume", "Drive" }, typeid(CompressorViewContainer), {}, nullptr,
+          { { { 0.354f, 0.594f, 0.083f, 0.125f }, blue } } },
+        { 30, "Peak", eight, typeid(MultibandCompressorContainer), {}, nullptr,
+          { { { 0.125f, 0.312f, 0.083f, 0.562f }, Krelix::green } }, false },
+        { 31, "Peak", { "Volume", "Drive" }, typeid(DoubleCompressorViewContainer), {}, nullptr,
+          { { { 0.75f, 0.5f, 0.083f, 0.125f }, blue } } },
+        { 32, "Peak", eight, typeid(SampleViewContainer), {}, nullptr,
+          { { { 0.25f, 0.25f, 0.583f, 0.625f }, blue.withAlpha(0.25f) }, sampler[0] }, false },
+        { 32, "Peak", { "Volume", "Lfo1Meter" }, typeid(SampleViewContainer), {}, nullptr, sampler }, // fewer than it uses
     };
     std::vector<bool> kindBuilt(33, false);
     for (const auto& c : cases)
@@ -156,7 +223,18 @@ TEST_F(ContainerBuilderTest, BuildsEveryKindFromItsParametersAndTheControlAttach
         built->attach(tree());
         built->setSize(240, 160);
         tick(*built, 2);
-        snapshotOnBackground(*built, juce::String(name));
+        const juce::Image image = snapshotOnBackground(*built, juce::String(name));
+        const auto inArea = [&](juce::Rectangle<float> share) {
+            return share.transformedBy(juce::AffineTransform::scale((float) built->getWidth(), (float) built->getHeight()))
+                .getSmallestIntegerContainer();
+        };
+        EXPECT_FALSE(c.inks.empty()) << "every control shows something";
+        for (const Ink& ink : c.inks)
+            EXPECT_FALSE(inkOf(image, inArea(ink.area), ink.colour, Krelix::background).isEmpty())
+                << ink.colour.toDisplayString(true) << " in " << inArea(ink.area).toString();
+        if (c.titled)
+            EXPECT_FALSE(inkOf(image, inArea({ 0.35f, 0.0f, 0.3f, 0.16f }), white, Krelix::background).isEmpty())
+                << "the title";
     }
     EXPECT_EQ(std::count(kindBuilt.begin(), kindBuilt.end(), false), 0);
 

@@ -5,6 +5,7 @@
 #include "instrument/ui/SpraxEditor.h"
 #include "support/AllocationCounter.h"
 #include "support/ControlFixture.h"
+#include "support/StrokeProbes.h"
 #include "support/TestWindow.h"
 #include "ui/LookAndFeel/ButtonLookAndFeel.h"
 #include "ui/UI/Controls/ADSR/ADSRContainer.h"
@@ -570,6 +571,12 @@ TEST_F(SpraxEditorTest, TheHostsNotesAndWheelsShowOnTheKeyboardAtTheNextTick)
 TEST_F(SpraxEditorTest, DrawsEveryPageAtEachScaleWithItsSectionsInTheirColours)
 {
     auto editor = open();
+    // The meters at full scale, so they draw up to their tops: the output's two channels at 0 dB
+    // (the engine writes the level in decibels plus 100), both LFOs at their highest.
+    for (size_t channel : { 0, 1 })
+        processor->getKernel()->setFeedbackValue(1, channel, 100.0f);
+    for (int lfoMeter : { 105, 115 })
+        display(lfoMeter, 1.0f);
     const float designWidth = 1400.0f;
     const float designHeight = 590.0f;
     for (const float scale : editorScales)
@@ -597,6 +604,52 @@ TEST_F(SpraxEditorTest, DrawsEveryPageAtEachScaleWithItsSectionsInTheirColours)
                                       expected, 4))
                     << typed.title << " " << s.title << " at " << scale;
                 x += s.width;
+
+                // Every control of the section draws in its place, greyed or not: ink that stands
+                // out of the section's ground (its gradient, as the section's left edge shows it
+                // in the same row) over the control's title row and over the rest of it (a ring, a
+                // fill, a frame, a value).
+                const auto inked = [&](juce::Rectangle<int> area) {
+                    area = area.getIntersection(image.getBounds());
+                    for (int py = area.getY(); py < area.getBottom(); ++py)
+                    {
+                        const juce::Colour ground = image.getPixelAt(left + 2, py);
+                        for (int px = area.getX(); px < area.getRight(); ++px)
+                        {
+                            const juce::Colour ink = image.getPixelAt(px, py);
+                            if (std::max({ std::abs(ink.getRed() - ground.getRed()),
+                                           std::abs(ink.getGreen() - ground.getGreen()),
+                                           std::abs(ink.getBlue() - ground.getBlue()) })
+                                >= 48)
+                                return true;
+                        }
+                    }
+                    return false;
+                };
+                for (const SpraxTables::Column& column : s.columns)
+                    for (const SpraxTables::Slot& slot : column.slots)
+                    {
+                        // Of a shared slot, the control its swap rule shows.
+                        const UIContainer* shown = nullptr;
+                        std::vector<SpraxTables::Id> ids { slot.parameter };
+                        ids.insert(ids.end(), slot.alternatives.begin(), slot.alternatives.end());
+                        for (const SpraxTables::Id& id : ids)
+                        {
+                            const juce::Component* c = editor->getContainer(id.id);
+                            bool visible = c != nullptr;
+                            for (; visible && c != editor.get(); c = c->getParentComponent())
+                                visible = c != nullptr && c->isVisible();
+                            if (visible)
+                                shown = editor->getContainer(id.id);
+                        }
+                        ASSERT_NE(shown, nullptr) << slot.parameter.name;
+                        const juce::Rectangle<int> bounds = editor->getLocalArea(shown, shown->getLocalBounds());
+                        const int titleRow = bounds.getHeight() / 4;
+                        EXPECT_TRUE(inked(bounds.withHeight(titleRow)))
+                            << typed.title << " " << slot.parameter.name << "'s top at " << scale;
+                        EXPECT_TRUE(inked(bounds.withTrimmedTop(titleRow)))
+                            << typed.title << " " << slot.parameter.name << "'s body at " << scale;
+                    }
             }
             // The keyboard along the bottom: the lower half of middle C's white key.
             PerformanceView& strip = editor->getPerformanceView();

@@ -420,14 +420,15 @@ TEST_F(EditorTest, EachTickBringsTheHeaderUpToDate)
 // Host automation and audio on their own threads while editors come and go: the rule listener runs
 // on the automation thread, the controls' listeners too, the kernel's display values and the
 // keyboard's mirror of the host's notes and wheels on the audio thread, while the on-screen keys
-// and wheels post into the kernel from this thread.
+// and wheels post into the kernel from this thread. Every key reaches the kernel and is let go,
+// every strip is let go before its editor goes, and the kernel ends with the host's last values.
 TEST_F(EditorTest, OpensAndClosesWhileAudioAndAutomationRun)
 {
     processor->prepareToPlay(44100.0, 256);
     std::atomic<bool> running { true };
+    juce::AudioBuffer<float> block(2, 256);
+    juce::MidiBuffer events;
     std::thread audio([&] {
-        juce::AudioBuffer<float> block(2, 256);
-        juce::MidiBuffer events;
         for (int n = 0; running.load(); ++n)
         {
             events.clear();
@@ -439,8 +440,8 @@ TEST_F(EditorTest, OpensAndClosesWhileAudioAndAutomationRun)
             processor->processBlock(block, events);
         }
     });
+    const char* names[] = { "PolyMode", "TremoloState", "ChorusState", "ArpeggiatorState", "FilterType", "Volume" };
     std::thread automation([&] {
-        const char* names[] = { "PolyMode", "TremoloState", "ChorusState", "ArpeggiatorState", "FilterType", "Volume" };
         for (int n = 0; running.load(); ++n)
         {
             const char* name = names[n % 6];
@@ -448,26 +449,46 @@ TEST_F(EditorTest, OpensAndClosesWhileAudioAndAutomationRun)
             parameter.setValueNotifyingHost((float) (n % 7) / 6.0f);
         }
     });
+    // Keys above the host's notes, so the kernel's count of them is the editors' alone.
+    const int firstKey = 90;
     for (int i = 0; i < 50; ++i)
     {
         auto editor = open();
-        editor->noteOnUI(60 + i % 12);
+        EXPECT_EQ(processor->getDelegate(), &editor->getPerformanceView()) << i;
+        editor->noteOnUI(firstKey + i % 12);
         GuiTest::tick(*editor);
         editor->onWheelValueChanged(WheelViewDelegate::pitchWheel, (float) (i % 5) / 4.0f);
         editor->onWheelValueChanged(WheelViewDelegate::modWheel, (float) (i % 3) / 2.0f);
-        editor->noteOffUI(60 + i % 12);
+        editor->noteOffUI(firstKey + i % 12);
         GuiTest::tick(*editor);
         // The wheels report the host's positions asynchronously; half the editors go with some
         // reports still queued.
         if (i % 2 == 0)
             GuiTest::dispatchPendingMessages();
+        editor.reset();
+        EXPECT_EQ(processor->getDelegate(), nullptr) << i;
     }
     GuiTest::dispatchPendingMessages();
     running = false;
     audio.join();
     automation.join();
+    // One more block takes what the last editor posted.
+    events.clear();
+    block.clear();
+    processor->processBlock(block, events);
     processor->releaseResources();
+
     EXPECT_FALSE(processor->getKernel()->getDisplayFeedback());
+    const TestInstrumentKernel& kernel = processor->kernel();
+    for (int key = firstKey; key < firstKey + 12; ++key)
+    {
+        const int presses = 50 / 12 + (key - firstKey < 50 % 12 ? 1 : 0);
+        EXPECT_EQ(kernel.noteOns[(size_t) key], presses) << key;
+        EXPECT_EQ(kernel.noteOffs[(size_t) key], presses) << key;
+        EXPECT_FALSE(kernel.getNotesState().isHeld((uint32_t) key)) << key;
+    }
+    for (const char* name : names)
+        EXPECT_EQ(processor->getKernel()->getParameter(id(name)), processor->value(name)) << name;
 }
 
 TEST_F(EditorTest, TheWholeEditorAtEachScale)

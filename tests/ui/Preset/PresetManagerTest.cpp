@@ -3,7 +3,20 @@
 #include "support/AllocationCounter.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
+
+namespace
+{
+// The threads of this process as the system lists them (Linux).
+size_t threadCount()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+} // namespace
 
 TEST_F(PresetLibraryTest, FoldersComeFixedFirstThenMakerPacksThenOtherPacksByName)
 {
@@ -301,8 +314,27 @@ TEST_F(PresetLibraryTest, RescansDuringTheCategoryScanAndDestructionMidScanAreSa
         EXPECT_EQ(library->getPresetCategories(p), (std::vector<juce::String> { "lead" })) << p->name;
     }
 
-    // Destroyed while the scan is still walking: the destructor waits for it.
+    // Destroyed while the scan is still walking (some 160 ms at its pause per preset): the
+    // destructor stops it and waits for its thread, so nothing walks on over the freed list. A
+    // joined thread leaves the system's list of threads within microseconds; a scan left walking
+    // would stay there for over a hundred milliseconds.
     library.reset();
+    const size_t threadsWithoutScan = threadCount();
     library = makeLibrary(*processor, archive);
+    EXPECT_EQ(threadCount(), threadsWithoutScan + 1) << "the scan walks on a thread of its own";
     library.reset();
+    size_t threadsAfter = threadCount();
+    for (int i = 0; i < 20 && threadsAfter != threadsWithoutScan; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        threadsAfter = threadCount();
+    }
+    EXPECT_EQ(threadsAfter, threadsWithoutScan) << "the scan's thread is gone with the library";
+
+    // What the scan read meanwhile is whole: a new library over the same files finds them all.
+    library = makeLibrary(*processor, archive);
+    EXPECT_EQ(library->getUserDirectory()->presetCount(), 20);
+    for (const Preset* p : library->getPresets())
+        if (p->isUser())
+            EXPECT_EQ(library->getPresetCategories(p), (std::vector<juce::String> { "lead" })) << p->name;
 }

@@ -101,42 +101,65 @@ TEST_F(PluginProcessorTest, HostBlocksAreCutAtMidiEventsAndSplitIntoPiecesTheKer
     }
 }
 
-// Stamps are the events' times in the stream, in tenths of a millisecond since the host started
-// processing: a bounce stamps its notes as playback did, whatever the wall clock did meanwhile,
-// and the kernel, which takes equal stamps for one chord, tells notes of successive blocks apart.
-TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPositionAndItsTimeInTheStream)
+TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPosition)
 {
     TestInstrumentKernel& kernel = processor->kernel();
-    const auto tenthsOfMs = [](int64_t frame) { return frame * 10000 / 48000; };
+    render(*processor, 256, { { controller(74, 5), 10 }, { noteOn(60), 64 }, { noteOff(60), 400 } });
+
+    ASSERT_EQ(kernel.events.size(), 3u);
+    const std::vector<int64_t> positions { 10, 64, 255 };
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(kernel.events[i].position, positions[i]);
+    EXPECT_EQ(kernel.events[0].bytes[0], 0xb0);
+    EXPECT_EQ(kernel.events[1].bytes[0], 0x90);
+    EXPECT_EQ(kernel.events[2].bytes[0], 0x80);
+}
+
+// The kernel takes notes with one stamp for one chord: the stamp is the event's place in the
+// stream, so notes at different samples never share one, however fast the blocks are rendered
+// (an offline bounce renders many blocks within a tenth of a millisecond), and the time between
+// two stamps is the time between the notes.
+TEST_F(PluginProcessorTest, EachEventIsStampedWithItsSampleInTheStream)
+{
     struct Block
     {
         int frames;
         Events events;
     };
     const std::vector<Block> blocks {
-        { 256, { { controller(74, 5), 10 }, { noteOn(60), 64 }, { noteOff(60), 400 } } },
-        { 100, { { noteOn(62), 0 }, { noteOn(64), 0 } } },
-        { 512, { { noteOn(65), 3 }, { noteOn(67), 511 } } },
+        { 256, { { noteOn(60), 0 }, { noteOn(64), 0 }, { noteOn(67), 0 } } }, // a chord
+        { 256, { { noteOn(72), 0 } } },                                       // the same place, one block on
+        { 100, { { noteOff(60), 99 } } },
+        { 1, { { noteOn(61), 0 } } },                                         // the very next sample
+        { 37, {} },
+        { 512, { { controller(1, 3), 7 }, { noteOn(62), 300 }, { noteOff(62), 300 }, { noteOn(63), 301 } } },
+        { 10000, { { noteOn(65), 5000 }, { noteOn(66), 9999 } } },            // split into calls of 4096
+        { 64, { { noteOn(68), 900 } } },                                      // read at its last sample
     };
-    const std::vector<int64_t> positions { 10, 64, 255, 0, 0, 3, 511 };
-    const std::vector<int64_t> frames { 10, 64, 255, 256, 256, 359, 867 };
+    const std::vector<int64_t> expected { 0, 0, 0, 256, 611, 612, 657, 950, 950, 951, 6162, 11161, 11225 };
+
+    TestInstrumentKernel& kernel = processor->kernel();
     for (const Block& block : blocks)
         render(*processor, block.frames, block.events);
-    ASSERT_EQ(kernel.events.size(), positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
+    ASSERT_EQ(kernel.events.size(), expected.size());
+    size_t lastNoteOn = expected.size();
+    for (size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_EQ(kernel.events[i].position, positions[i]) << i;
-        EXPECT_EQ(kernel.events[i].timestamp, tenthsOfMs(frames[i])) << i;
+        EXPECT_EQ(kernel.events[i].timestamp, expected[i]) << "event " << i;
+        if (kernel.events[i].bytes[0] != 0x90)
+            continue;
+        // A note-on shares its stamp with the one before only where both sound at one sample.
+        if (lastNoteOn < expected.size() && expected[i] != expected[lastNoteOn])
+            EXPECT_GT(kernel.events[i].timestamp, kernel.events[lastNoteOn].timestamp) << "event " << i;
+        lastNoteOn = i;
     }
-    EXPECT_EQ(kernel.events[0].bytes[0], 0xb0);
-    EXPECT_EQ(kernel.events[1].bytes[0], 0x90);
-    EXPECT_EQ(kernel.events[2].bytes[0], 0x80);
-    // One chord shares its stamp; later notes count on.
-    EXPECT_EQ(kernel.events[3].timestamp, kernel.events[4].timestamp);
-    EXPECT_LT(kernel.events[4].timestamp, kernel.events[5].timestamp);
-    EXPECT_LT(kernel.events[5].timestamp, kernel.events[6].timestamp);
+}
 
-    // A host that stops and starts again starts the stream again.
+// A host that stops and starts again (a bounce after playback) starts the stream again, so the
+// bounce stamps its notes as the first pass did.
+TEST_F(PluginProcessorTest, AHostRestartStartsTheStampsAgain)
+{
+    TestInstrumentKernel& kernel = processor->kernel();
     for (const bool prepare : { false, true })
     {
         kernel.events.clear();
@@ -147,7 +170,7 @@ TEST_F(PluginProcessorTest, TheKernelGetsEveryEventWithItsClampedPositionAndItsT
             processor->reset();
         render(*processor, 64, { { noteOn(70), 48 } });
         ASSERT_EQ(kernel.events.size(), 1u);
-        EXPECT_EQ(kernel.events[0].timestamp, tenthsOfMs(48)) << (prepare ? "prepare" : "reset");
+        EXPECT_EQ(kernel.events[0].timestamp, 48) << (prepare ? "prepare" : "reset");
     }
 }
 

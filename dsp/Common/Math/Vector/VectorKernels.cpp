@@ -78,3 +78,5 @@ const VectorKernels& VectorKernels::active() noexcept
     }
     return *set;
 }
+
+void VectorKernels::use(const VectorKernels* set) noexcept { chosen.store(set, std::memory_order_release); }

@@ -28,6 +28,10 @@ struct VectorKernels
     // The widest set this build and this processor run, chosen at the first call without locking:
     // safe to call first from the audio thread.
     static const VectorKernels& active() noexcept;
+    // Makes every later call run this set (one of those below), or, given null, choose again. For
+    // tests that hold renders to the bits of one set on any processor; nothing may be rendering
+    // meanwhile.
+    static void use(const VectorKernels* set) noexcept;
 
     // Each set, or null where this build or this processor cannot run it; the tests and the
     // benchmark compare them all. The portable set (plain std:: loops) is always there.

@@ -161,21 +161,40 @@ TEST(DelayLine, RequestsBeyondTheRingReadTheOldestCompleteNeighbourhood)
 
 TEST(DelayRead, AReadLongerThanTheRingStaysInsideIt)
 {
-    // Whole-block reads of 4096 frames from a 68-sample ring, at any delay: every index lands in
-    // the ring (the address sanitizer build checks it), and the result stays finite.
+    // Whole-block reads of 4096 frames from a 68-sample ring leave no room for any delay: at every
+    // requested delay the tap plays the ring's history whole and in order, over and over. The ring
+    // holds the samples 33 to 100, each its own number, so a read outside the ring or a point of
+    // another position's neighbourhood shows as a number out of the sequence.
     DelayWrite ring;
     ring.init(0.0f, 44100.0f);
-    std::vector<float> samples(4096, 0.5f), out(4096), delays(4096);
-    ring.write(samples.data(), 100);
+    ASSERT_EQ(ring.size, 68);
+    std::vector<float> samples(100), out(4096), delays(4096);
+    for (size_t j = 0; j < samples.size(); ++j)
+        samples[j] = (float) (j + 1);
+    ring.write(samples.data(), samples.size());
+    const auto playsTheRingInOrder = [](const std::vector<float>& o) -> ::testing::AssertionResult {
+        for (size_t i = 0; i < o.size(); ++i)
+        {
+            if (!(o[i] >= 33.0f && o[i] <= 100.0f && o[i] == std::floor(o[i])))
+                return ::testing::AssertionFailure() << "frame " << i << " reads " << o[i] << ", not a sample of the ring";
+            const float next = o[i] == 100.0f ? 33.0f : o[i] + 1.0f;
+            if (i + 1 < o.size() && o[i + 1] != next)
+                return ::testing::AssertionFailure() << "frame " << i + 1 << " reads " << o[i + 1] << " after " << o[i];
+        }
+        return ::testing::AssertionSuccess();
+    };
     for (float seconds : { 0.0f, 0.001f, 1.0f, -1.0f, NAN })
     {
+        SCOPED_TRACE(::testing::Message() << seconds << " s");
         DelayRead tap;
         tap.init(44100.0f);
         std::fill(delays.begin(), delays.end(), seconds);
         tap.process(delays.data(), out.data(), ring, 4096);
-        EXPECT_TRUE(isCleanAudio(out.data(), out.size())) << seconds << " s";
+        EXPECT_TRUE(playsTheRingInOrder(out));
+        const float last = out.back();
         tap.process(seconds, out.data(), ring, 4096);
-        EXPECT_TRUE(isCleanAudio(out.data(), out.size())) << seconds << " s";
+        EXPECT_TRUE(playsTheRingInOrder(out));
+        EXPECT_EQ(out.front(), last == 100.0f ? 33.0f : last + 1.0f) << "the second read goes on from the first";
     }
 }
 

@@ -1,8 +1,10 @@
 #include "instrument/dsp/FmDSPKernel.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,21 +16,32 @@
 #include "KernelRig.h"
 #include "dsp/Common/Math/Vector/VectorKernels.h"
 #include "instrument/dsp/FmParameterIds.h"
+#include "support/AudioChecks.h"
 
 // Long renders of the whole instrument through its public interface (all 11 algorithms, every
-// modulation source and slot, drive, filter, the effects, mono and poly play, stealing), reduced
-// to one hash each of the audio and of every display value the editor reads, call by call. Any
-// change to what a listener hears or the editor shows changes a hash.
+// modulation source and slot, drive, filter, the effects, mono and poly play, stealing), checked
+// two ways:
 //
-// The hashes hold for one vector-maths set: the transcendental kernels round differently on each
-// (see SignalProcessing), so on a processor that runs another set the comparison is skipped. A
-// change that alters the sound on purpose records the new hashes in the table below; the failure
-// message prints them.
+// - What a listener hears, song by song: clean audio, the level while it plays, the pitch of its
+//   notes where they hold still, and silence once every note is let go and the tails have died.
+//   These hold whatever the exact samples: a change in the timing of modulation leaves them.
+// - Bits: one hash each of the audio and of every display value the editor reads, call by call,
+//   so any change to what a listener hears or the editor shows changes a hash. The hashes hold
+//   for one vector-maths set (the transcendental kernels round differently on each, see
+//   VectorKernels), and are recorded for two: the AVX2 set most processors run, and the SSE2 set
+//   that every x86-64 processor runs, forced through the vector layer's dispatch, so the check
+//   runs everywhere. (Every other code path keeps the bits of its baseline loops.)
+//
+// Recording new hashes, after a change that alters the sound on purpose: run
+//
+//     SPRAX_PRINT_HASHES=1 build/tests/test_instrument_dsp_Kernel --gtest_filter='*LongRender*'
+//
+// on a processor with AVX2; each set's test prints its whole table, ready to replace the one
+// below (a failing comparison prints it too). Listen to the change first: the listener checks
+// must still pass.
 
 namespace
 {
-constexpr const char* recordedSet = "avx2";
-
 class Hash
 {
 public:
@@ -49,7 +62,7 @@ public:
 };
 
 // One song: the patch, then events at given frames, rendered in calls of changing sizes as a host
-// cutting its blocks at note events would.
+// cutting its blocks at note events would. The audio is kept for the listener's checks.
 class Song
 {
 public:
@@ -109,6 +122,7 @@ public:
                 audio.add(rig.scratch[0][i]);
                 audio.add(rig.scratch[1][i]);
             }
+            keep(frames);
             for (int32_t id = 0; id < (int32_t) parameters.getIdCount(); ++id)
             {
                 for (size_t k = 0; k < rig.kernel.getFeedbackValueCount(id); ++k)
@@ -122,9 +136,36 @@ public:
         return { audio.value, display.value };
     }
 
+    // Lets every key and the pedal go on every channel, as a host's stop does, and plays on for
+    // `seconds`: the tails, kept with the song.
+    void letGo(double seconds)
+    {
+        for (uint8_t channel = 0; channel < 16; ++channel)
+        {
+            rig.midi((uint8_t) (0xb0 | channel), 64, 0);
+            rig.midi((uint8_t) (0xb0 | channel), 123, 0);
+        }
+        for (size_t left = (size_t) (seconds * rig.sampleRate); left > 0;)
+        {
+            const size_t frames = std::min<size_t>(left, 128);
+            rig.kernel.process(frames, 0, 0);
+            keep(frames);
+            left -= frames;
+        }
+    }
+
+    size_t frameAt(double seconds) const { return std::min(left.size(), (size_t) (seconds * rig.sampleRate)); }
+
     KernelRig rig;
+    std::vector<float> left, right;
 
 private:
+    void keep(size_t frames)
+    {
+        left.insert(left.end(), rig.scratch[0].begin(), rig.scratch[0].begin() + (long) frames);
+        right.insert(right.end(), rig.scratch[1].begin(), rig.scratch[1].begin() + (long) frames);
+    }
+
     struct Event
     {
         size_t frame;
@@ -430,142 +471,291 @@ void benchmarkSong(Song& s, bool full)
         s.set(id, 1.0f);
 }
 
-struct Expected
+// What a listener hears of a song. Every window is in seconds from its start; the notes are MIDI
+// numbers, with whatever the patch adds to them.
+// The RMS of the middle signal in dB full scale, in a band of 8 dB around the level the song plays
+// at: wide enough for any change in the timing of its modulation, narrow enough for a voice or an
+// operator lost or doubled.
+struct Level
 {
-    uint64_t audio;
-    uint64_t display;
+    double from, to;
+    double lowest, highest;
+};
+struct Pitch
+{
+    double from, to;
+    double note;
+    int harmonic = 1; // the partial measured, where the fundamental lies too low for the window
+};
+struct Listening
+{
+    std::vector<Level> levels;
+    std::vector<Pitch> pitches;
+    // Seconds after every key and the pedal are let go by which the song has died below -100 dB.
+    double silentWithin;
 };
 
-void check(const std::string& name, Song& s, double seconds, Expected expected, bool hostPlaying = false,
-           size_t callSize = 0)
+struct SongSpec
 {
-    const auto [audio, display] = s.play(seconds, hostPlaying, callSize);
-    EXPECT_EQ(audio, expected.audio) << name << ": audio hash 0x" << std::hex << audio;
-    EXPECT_EQ(display, expected.display) << name << ": display hash 0x" << std::hex << display;
-}
-
-class LongRender : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (std::string(VectorKernels::active().name) != recordedSet)
-            GTEST_SKIP() << "the hashes are recorded for the " << recordedSet << " vector set, this processor runs "
-                         << VectorKernels::active().name;
-    }
+    std::string name;
+    std::function<void(Song&)> setUp;
+    double seconds;
+    bool hostPlaying = false;
+    size_t callSize = 0; // 0: calls of changing sizes
+    double rate = 48000.0;
+    Listening heard = {};
 };
 
-TEST_F(LongRender, EveryAlgorithmSoundsAsRecorded)
+// Every song once, as a host cutting its blocks at note events plays it (the times as a host with
+// a fixed block), with what a listener hears of it.
+const std::vector<SongSpec>& songs()
 {
-    const Expected expected[11] = {
-        { 0x62c850cf55cfa05d, 0xfde3c6e126291a8b }, { 0x3924da7eab6d0c55, 0xea5d706aa2686f75 },
-        { 0x7eb902e07488ba8d, 0x7f9f014e42a90e6a }, { 0x108d790e78f958c5, 0x4d3f82b7afc8b8fd },
-        { 0xd13659397013e4cd, 0x0871e317c88d0f88 }, { 0x992711dda39fe345, 0xa04f8a37e5edfcc2 },
-        { 0x00770c5d96b70cc1, 0xf72d4ca5f2a6b89c }, { 0x7806ca4f3cbcf8e1, 0xa7d299e5c55e2204 },
-        { 0xdd811542cb8b1ab9, 0x847626c43fbc5915 }, { 0x6dfc66694f209e31, 0x4b1f0e149ccc3256 },
-        { 0xe51bc14cc1ffc371, 0x6da81f3aeed891a3 },
-    };
-    for (int algorithm = 0; algorithm < 11; ++algorithm)
+    static const std::vector<SongSpec> list = [] {
+        std::vector<SongSpec> l;
+        // Each routing's chord of three: the upper two notes' fundamentals stand clear of the
+        // fixed-frequency operator's sidebands; the lowest lies too close to them for the window.
+        for (int a = 0; a < 11; ++a)
+            l.push_back({ "algorithm " + std::to_string(a), [a](Song& s) { algorithmSong(s, a); }, 0.8, false, 0,
+                          48000.0, { { { 0.0, 0.5, -22.0, -14.0 } }, { { 0.05, 0.2, 55 }, { 0.05, 0.2, 64 } }, 1.0 } });
+        // Bends on every channel, the motion sequencer and glide keep the pitch moving: level only.
+        l.push_back({ "modulation", modulationSong, 1.3, false, 0, 48000.0, { { { 0.0, 1.0, -45.0, -37.0 } }, {}, 1.0 } });
+        // A synced vibrato of almost a semitone each way under the arpeggio: no steady pitch. The
+        // synced delay's echoes take two seconds to die.
+        l.push_back({ "synced", syncedSong, 1.4, true, 0, 48000.0, { { { 0.0, 1.2, -25.0, -17.0 } }, {}, 3.0 } });
+        // The first note alone before its first echo, then the last over the echoes; reverb and
+        // delay tails.
+        l.push_back({ "effects", effectsSong, 1.5, false, 0, 44100.0,
+                      { { { 0.0, 0.7, -14.0, -6.0 } }, { { 0.02, 0.15, 60 }, { 0.45, 0.7, 67 } }, 2.5 } });
+        // The modulation envelope lifts the pitch by 12 x 20 % x 0.85^2 = 1.734 semitones at its
+        // sustain, which legato notes keep.
+        l.push_back({ "mono", monoSong, 1.2, false, 0, 48000.0,
+                      { { { 0.0, 1.0, -25.0, -17.0 } }, { { 0.3, 0.4, 55 + 1.734 }, { 0.45, 0.6, 52 + 1.734 } }, 1.0 } });
+        // The chord of fourteen: its lowest and highest notes.
+        l.push_back({ "stealing", stealingSong, 1.6, false, 0, 48000.0,
+                      { { { 0.0, 1.0, -11.0, -3.0 } }, { { 0.75, 0.95, 45 }, { 0.75, 0.95, 84 } }, 1.5 } });
+        // The shaper's intermodulation of each short chord lies within a semitone of its notes:
+        // level only.
+        l.push_back({ "drive", driveSong, 1.5, false, 0, 48000.0, { { { 0.0, 1.35, -14.5, -6.5 } }, {}, 1.0 } });
+        l.push_back({ "times", timesSong, 1.9, false, 128, 48000.0,
+                      { { { 0.0, 0.6, -25.0, -17.0 } }, { { 0.15, 0.3, 52 }, { 1.05, 1.2, 64 } }, 1.0 } });
+        // Fourteen voices of four carriers at full level: far over full scale, as the benchmark
+        // means them to be.
+        l.push_back({ "core voices", [](Song& s) { benchmarkSong(s, false); }, 1.5, false, 0, 48000.0,
+                      { { { 0.0, 1.5, -0.5, 7.5 } }, { { 0.5, 1.0, 48 }, { 0.5, 1.0, 87 } }, 1.0 } });
+        // An LFO, the motion sequencer and the vibrato on the pitch: level only; the effects' tails.
+        l.push_back({ "full voices", [](Song& s) { benchmarkSong(s, true); }, 1.5, true, 0, 48000.0,
+                      { { { 0.0, 1.5, -8.5, -0.5 } }, {}, 5.0 } });
+        return l;
+    }();
+    return list;
+}
+
+double decibels(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
+
+std::vector<float> middle(const Song& s, double from, double to)
+{
+    const size_t a = s.frameAt(from), b = s.frameAt(to);
+    std::vector<float> m(b - a);
+    for (size_t i = a; i < b; ++i)
+        m[i - a] = 0.5f * (s.left[i] + s.right[i]);
+    return m;
+}
+
+// The strongest component within a semitone of hz in a window: its distance from hz in cents and
+// its amplitude as a share of the window's RMS amplitude.
+std::pair<double, double> strongestNear(const Song& s, double from, double to, double hz)
+{
+    const std::vector<float> m = middle(s, from, to);
+    double best = -1.0, at = 0.0;
+    for (double cents = -100.0; cents <= 100.0; cents += 2.0)
     {
-        Song s(48000.0);
-        algorithmSong(s, algorithm);
-        check("algorithm " + std::to_string(algorithm), s, 0.8, expected[algorithm]);
+        const double v = amplitudeAt(m.data(), m.size(), hz * std::pow(2.0, cents / 1200.0), s.rig.sampleRate);
+        if (v > best)
+        {
+            best = v;
+            at = cents;
+        }
     }
+    return { at, best / (rmsOf(m.data(), m.size()) * std::sqrt(2.0)) };
 }
 
-TEST_F(LongRender, EveryModulationSourceSoundsAsRecorded)
-{
-    Song s(48000.0);
-    modulationSong(s);
-    check("modulation", s, 1.3, { 0x9674fb2ac68025ad, 0x96c70e85f6b6052d });
-}
-
-TEST_F(LongRender, TheSyncedSourcesSoundAsRecorded)
-{
-    Song s(48000.0);
-    syncedSong(s);
-    check("synced", s, 1.4, { 0xb5f448e5c7973f8c, 0x947c1b7ea56565ce }, true);
-}
-
-TEST_F(LongRender, TheEffectsSoundAsRecorded)
-{
-    Song s(44100.0);
-    effectsSong(s);
-    check("effects", s, 1.5, { 0x38a2b8c6b5178dfb, 0x1f2e5f62695fff86 });
-}
-
-TEST_F(LongRender, MonoAndPolyPlaySoundAsRecorded)
-{
-    Song s(48000.0);
-    monoSong(s);
-    check("mono", s, 1.2, { 0x19838d53bdfe1109, 0x58f2cb6591934158 });
-}
-
-TEST_F(LongRender, StolenVoicesSoundAsRecorded)
-{
-    Song s(48000.0);
-    stealingSong(s);
-    check("stealing", s, 1.6, { 0x01f08fe7d1affa39, 0xd045359f783dd4f6 });
-}
-TEST_F(LongRender, TheDriveAndTheFilterSoundAsRecorded)
-{
-    Song s(48000.0);
-    driveSong(s);
-    check("drive", s, 1.5, { 0x9d3a692f322913cd, 0xba97c88b30046592 });
-}
-TEST_F(LongRender, TheTimeRatioSoundsAsRecorded)
-{
-    Song s(48000.0);
-    timesSong(s);
-    check("times", s, 1.9, { 0x6789fe8d3a598681, 0x2809aac0f26b6ce7 }, false, 128);
-}
 
 // The songs again as a host with a fixed block size plays them: blocks of one length let the
 // voices and the display find stretches in which nothing has moved.
-TEST_F(LongRender, EverySongSoundsAsRecordedInBlocksOfOneSize)
+std::vector<SongSpec> everyRender()
 {
-    const struct
+    std::vector<SongSpec> all = songs();
+    for (const char* name : { "algorithm 3", "algorithm 10", "modulation", "synced", "effects", "mono", "stealing",
+                              "drive", "core voices", "full voices" })
+        for (const SongSpec& spec : songs())
+            if (spec.name == name)
+            {
+                SongSpec fixed = spec;
+                fixed.name += " in blocks of 128";
+                fixed.callSize = 128;
+                all.push_back(fixed);
+            }
+    return all;
+}
+
+struct Recorded
+{
+    const char* song;
+    uint64_t audio, display;
+};
+
+// The AVX2 set's hashes.
+const std::vector<Recorded> avx2Hashes {
+    { "algorithm 0", 0x62c850cf55cfa05d, 0xfde3c6e126291a8b },
+    { "algorithm 1", 0x3924da7eab6d0c55, 0xea5d706aa2686f75 },
+    { "algorithm 2", 0x7eb902e07488ba8d, 0x7f9f014e42a90e6a },
+    { "algorithm 3", 0x108d790e78f958c5, 0x4d3f82b7afc8b8fd },
+    { "algorithm 4", 0xd13659397013e4cd, 0x0871e317c88d0f88 },
+    { "algorithm 5", 0x992711dda39fe345, 0xa04f8a37e5edfcc2 },
+    { "algorithm 6", 0x00770c5d96b70cc1, 0xf72d4ca5f2a6b89c },
+    { "algorithm 7", 0x7806ca4f3cbcf8e1, 0xa7d299e5c55e2204 },
+    { "algorithm 8", 0xdd811542cb8b1ab9, 0x847626c43fbc5915 },
+    { "algorithm 9", 0x6dfc66694f209e31, 0x4b1f0e149ccc3256 },
+    { "algorithm 10", 0xe51bc14cc1ffc371, 0x6da81f3aeed891a3 },
+    { "modulation", 0x9674fb2ac68025ad, 0x96c70e85f6b6052d },
+    { "synced", 0xb5f448e5c7973f8c, 0x947c1b7ea56565ce },
+    { "effects", 0x38a2b8c6b5178dfb, 0x1f2e5f62695fff86 },
+    { "mono", 0x19838d53bdfe1109, 0x58f2cb6591934158 },
+    { "stealing", 0x01f08fe7d1affa39, 0xd045359f783dd4f6 },
+    { "drive", 0x9d3a692f322913cd, 0xba97c88b30046592 },
+    { "times", 0x6789fe8d3a598681, 0x2809aac0f26b6ce7 },
+    { "core voices", 0x0f4207a4f0e24b15, 0xa22142d1abc9a084 },
+    { "full voices", 0xb925337076dedafa, 0x1440305d2aae121c },
+    { "algorithm 3 in blocks of 128", 0xd6d8a7eb9844ff05, 0xb439300e4c905808 },
+    { "algorithm 10 in blocks of 128", 0x5db4b4df7cc85a31, 0x861c58edf377b07c },
+    { "modulation in blocks of 128", 0x93063f68af62b6a2, 0xe0616aada4af31a3 },
+    { "synced in blocks of 128", 0x0824774516e5aa80, 0x2f9b958642e0b894 },
+    { "effects in blocks of 128", 0x249eb5ea23b86cfc, 0x9573fe0ca73db6e7 },
+    { "mono in blocks of 128", 0xc64262dfe8c3a585, 0x3490bfe9ceaeae3c },
+    { "stealing in blocks of 128", 0xcb18e8faa1a48561, 0xa81532971703c0c1 },
+    { "drive in blocks of 128", 0xf64e66c2ed093641, 0xb12af0e3bbcd8e1c },
+    { "core voices in blocks of 128", 0xe244d7a673307b3d, 0xab4fd8c509e7f4dc },
+    { "full voices in blocks of 128", 0x4a562b2a50ef52e4, 0x5c534ed32258416c },
+};
+
+// The SSE2 set's hashes.
+const std::vector<Recorded> sse2Hashes {
+    { "algorithm 0", 0x62c850cf55cfa05d, 0xd016acc9bd15e07a },
+    { "algorithm 1", 0x3924da7eab6d0c55, 0xacb77066ba764ad8 },
+    { "algorithm 2", 0x7eb902e07488ba8d, 0x5a31342c42caa0e7 },
+    { "algorithm 3", 0x108d790e78f958c5, 0xb5ff47c718c1e454 },
+    { "algorithm 4", 0xd13659397013e4cd, 0x7d887d6fd9d66f65 },
+    { "algorithm 5", 0x992711dda39fe345, 0x69739b4d78d4849f },
+    { "algorithm 6", 0x00770c5d96b70cc1, 0x3e95d363737f2bd5 },
+    { "algorithm 7", 0x7806ca4f3cbcf8e1, 0x5a84760e1873bfa9 },
+    { "algorithm 8", 0xdd811542cb8b1ab9, 0x43d0c4cf711fa48c },
+    { "algorithm 9", 0x6dfc66694f209e31, 0x121c5a36958f484f },
+    { "algorithm 10", 0xe51bc14cc1ffc371, 0x4bc44f282b6e571e },
+    { "modulation", 0x9674fb2ac68025ad, 0xf6e8b5a611e94901 },
+    { "synced", 0xb5f448e5c7973f8c, 0x947c1b7ea56565ce },
+    { "effects", 0x38a2b8c6b5178dfb, 0x1f2e5f62695fff86 },
+    { "mono", 0x19838d53bdfe1109, 0x58f2cb6591934158 },
+    { "stealing", 0x01f08fe7d1affa39, 0xd045359f783dd4f6 },
+    { "drive", 0x9d3a692f322913cd, 0x5baefe4ff3f84076 },
+    { "times", 0x2adf440c0074a31d, 0x66bd359b8e4e8161 },
+    { "core voices", 0x0f4207a4f0e24b15, 0xa22142d1abc9a084 },
+    { "full voices", 0xb925337076dedafa, 0x809bb81f21a8fc00 },
+    { "algorithm 3 in blocks of 128", 0xd6d8a7eb9844ff05, 0x171d2efc4b83c67d },
+    { "algorithm 10 in blocks of 128", 0x5db4b4df7cc85a31, 0x88dc5a11ec67dee5 },
+    { "modulation in blocks of 128", 0x93063f68af62b6a2, 0x53fefbe402c5cf03 },
+    { "synced in blocks of 128", 0x0824774516e5aa80, 0x2f9b958642e0b894 },
+    { "effects in blocks of 128", 0x249eb5ea23b86cfc, 0x9573fe0ca73db6e7 },
+    { "mono in blocks of 128", 0xc64262dfe8c3a585, 0x3490bfe9ceaeae3c },
+    { "stealing in blocks of 128", 0xcb18e8faa1a48561, 0x3a1a848e10893cfe },
+    { "drive in blocks of 128", 0xf64e66c2ed093641, 0x58f3c0f33342aa48 },
+    { "core voices in blocks of 128", 0xe244d7a673307b3d, 0xab4fd8c509e7f4dc },
+    { "full voices in blocks of 128", 0x4a562b2a50ef52e4, 0x840a50764403fcb0 },
+};
+
+// Every later call of the vector layer runs the set, until the scope ends.
+class UsingSet
+{
+public:
+    explicit UsingSet(const VectorKernels* set) { VectorKernels::use(set); }
+    ~UsingSet() { VectorKernels::use(nullptr); }
+    UsingSet(const UsingSet&) = delete;
+    UsingSet& operator=(const UsingSet&) = delete;
+};
+
+class LongRenderBits : public ::testing::TestWithParam<const char*>
+{
+};
+} // namespace
+
+TEST(LongRender, EverySongSoundsAsAListenerExpects)
+{
+    for (const SongSpec& spec : songs())
     {
-        const char* name;
-        std::function<void(Song&)> song;
-        double seconds;
-        bool hostPlaying;
-        double rate;
-        Expected expected;
-    } songs[] = {
-        { "algorithm 3", [](Song& s) { algorithmSong(s, 3); }, 0.8, false, 48000.0,
-          { 0xd6d8a7eb9844ff05, 0xb439300e4c905808 } },
-        { "algorithm 10", [](Song& s) { algorithmSong(s, 10); }, 0.8, false, 48000.0,
-          { 0x5db4b4df7cc85a31, 0x861c58edf377b07c } },
-        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x93063f68af62b6a2, 0xe0616aada4af31a3 } },
-        { "synced", syncedSong, 1.4, true, 48000.0, { 0x0824774516e5aa80, 0x2f9b958642e0b894 } },
-        { "effects", effectsSong, 1.5, false, 44100.0, { 0x249eb5ea23b86cfc, 0x9573fe0ca73db6e7 } },
-        { "mono", monoSong, 1.2, false, 48000.0, { 0xc64262dfe8c3a585, 0x3490bfe9ceaeae3c } },
-        { "stealing", stealingSong, 1.6, false, 48000.0, { 0xcb18e8faa1a48561, 0xa81532971703c0c1 } },
-        { "drive", driveSong, 1.5, false, 48000.0, { 0xf64e66c2ed093641, 0xb12af0e3bbcd8e1c } },
-        { "core voices", [](Song& s) { benchmarkSong(s, false); }, 1.5, false, 48000.0,
-          { 0xe244d7a673307b3d, 0xab4fd8c509e7f4dc } },
-        { "full voices", [](Song& s) { benchmarkSong(s, true); }, 1.5, true, 48000.0,
-          { 0x4a562b2a50ef52e4, 0x5c534ed32258416c } },
-    };
-    for (const auto& song : songs)
-    {
-        Song s(song.rate);
-        song.song(s);
-        check(song.name, s, song.seconds, song.expected, song.hostPlaying, 128);
+        SCOPED_TRACE(spec.name);
+        Song s(spec.rate);
+        spec.setUp(s);
+        s.play(spec.seconds, spec.hostPlaying, spec.callSize);
+        const size_t end = s.left.size();
+        s.letGo(spec.heard.silentWithin + 0.25);
+
+        EXPECT_TRUE(isCleanAudio(s.left.data(), s.left.size()));
+        EXPECT_TRUE(isCleanAudio(s.right.data(), s.right.size()));
+        for (const Level& level : spec.heard.levels)
+        {
+            const std::vector<float> m = middle(s, level.from, level.to);
+            const double db = decibels(rmsOf(m.data(), m.size()));
+            EXPECT_GE(db, level.lowest) << level.from << " to " << level.to << " s";
+            EXPECT_LE(db, level.highest) << level.from << " to " << level.to << " s";
+        }
+        // The note's partial is there, within a quarter of a semitone of where it belongs: a
+        // mistuned or transposed note puts its strongest nearby component elsewhere.
+        for (const Pitch& pitch : spec.heard.pitches)
+        {
+            const auto [cents, share] = strongestNear(s, pitch.from, pitch.to, pitch.harmonic * noteFrequency(pitch.note));
+            EXPECT_LE(std::fabs(cents), 25.0) << "note " << pitch.note << " from " << pitch.from << " s";
+            EXPECT_GE(share, 0.05) << "note " << pitch.note << " from " << pitch.from << " s";
+        }
+        const size_t quiet = end + (size_t) (spec.heard.silentWithin * spec.rate);
+        ASSERT_LT(quiet, s.left.size());
+        EXPECT_LT(std::max(peakOf(s.left.data() + quiet, s.left.size() - quiet),
+                           peakOf(s.right.data() + quiet, s.right.size() - quiet)),
+                  1e-5f)
+            << "silent " << spec.heard.silentWithin << " s after every key is let go";
     }
 }
 
-TEST_F(LongRender, TheBenchmarkPatchesSoundAsRecorded)
+TEST_P(LongRenderBits, EverySongKeepsTheRecordedBitsOfThisVectorSet)
 {
-    for (bool full : { false, true })
+    const std::string setName = GetParam();
+    const VectorKernels* set = setName == "avx2" ? VectorKernels::avx2() : VectorKernels::sse2();
+    if (set == nullptr)
+        GTEST_SKIP() << "this processor does not run the " << setName << " set";
+    const std::vector<Recorded>& recorded = setName == "avx2" ? avx2Hashes : sse2Hashes;
+
+    const UsingSet using_(set);
+    ASSERT_STREQ(VectorKernels::active().name, setName.c_str());
+    std::string table;
+    bool allAsRecorded = true;
+    const std::vector<SongSpec> renders = everyRender();
+    for (const SongSpec& spec : renders)
     {
-        Song s(48000.0);
-        benchmarkSong(s, full);
-        check(full ? "full voices" : "core voices", s, 1.5,
-              full ? Expected { 0xb925337076dedafa, 0x1440305d2aae121c }
-                   : Expected { 0x0f4207a4f0e24b15, 0xa22142d1abc9a084 },
-              full);
+        Song s(spec.rate);
+        spec.setUp(s);
+        const auto [audio, display] = s.play(spec.seconds, spec.hostPlaying, spec.callSize);
+        char row[160];
+        std::snprintf(row, sizeof row, "    { \"%s\", 0x%016" PRIx64 ", 0x%016" PRIx64 " },\n", spec.name.c_str(), audio,
+                      display);
+        table += row;
+        const auto entry = std::find_if(recorded.begin(), recorded.end(),
+                                        [&](const Recorded& r) { return spec.name == r.song; });
+        const bool asRecorded = entry != recorded.end() && entry->audio == audio && entry->display == display;
+        EXPECT_TRUE(asRecorded) << spec.name << (entry == recorded.end() ? ": no hashes recorded" : ": other bits");
+        allAsRecorded = allAsRecorded && asRecorded;
     }
+    EXPECT_EQ(recorded.size(), renders.size()) << "one entry per render";
+    if (!allAsRecorded || std::getenv("SPRAX_PRINT_HASHES") != nullptr)
+        std::printf("The %s set's hashes:\n%s", setName.c_str(), table.c_str());
 }
-} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Sets, LongRenderBits, ::testing::Values("avx2", "sse2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -1,5 +1,6 @@
 #include "dsp/Common/Math/DSPMath.h"
 #include "support/ControlFixture.h"
+#include "support/StrokeProbes.h"
 #include "support/TestWindow.h"
 #include "ui/UI/Controls/Filter/FilterContainer.h"
 
@@ -208,7 +209,19 @@ TEST_F(FilterContainerTest, WithoutItsParametersItDrawsTheFrameAlone)
     tick(pad);
     const juce::Image image = snapshotOnBackground(pad, "unbound");
     const juce::Rectangle<float> view = pad.getView().getBounds().toFloat();
-    EXPECT_TRUE(pixelNear(image, { view.getCentreX(), view.getBottom() - 10.0f }, Krelix::background));
+    // The frame's four sides, each at the middle of its edge, just inside the view; no curve.
+    const float inside = CommonLookAndFeel::getRectLineWidth() / 2.0f;
+    for (const juce::Point<float> side : { juce::Point<float>(view.getCentreX(), view.getY() + inside),
+                                           juce::Point<float>(view.getCentreX(), view.getBottom() - inside),
+                                           juce::Point<float>(view.getX() + inside, view.getCentreY()),
+                                           juce::Point<float>(view.getRight() - inside, view.getCentreY()) })
+        EXPECT_TRUE(strokeAt(image, side, juce::Colours::white)) << side.toString();
+    for (const float across : { 0.1f, 0.5f, 0.9f })
+        EXPECT_TRUE(pixelNear(image, { view.getX() + across * view.getWidth(), view.getBottom() - 10.0f }, Krelix::background))
+            << across;
+    // The title over the frame.
+    const juce::Rectangle<int> title = pad.getLocalBounds().withBottom(pad.getView().getY());
+    EXPECT_FALSE(inkOf(image, title, juce::Colours::white, Krelix::background).isEmpty());
     EXPECT_TRUE(pad.getView().getDescriptionLabel().getText().isEmpty());
     TestWindow window(pad);
     window.click(view.getCentre());

@@ -158,10 +158,21 @@ TEST_F(DoubleSliderContainerTest, TheEndsMayCrossAndTheMiddleRegionThenHasNoWidt
     const juce::Image image = snapshotOnBackground(*slider, "crossed");
     const juce::Rectangle<int> view = slider->getView().getBounds();
     const float y = (float) view.getY() + 3.0f;
-    // Between the ends lies the low region's colour up to the low end and the high region's from
-    // the high end: no middle colour anywhere.
+    // The low region's colour runs up to the high end, where the high region's takes over, its
+    // end over the low region's: no middle colour anywhere, and both handles where their ends are.
+    const float lowEnd = slider->getView().getLowLocation();
+    const float highEnd = slider->getView().getHighLocation();
     for (float location = 0.05f; location < 1.0f; location += 0.1f)
-        EXPECT_FALSE(pixelNear(image, { at(*slider, location).x + 3.0f, y }, Krelix::mauve, 6)) << location;
+    {
+        const juce::Point<float> probe { at(*slider, location).x + 3.0f, y };
+        EXPECT_FALSE(pixelNear(image, probe, Krelix::mauve, 6)) << location;
+        if (std::fabs(location - highEnd) > 0.03f)
+            EXPECT_TRUE(pixelNear(image, probe, location < highEnd ? Krelix::orange : Krelix::yellow, 3)) << location;
+    }
+    for (float end : { lowEnd, highEnd })
+        EXPECT_TRUE(pixelNear(image, { (float) view.getX() + end * (float) view.getWidth(), (float) view.getCentreY() },
+                              juce::Colours::white, 3))
+            << end;
 }
 
 TEST_F(DoubleSliderContainerTest, ARightPressOffersBothFrequenciesLowFirstAndMovesNothing)
