@@ -153,7 +153,7 @@ void FmDSPKernel::reset()
     peakMeter->clear();
     SP::clear(motionTriggerBlock.get(), SP::maxFrames);
     newNoteStamps.clear();
-    lastTriggerTime = 0;
+    lastTriggerTime = -1;
     lastNoteStamp = 0;
     phraseStart = true;
     redispatch = false;

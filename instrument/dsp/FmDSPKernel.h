@@ -102,7 +102,7 @@ private:
     std::unique_ptr<Gain> outputGain;
     std::unique_ptr<float[]> motionBlock;
     std::unique_ptr<float[]> motionTriggerBlock;
-    int64_t lastTriggerTime = 0;
+    int64_t lastTriggerTime = -1; // the stamp of the last chord that triggered the sequencer; none yet
     std::vector<int64_t> newNoteStamps; // reserved: never grows on the audio thread
     int64_t lastNoteStamp = 0;
     bool dispatch = false;

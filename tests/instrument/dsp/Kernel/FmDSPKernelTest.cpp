@@ -300,6 +300,31 @@ TEST(FmDSPKernel, KernelsSeededAlikeDrawAlikeWhateverAnotherDraws)
     EXPECT_NE(rigs[0].left(), rigs[2].left()) << "another seed plays other chances";
 }
 
+// Stamps count samples from the host's start, so a session's first note may carry stamp 0: it
+// triggers the motion sequencer like any other, the notes of one chord trigger it once, and a
+// reset starts the count again.
+TEST(FmDSPKernel, EveryChordStepsTheMotionSequencerOnceFromTheStreamsFirstSample)
+{
+    KernelRig rig(48000.0);
+    rig.set(MotionSeqState, 1.0f);
+    const auto note = [&rig](uint8_t key, int64_t stamp) {
+        const uint8_t bytes[3] = { 0x90, key, 100 };
+        rig.kernel.handleMIDIEvent(bytes, 3, stamp, 0);
+    };
+    const auto step = [&rig] { return rig.kernel.getMotionStage().sequencer.getStepPostion(); };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        note(60, 0);
+        note(64, 0);
+        rig.render(64, 64);
+        EXPECT_EQ(step(), 0) << "pass " << pass;
+        note(67, 64);
+        rig.render(64, 64);
+        EXPECT_EQ(step(), 1) << "pass " << pass;
+        rig.kernel.reset();
+    }
+}
+
 TEST(FmDSPKernel, NothingAllocatesWhileAudioRuns)
 {
     KernelRig rig(48000.0);
