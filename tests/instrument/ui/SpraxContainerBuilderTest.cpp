@@ -233,8 +233,10 @@ TEST_F(ContainerBuilderTest, BuildsEveryKindFromItsParametersAndTheControlAttach
             EXPECT_FALSE(inkOf(image, inArea(ink.area), ink.colour, Krelix::background).isEmpty())
                 << ink.colour.toDisplayString(true) << " in " << inArea(ink.area).toString();
         if (c.titled)
+        {
             EXPECT_FALSE(inkOf(image, inArea({ 0.35f, 0.0f, 0.3f, 0.16f }), white, Krelix::background).isEmpty())
                 << "the title";
+        }
     }
     EXPECT_EQ(std::count(kindBuilt.begin(), kindBuilt.end(), false), 0);
 

@@ -336,5 +336,7 @@ TEST_F(PresetLibraryTest, RescansDuringTheCategoryScanAndDestructionMidScanAreSa
     EXPECT_EQ(library->getUserDirectory()->presetCount(), 20);
     for (const Preset* p : library->getPresets())
         if (p->isUser())
+        {
             EXPECT_EQ(library->getPresetCategories(p), (std::vector<juce::String> { "lead" })) << p->name;
+        }
 }

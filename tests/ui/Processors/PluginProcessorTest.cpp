@@ -150,7 +150,9 @@ TEST_F(PluginProcessorTest, EachEventIsStampedWithItsSampleInTheStream)
             continue;
         // A note-on shares its stamp with the one before only where both sound at one sample.
         if (lastNoteOn < expected.size() && expected[i] != expected[lastNoteOn])
+        {
             EXPECT_GT(kernel.events[i].timestamp, kernel.events[lastNoteOn].timestamp) << "event " << i;
+        }
         lastNoteOn = i;
     }
 }

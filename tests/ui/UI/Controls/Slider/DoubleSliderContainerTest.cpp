@@ -167,7 +167,9 @@ TEST_F(DoubleSliderContainerTest, TheEndsMayCrossAndTheMiddleRegionThenHasNoWidt
         const juce::Point<float> probe { at(*slider, location).x + 3.0f, y };
         EXPECT_FALSE(pixelNear(image, probe, Krelix::mauve, 6)) << location;
         if (std::fabs(location - highEnd) > 0.03f)
+        {
             EXPECT_TRUE(pixelNear(image, probe, location < highEnd ? Krelix::orange : Krelix::yellow, 3)) << location;
+        }
     }
     for (float end : { lowEnd, highEnd })
         EXPECT_TRUE(pixelNear(image, { (float) view.getX() + end * (float) view.getWidth(), (float) view.getCentreY() },
