@@ -370,6 +370,23 @@ TEST(FmDSPKernel, NothingAllocatesWhileAudioRuns)
             rig.kernel.process(128, 0, 0);
         EXPECT_EQ(counter.count(), 0u) << "fastest arpeggiator";
     }
+    // Pressure moving a value taken per part, which cuts the parts on the control grid, in calls
+    // of odd sizes; a clear and a reset from the host.
+    rig.set(FmParameterId::PressureDestination1, 4.0f); // "Algorithm"
+    rig.set(FmParameterId::PressureAmount1, 100.0f);
+    {
+        AllocationCounter counter;
+        for (int i = 0; i < 300; ++i)
+        {
+            rig.midi(0xd0, (uint8_t) (i % 128), 0);
+            rig.kernel.process((size_t) (1 + (i * 37) % 300), 0, 0);
+            if (i == 100)
+                rig.kernel.requestClear();
+            if (i == 200)
+                rig.kernel.reset();
+        }
+        EXPECT_EQ(counter.count(), 0u) << "the control grid, a clear and a reset";
+    }
     rig.render(4096);
     EXPECT_TRUE(isCleanAudio(rig.left().data(), rig.size()));
     EXPECT_TRUE(isCleanAudio(rig.right().data(), rig.size()));
