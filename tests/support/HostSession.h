@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Common/DSPKernel.h"
 #include "instrument/PluginEntry.h"
 #include "support/TemporaryHome.h"
 #include "ui/Preset/PresetManager.h"
@@ -92,16 +93,21 @@ public:
     }
 
     // Loads a preset of the library as the browser does; false when there is none of that name.
+    // The preset already loaded (the one an instance starts on) stays as it is, as in the browser.
     bool load(const juce::String& name)
     {
         for (Preset* preset : library().getPresets())
             if (preset->name == name)
-                return library().setPreset(preset);
+                return library().setPreset(preset) || library().getLoadedPreset() == preset;
         return false;
     }
 
     // The host (re)starts processing: the framework's prepare, as before playback or a bounce.
     void prepare() { plugin->prepareToPlay(sampleRate, largestHostBlock); }
+
+    // Seeds the kernel's random draws (random LFO steps, the arpeggiator's and the sequencer's
+    // randomness) alike in every run. After prepare, which seeds them from the clock.
+    void seedRandom(uint64_t seed) { plugin->getKernel()->seedRandom(seed); }
 
     // Plays the phrase from the stream's current point. Each call gets the phrase's events that
     // fall inside it, at their offsets.
