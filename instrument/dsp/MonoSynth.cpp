@@ -23,6 +23,9 @@ MonoSynth::MonoSynth()
     events.reserve(eventCapacity);
     currentNote.note = 60;
     currentNote.velocity = 0;
+    // A voice's first note glides from the pitch the voice is built with, as from any note before
+    // it; from pitch 0 it swept up from 8 Hz.
+    pitchRamp.startRamp(currentPitch, 0, false);
 }
 
 MonoSynth::~MonoSynth() = default;

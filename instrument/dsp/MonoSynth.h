@@ -129,6 +129,6 @@ private:
     size_t noteBendHeldFrames = 0, pressureHeldFrames = 0, timbreHeldFrames = 0;
     float lastVelocity = 0.0f;
     float currentPitch = 60.0f;
-    // Starts at pitch 0, and clearing leaves it: a first note with glide rises from there.
+    // Starts at the current pitch, 60, and clearing leaves it: a first note with glide comes from there.
     ParameterRamper pitchRamp;
 };

@@ -477,7 +477,7 @@ TEST_F(LongRender, EveryModulationSourceSoundsAsRecorded)
 {
     Song s(48000.0);
     modulationSong(s);
-    check("modulation", s, 1.3, { 0xa6ba1fa23e4d61b4, 0x1d1dc330f1594500 });
+    check("modulation", s, 1.3, { 0xa9c6ff281d5cc4ef, 0xf915f69aaff69e1a });
 }
 
 TEST_F(LongRender, TheSyncedSourcesSoundAsRecorded)
@@ -498,7 +498,7 @@ TEST_F(LongRender, MonoAndPolyPlaySoundAsRecorded)
 {
     Song s(48000.0);
     monoSong(s);
-    check("mono", s, 1.2, { 0x19838d53bdfe1109, 0x58f2cb6591934158 });
+    check("mono", s, 1.2, { 0x47217c5bf868b87d, 0x99ac995b65d78cb0 });
 }
 
 TEST_F(LongRender, StolenVoicesSoundAsRecorded)
@@ -537,10 +537,10 @@ TEST_F(LongRender, EverySongSoundsAsRecordedInBlocksOfOneSize)
           { 0xd6d8a7eb9844ff05, 0xb439300e4c905808 } },
         { "algorithm 10", [](Song& s) { algorithmSong(s, 10); }, 0.8, false, 48000.0,
           { 0x5db4b4df7cc85a31, 0x861c58edf377b07c } },
-        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x9e8e9a9182c3c9d6, 0x22c7861442802676 } },
+        { "modulation", modulationSong, 1.3, false, 48000.0, { 0x48d5a2f642b5f77d, 0x6f36699a9c37ee2c } },
         { "synced", syncedSong, 1.4, true, 48000.0, { 0x0824774516e5aa80, 0x2f9b958642e0b894 } },
         { "effects", effectsSong, 1.5, false, 44100.0, { 0x249eb5ea23b86cfc, 0x9573fe0ca73db6e7 } },
-        { "mono", monoSong, 1.2, false, 48000.0, { 0xc64262dfe8c3a585, 0x3490bfe9ceaeae3c } },
+        { "mono", monoSong, 1.2, false, 48000.0, { 0x7d203922f257f159, 0x97da477f454dffdc } },
         { "stealing", stealingSong, 1.6, false, 48000.0, { 0xcb18e8faa1a48561, 0xa81532971703c0c1 } },
         { "drive", driveSong, 1.5, false, 48000.0, { 0xf64e66c2ed093641, 0xb12af0e3bbcd8e1c } },
         { "core voices", [](Song& s) { benchmarkSong(s, false); }, 1.5, false, 48000.0,
