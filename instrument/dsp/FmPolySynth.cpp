@@ -432,6 +432,10 @@ void FmPolySynth::dispatchMono(NotesState& notes)
     const std::vector<Note>& list = notes.getNotes();
     if (list.empty())
     {
+        // A voice holding no note has nothing to release: an event would wake it for nothing, and
+        // a woken voice renders what its drive makes of silence.
+        if (voice.currentNote.velocity == 0)
+            return;
         Note off;
         off.note = notes.getLastNote();
         off.channel = notes.getLastChannel();

@@ -23,6 +23,9 @@ MonoSynth::MonoSynth()
     events.reserve(eventCapacity);
     currentNote.note = 60;
     currentNote.velocity = 0;
+    // A voice's first note glides from the pitch the voice is built with, as from any note before
+    // it; from pitch 0 it swept up from 8 Hz.
+    pitchRamp.startRamp(currentPitch, 0, false);
 }
 
 MonoSynth::~MonoSynth() = default;
@@ -54,9 +57,9 @@ void MonoSynth::releaseNote(bool now)
 void MonoSynth::restartNotes() noexcept
 {
     events.clear();
-    pitchRamp.takePostedChange();
-    pitchRamp.startRamp(0.0f, 0, false);
     currentPitch = 60.0f;
+    pitchRamp.takePostedChange();
+    pitchRamp.startRamp(currentPitch, 0, false);
     lastVelocity = 0.0f;
     soundingStamp = 0;
     currentNote = Note {};

@@ -59,8 +59,8 @@ public:
     void computePitchBuffer(unsigned long frames, unsigned long offset);
     // Turns a held note into a note-off event; now also starts the fast release.
     void releaseNote(bool now);
-    // The note-derived state as first built: no event queued, and a first note with glide rises
-    // from pitch 0 again.
+    // The note-derived state as first built: no event queued, and a first note with glide comes
+    // from pitch 60 again.
     void restartNotes() noexcept;
 
     // Appends an event; a full queue first drops its oldest event.
@@ -133,6 +133,6 @@ private:
     size_t noteBendHeldFrames = 0, pressureHeldFrames = 0, timbreHeldFrames = 0;
     float lastVelocity = 0.0f;
     float currentPitch = 60.0f;
-    // Starts at pitch 0, and clearing leaves it: a first note with glide rises from there.
+    // Starts at the current pitch, 60, and clearing leaves it: a first note with glide comes from there.
     ParameterRamper pitchRamp;
 };

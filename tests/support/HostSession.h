@@ -6,6 +6,7 @@
 #include "support/TemporaryHome.h"
 #include "ui/Preset/PresetManager.h"
 #include "ui/Processors/AppProperties.h"
+#include "ui/Binaries/FactoryPresets.h"
 #include "ui/Processors/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 // The plug-in as a host drives it: built by the plug-in entry over the embedded factory library,
@@ -119,14 +121,12 @@ public:
     }
 
     // Loads a preset of the library as the browser does; false when there is none of that name.
-    // The preset loaded already stays as it is.
+    // The preset already loaded (the one an instance starts on) stays as it is, as in the browser.
     bool load(const juce::String& name)
     {
-        if (library().getLoadedPresetName() == name)
-            return true;
         for (Preset* preset : library().getPresets())
             if (preset->name == name)
-                return library().setPreset(preset);
+                return library().setPreset(preset) || library().getLoadedPreset() == preset;
         return false;
     }
 
@@ -202,6 +202,25 @@ private:
     std::unique_ptr<PlayingTransport> transport; // outlives the plug-in that reads it
     std::unique_ptr<PluginProcessor> plugin;
 };
+
+// The presets the plug-in ships, as its library names them, read from the embedded archive itself
+// (Presets/<pack>/<name>.sprxs).
+inline std::vector<std::string> shippedPresetNames()
+{
+    std::vector<std::string> names;
+    juce::MemoryInputStream bytes(FactoryPresets::getData(), FactoryPresets::getSize(), false);
+    juce::ZipFile archive(bytes);
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        const juce::String entry = archive.getEntry(i)->filename;
+        if (entry.endsWithIgnoreCase(".sprxs"))
+            names.push_back(entry.fromLastOccurrenceOf("/", false, false)
+                                .upToLastOccurrenceOf(".", false, false)
+                                .toUpperCase()
+                                .toStdString());
+    }
+    return names;
+}
 
 // The largest difference between two renders, sample by sample, over both channels.
 inline float largestDifference(const StereoRender& a, const StereoRender& b)

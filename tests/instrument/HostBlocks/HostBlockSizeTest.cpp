@@ -1,6 +1,5 @@
 #include "support/AudioChecks.h"
 #include "support/HostSession.h"
-#include "ui/Binaries/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +27,12 @@ constexpr float allowedDifference = 3.1622776e-5f;
 bool fullSweep() { return std::getenv("SPRAX_FULL_HOST_BLOCK_SWEEP") != nullptr; }
 
 // The patches: the start-up sound of a fresh instance (empty name), the library's "DEFAULT" and
-// every preset of the embedded factory archive, as the library names them.
+// every preset the plug-in ships.
 std::vector<std::string> patches()
 {
     std::vector<std::string> names { "", "DEFAULT" };
-    juce::MemoryInputStream archive(FactoryPresets::getData(), FactoryPresets::getSize(), false);
-    juce::ZipFile zip(archive);
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const juce::String entry = zip.getEntry(i)->filename;
-        if (entry.endsWithIgnoreCase(".sprxs"))
-            names.push_back(juce::File::createFileWithoutCheckingPath("/" + entry)
-                                .getFileNameWithoutExtension()
-                                .toUpperCase()
-                                .toStdString());
-    }
+    for (const std::string& name : shippedPresetNames())
+        names.push_back(name);
     return names;
 }
 

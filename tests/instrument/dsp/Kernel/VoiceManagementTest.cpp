@@ -218,6 +218,51 @@ TEST(FmPolySynth, AClearLeavesNoVoiceSounding)
         }
 }
 
+// Setting a state or switching a mode hands the held notes to the voices again. With no key
+// held, a mono voice has nothing to release and must stay at rest: woken, it rendered what its
+// drive makes of silence (the second Chebyshev curve maps 0 to -1), a sound with no note.
+TEST(FmPolySynth, RedispatchingNoNoteInMonoModeWakesNoVoice)
+{
+    struct Change
+    {
+        const char* what;
+        std::vector<std::pair<Id, float>> before, after;
+    };
+    const Change changes[] = {
+        { "poly to mono", {}, { { Id::PolyMode, 0.0f } } },
+        { "arpeggiator on in mono", { { Id::PolyMode, 0.0f } }, { { Id::ArpeggiatorState, 1.0f } } },
+        { "arpeggiator off in mono", { { Id::PolyMode, 0.0f }, { Id::ArpeggiatorState, 1.0f } },
+          { { Id::ArpeggiatorState, 0.0f } } },
+    };
+    for (const Change& change : changes)
+        for (const bool played : { false, true })
+        {
+            SCOPED_TRACE(::testing::Message() << change.what << (played ? ", after a note" : ""));
+            std::vector<std::pair<Id, float>> settings { { Id::WaveshaperState, 1.0f },
+                                                         { Id::WaveshaperAlgorithm, 5.0f } };
+            settings.insert(settings.end(), change.before.begin(), change.before.end());
+            KernelRig rig(KernelRig::defaultRate, 2, true, settings);
+            if (played)
+            {
+                rig.noteOn(57);
+                rig.render(4410);
+                rig.noteOff(57);
+                rig.render(44100);
+                ASSERT_EQ(rig.computingVoices(), 0u);
+            }
+            rig.forget();
+            for (const auto& [id, value] : change.after)
+                rig.set(id, value);
+            for (int block = 0; block < 40; ++block)
+            {
+                rig.render(128);
+                EXPECT_EQ(rig.computingVoices(), 0u) << "block " << block;
+            }
+            EXPECT_EQ(peakOf(rig.left().data(), rig.size()), 0.0f);
+            EXPECT_EQ(peakOf(rig.right().data(), rig.size()), 0.0f);
+        }
+}
+
 TEST(FmPolySynth, RetriggerRestartsTheEnvelopeOnlyInMonoMode)
 {
     for (const bool poly : { false, true })

@@ -79,18 +79,19 @@ TEST(MonoSynth, AGlideStartsFromWhereThePreviousGlideHadReached)
     rig.prepare();
     NoteBlocks blocks;
     record(rig, blocks);
-    // The pitch ramp starts at 0, so a voice's very first note rises from there.
-    rig.noteOn(60, 100);
+    // A voice's very first note comes from the pitch the voice is built with, 60, not from pitch 0
+    // (a sweep up from 8 Hz).
+    rig.noteOn(48, 100);
     rig.render(2400);
-    EXPECT_NEAR(blocks.pitch[0], 0.0f, 1e-4f);
-    EXPECT_NEAR(blocks.pitch[2399], 60.0f * 2399.0f / 4800.0f, 1e-2f);
+    EXPECT_NEAR(blocks.pitch[0], 60.0f, 1e-4f);
+    EXPECT_NEAR(blocks.pitch[2399], 60.0f - 12.0f * 2399.0f / 4800.0f, 1e-2f);
 
-    // Half way up, a new note glides from 30 to 72 over the full 4800 samples.
+    // Half way down, a new note glides from 54 to 72 over the full 4800 samples.
     rig.noteOn(72, 100);
     rig.render(4800);
-    EXPECT_NEAR(blocks.pitch[2400], 30.0f, 1e-2f);
-    EXPECT_NEAR(blocks.pitch[2400 + 2400], 51.0f, 1e-2f);
-    EXPECT_NEAR(rig.voice.getCurrentPitch(), 72.0f - 42.0f / 4800.0f, 1e-2f);
+    EXPECT_NEAR(blocks.pitch[2400], 54.0f, 1e-2f);
+    EXPECT_NEAR(blocks.pitch[2400 + 2400], 63.0f, 1e-2f);
+    EXPECT_NEAR(rig.voice.getCurrentPitch(), 72.0f - 18.0f / 4800.0f, 1e-2f);
 }
 
 TEST(MonoSynth, EventsInOneBlockSplitThePitchIntoSegments)
