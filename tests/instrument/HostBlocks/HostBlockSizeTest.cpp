@@ -1,5 +1,7 @@
 #include "support/AudioChecks.h"
 #include "support/HostSession.h"
+#include "LibraryBits.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,7 @@ TEST_P(HostBlockSize, EveryRestartAndEveryCuttingSoundsAlike)
     const StereoRender first = track.render(phrase);
     ASSERT_TRUE(isCleanAudio(first.left.data(), first.left.size()));
     ASSERT_TRUE(isCleanAudio(first.right.data(), first.right.size()));
+    checkRecordedBits(testName(GetParam()), first);
     EXPECT_EQ(largestDifference(first, renderAgain(phrase, {})), 0.0f) << "after a reset";
     track.prepare();
     EXPECT_EQ(largestDifference(first, track.render(phrase)), 0.0f) << "after a new preparation";

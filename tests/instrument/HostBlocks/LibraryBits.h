@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/Common/Math/Vector/VectorKernels.h"
+#include "support/HostSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+// The bits every factory patch plays its phrase with, on the AVX2 vector set: a change meant to
+// leave the sound as it is (a faster path) must leave these. The transcendental kernels round
+// differently on each set, so another set is not compared. SPRAX_PRINT_HASHES=1 prints the
+// table afresh for a change that alters the sound on purpose.
+inline uint64_t hashOf(const StereoRender& render)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::vector<float>* channel : { &render.left, &render.right })
+        for (float v : *channel)
+        {
+            if (v == 0.0f)
+                v = 0.0f; // -0 sounds as 0
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            for (int i = 0; i < 4; ++i)
+                hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 0x100000001b3ull;
+        }
+    return hash;
+}
+
+const std::map<std::string, uint64_t>& recordedLibraryBits();
+
+inline void checkRecordedBits(const std::string& patch, const StereoRender& render)
+{
+    const uint64_t hash = hashOf(render);
+    if (std::getenv("SPRAX_PRINT_HASHES") != nullptr)
+        std::printf("    { \"%s\", 0x%016llx },\n", patch.c_str(), (unsigned long long) hash);
+    if (std::strcmp(VectorKernels::active().name, "avx2") != 0)
+        return;
+    const auto recorded = recordedLibraryBits().find(patch);
+    ASSERT_NE(recorded, recordedLibraryBits().end()) << patch << " has no recorded bits";
+    EXPECT_EQ(hash, recorded->second) << patch << " plays other bits than recorded";
+}
