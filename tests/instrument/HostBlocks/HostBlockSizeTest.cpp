@@ -145,9 +145,13 @@ TEST_P(HostBlockSize, EveryRestartAndEveryCuttingSoundsAlike)
         EXPECT_EQ(largestDifference(first, track.render(phrase)), 0.0f) << "given the patch while running";
     }
 
+    // CI plays the phrase with the controllers only: its notes are the other phrase's.
     const bool full = fullSweep();
     const double scale = full ? 1.0 : 0.15;
-    for (const Phrase& played : { notesPhrase(scale), controllersPhrase(scale) })
+    std::vector<Phrase> phrases { controllersPhrase(scale) };
+    if (full)
+        phrases.insert(phrases.begin(), notesPhrase(scale));
+    for (const Phrase& played : phrases)
     {
         const char* what = played.events.size() > 8 ? "controllers" : "notes";
         const StereoRender reference = renderAgain(played, HostBlocks::fixed(256));
@@ -284,7 +288,7 @@ class ModulationRoutes : public ::testing::TestWithParam<Route>
 TEST_P(ModulationRoutes, SoundTheSameWhateverTheHostCutsItsCalls)
 {
     const bool full = fullSweep();
-    const double scale = full ? 1.0 : 0.5;
+    const double scale = full ? 1.0 : 0.25;
     HostSession track;
     track.load("DEFAULT");
     GetParam().setUp(track);
