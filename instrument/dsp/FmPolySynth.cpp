@@ -120,7 +120,7 @@ void FmPolySynth::preProcess(unsigned long frames)
             SP::add(voice.getPitchBlock(), offset, voice.getPitchBlock(), frames);
         }
         else if (i == 0)
-            voice.holdNoteBlocks(frames);
+            voice.followWhileSilent(frames);
     }
 
     // Only the sounding voices read the vibrato; without them it only runs on.

@@ -217,6 +217,12 @@ void MonoSynth::preProcessNotesBuffer(unsigned long frames)
         computePitchBuffer(frames - done, done);
 }
 
+void MonoSynth::followWhileSilent(unsigned long frames)
+{
+    readExpression(mpeChannel, 0, frames);
+    holdNoteBlocks(frames);
+}
+
 void MonoSynth::holdNoteBlocks(unsigned long frames)
 {
     KrelixDSP::fillHeld(gate.block.get(), gate.heldFrames, gate.held, frames);

@@ -55,6 +55,10 @@ public:
     // nothing reads what a longer block left beyond the last block's end: where a block begins,
     // and for a voice that does not compute but whose modulation still runs.
     void holdNoteBlocks(unsigned long frames);
+    // For a voice that does not compute but whose modulation still runs: the note blocks held,
+    // and the expression of its channel read on, so that what it modulates follows the channel
+    // whenever the voice fell silent.
+    void followWhileSilent(unsigned long frames);
     // The pitch of frames samples from offset: the gliding note plus the channel's bend.
     void computePitchBuffer(unsigned long frames, unsigned long offset);
     // Turns a held note into a note-off event; now also starts the fast release.

@@ -288,7 +288,7 @@ class ModulationRoutes : public ::testing::TestWithParam<Route>
 TEST_P(ModulationRoutes, SoundTheSameWhateverTheHostCutsItsCalls)
 {
     const bool full = fullSweep();
-    const double scale = full ? 1.0 : 0.25;
+    const double scale = full ? 1.0 : 0.75;
     HostSession track;
     track.load("DEFAULT");
     GetParam().setUp(track);
