@@ -325,6 +325,29 @@ TEST(FmDSPKernel, EveryChordStepsTheMotionSequencerOnceFromTheStreamsFirstSample
     }
 }
 
+// The envelope times are taken on the control grid. A time ratio that glides to a new value in
+// small calls, most of which begin between the grid's points, ends up taken at its new value as
+// in calls that all begin on a point: the next note's envelopes are the same.
+TEST(FmDSPKernel, AnAutomatedTimeRatioIsTakenAtItsFinalValueWhateverTheCalls)
+{
+    std::vector<float> played[2];
+    for (const size_t call : { 32, 128 })
+    {
+        KernelRig rig(48000.0);
+        rig.set(FmParameterId::Operator1AmpDecay, 300.0f);
+        rig.set(FmParameterId::Operator1AmpSustain, 0.0f);
+        rig.render(4096, call);
+        rig.set(FmParameterId::TimeRatio, 60.0f);
+        rig.render(4096, call);
+        const size_t start = rig.size();
+        rig.noteOn(69);
+        rig.render(24000, 128);
+        played[call == 128 ? 1 : 0].assign(rig.left().begin() + (long) start, rig.left().end());
+    }
+    EXPECT_GT(peakOf(played[1].data(), played[1].size()), 0.01f);
+    EXPECT_EQ(played[0], played[1]);
+}
+
 TEST(FmDSPKernel, NothingAllocatesWhileAudioRuns)
 {
     KernelRig rig(48000.0);
