@@ -1,23 +1,16 @@
 #include "dsp/Common/MidiHandOver.h"
 
+#include "dsp/Common/MidiBytes.h"
+
 namespace
 {
-constexpr uint8_t noteOffKind = 0x80;
-constexpr uint8_t noteOnKind = 0x90;
-constexpr uint8_t controllerKind = 0xB0;
-constexpr uint8_t pitchWheelKind = 0xE0;
-constexpr uint8_t modulationWheel = 1;
-
-bool isDataByte(uint8_t byte) noexcept
-{
-    return byte < 0x80;
-}
+using namespace MidiBytes;
 
 // A channel message of three bytes whose status and data bytes are well formed: the only kind
 // whose note or wheel the hand-over follows. Anything else passes through the ring as it is.
 bool isWellFormedChannelMessage(const uint8_t* bytes, size_t size) noexcept
 {
-    return size == 3 && !isDataByte(bytes[0]) && bytes[0] < 0xF0 && isDataByte(bytes[1]) && isDataByte(bytes[2]);
+    return size == 3 && !isDataByte(bytes[0]) && bytes[0] < firstSystem && isDataByte(bytes[1]) && isDataByte(bytes[2]);
 }
 } // namespace
 
@@ -45,9 +38,9 @@ int MidiHandOver::wheelOf(const uint8_t* bytes, size_t size) noexcept
         return -1;
     const uint8_t kind = bytes[0] & 0xF0;
     const int channel = bytes[0] & 0x0F;
-    if (kind == pitchWheelKind)
+    if (kind == pitchWheel)
         return 2 * channel;
-    if (kind == controllerKind && bytes[1] == modulationWheel)
+    if (kind == controlChange && bytes[1] == modulationWheel)
         return 2 * channel + 1;
     return -1;
 }
@@ -83,8 +76,8 @@ bool MidiHandOver::post(const uint8_t* bytes, size_t size, int64_t timestamp) no
     {
         const uint8_t kind = bytes[0] & 0xF0;
         const size_t note = (size_t) (bytes[0] & 0x0F) * 128 + bytes[1];
-        const bool noteOff = kind == noteOffKind || (kind == noteOnKind && bytes[2] == 0);
-        if (noteOff && isSounding(note))
+        const bool ends = kind == noteOff || (kind == noteOn && bytes[2] == 0);
+        if (ends && isSounding(note))
         {
             // Its room was kept when its note-on went in.
             if (used >= capacity || !postToRing(bytes, size, timestamp))
@@ -92,7 +85,7 @@ bool MidiHandOver::post(const uint8_t* bytes, size_t size, int64_t timestamp) no
             setSounding(note, false);
             return true;
         }
-        if (kind == noteOnKind && !noteOff)
+        if (kind == noteOn && !ends)
         {
             // The note-on, and the note-off it will need, besides those of the notes sounding.
             const size_t kept = soundingCount + (isSounding(note) ? 0 : 1);

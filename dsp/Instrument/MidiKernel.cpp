@@ -1,5 +1,7 @@
 #include "dsp/Instrument/MidiKernel.h"
 
+#include "dsp/Common/MidiBytes.h"
+
 #include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
@@ -16,13 +18,10 @@ float bipolar(uint8_t v) noexcept
     return v >= 64 ? centred / 63.0f : centred / 64.0f;
 }
 
-bool isDataByte(uint8_t b) noexcept { return (b & 0x80) == 0; }
 
 // Bytes a channel message of that kind occupies, status included.
 size_t messageLength(uint8_t kind) noexcept { return kind == 0xC0 || kind == 0xD0 ? 2 : 3; }
 
-constexpr uint8_t noteOff = 0x80, noteOn = 0x90, controlChange = 0xB0, channelPressureKind = 0xD0,
-                  pitchWheel = 0xE0;
 } // namespace
 
 MidiKernel::MidiKernel()
@@ -113,7 +112,7 @@ void MidiKernel::handleMIDIEvent(const uint8_t* bytes, size_t size, int64_t time
     const uint8_t status = bytes[0];
     // A data byte first is running status, which needs the previous message's status: ignored,
     // like the system messages (0xF0 and above).
-    if (isDataByte(status) || status >= 0xF0)
+    if (MidiBytes::isDataByte(status) || status >= MidiBytes::firstSystem)
         return;
     const uint8_t kind = status & 0xF0;
     const uint32_t channel = status & 0x0F;
@@ -121,28 +120,28 @@ void MidiKernel::handleMIDIEvent(const uint8_t* bytes, size_t size, int64_t time
     if (size < length)
         return;
     for (size_t i = 1; i < length; ++i)
-        if (!isDataByte(bytes[i]))
+        if (!MidiBytes::isDataByte(bytes[i]))
             return;
 
     switch (kind)
     {
-        case noteOff:
+        case MidiBytes::noteOff:
             notes.removeNote(bytes[1], false);
             didRemoveNote(timestamp);
             notesChanged = true;
             noteOffVelocity[channel] = unipolar(bytes[2]);
             updateNoteOffVelocity();
             break;
-        case noteOn: handleNoteOn(channel, bytes[1], bytes[2], timestamp); break;
-        case controlChange: handleControlChange(channel, bytes[1], bytes[2], timestamp); break;
-        case channelPressureKind:
+        case MidiBytes::noteOn: handleNoteOn(channel, bytes[1], bytes[2], timestamp); break;
+        case MidiBytes::controlChange: handleControlChange(channel, bytes[1], bytes[2], timestamp); break;
+        case MidiBytes::channelPressure:
         {
             const float p = unipolar(bytes[1]);
             channelPressure[channel] = p * p;
             updateChannelPressureState();
             break;
         }
-        case pitchWheel:
+        case MidiBytes::pitchWheel:
             if (channel == 0)
             {
                 // The global wheel reads its upper seven bits only.

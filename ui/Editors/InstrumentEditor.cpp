@@ -1,6 +1,7 @@
 #include "ui/Editors/InstrumentEditor.h"
 
 #include "dsp/Common/DSPKernel.h"
+#include "dsp/Common/MidiBytes.h"
 #include "ui/LookAndFeel/CommonLookAndFeel.h"
 #include "ui/Processors/InstrumentProcessor.h"
 #include "ui/UI/Performance/PerformanceView.h"
@@ -9,11 +10,6 @@
 
 namespace
 {
-constexpr uint8_t noteOnStatus = 0x90;
-constexpr uint8_t noteOffStatus = 0x80;
-constexpr uint8_t controllerStatus = 0xb0;
-constexpr uint8_t pitchWheelStatus = 0xe0;
-constexpr uint8_t modulationWheelController = 1;
 constexpr uint8_t onScreenVelocity = 100;
 
 double tenthsOfMilliseconds()
@@ -57,12 +53,12 @@ void InstrumentEditor::resized()
 
 void InstrumentEditor::noteOnUI(int note)
 {
-    send(noteOnStatus, (uint8_t) (note & 0x7f), onScreenVelocity);
+    send(MidiBytes::noteOn, (uint8_t) (note & 0x7f), onScreenVelocity);
 }
 
 void InstrumentEditor::noteOffUI(int note)
 {
-    send(noteOffStatus, (uint8_t) (note & 0x7f), 0);
+    send(MidiBytes::noteOff, (uint8_t) (note & 0x7f), 0);
 }
 
 void InstrumentEditor::onWheelValueChanged(WheelType type, float value)
@@ -72,11 +68,11 @@ void InstrumentEditor::onWheelValueChanged(WheelType type, float value)
         case pitchWheel:
         {
             const long position = juce::jlimit(0L, 16383L, std::lround(value * 16383.0f));
-            send(pitchWheelStatus, (uint8_t) (position & 0x7f), (uint8_t) (position >> 7));
+            send(MidiBytes::pitchWheel, (uint8_t) (position & 0x7f), (uint8_t) (position >> 7));
             break;
         }
         case modWheel:
-            send(controllerStatus, modulationWheelController,
+            send(MidiBytes::controlChange, MidiBytes::modulationWheel,
                  (uint8_t) juce::jlimit(0L, 127L, std::lround(value * 127.0f)));
             break;
         default: break;
