@@ -198,6 +198,13 @@ struct Route
     bool hostPlaying = false;
 };
 
+// The sixteen steps of the motion sequencer, each from its number.
+void setMotionSteps(HostSession& s, float (*value)(int step))
+{
+    for (int step = 1; step <= 16; ++step)
+        s.set(juce::String::formatted("MotionSeqStep%02d", step).toRawUTF8(), value(step));
+}
+
 const Route routes[] = {
     { "LfoRatesModulated",
       [](HostSession& s) {
@@ -232,8 +239,7 @@ const Route routes[] = {
     { "MotionSequencerOnNotes",
       [](HostSession& s) {
           s.set("MotionSeqState", 1.0f);
-          for (int step = 1; step <= 16; ++step)
-              s.set(juce::String::formatted("MotionSeqStep%02d", step).toRawUTF8(), (float) ((step * 5) % 7) / 6.0f);
+          setMotionSteps(s, [](int step) { return (float) ((step * 5) % 7) / 6.0f; });
           s.route("MotionSeqDestination1", "Algorithm", "MotionSeqAmount1", 100.0f);
           s.route("MotionSeqDestination2", "Operator2AmpDecay", "MotionSeqAmount2", 50.0f);
           s.set("MotionSeqRandomness", 30.0f);
@@ -257,8 +263,7 @@ const Route routes[] = {
           s.set("ArpeggiatorSyncMode", 2.0f);
           s.set("MotionSeqState", 1.0f);
           s.set("MotionSeqMode", 1.0f);
-          for (int step = 1; step <= 16; ++step)
-              s.set(juce::String::formatted("MotionSeqStep%02d", step).toRawUTF8(), (float) (step % 4) / 3.0f);
+          setMotionSteps(s, [](int step) { return (float) (step % 4) / 3.0f; });
           s.route("MotionSeqDestination1", "Pitch", "MotionSeqAmount1", 30.0f);
           s.set("TremoloState", 1.0f);
           s.set("ChorusState", 1.0f);
