@@ -30,7 +30,10 @@ void FrameworkAssertions::failed(const char* file, int line) noexcept
     }
     if (mayLog())
     {
+        // The framework has its log only in builds that keep its assertions (not the fuzz build).
+       #if JUCE_LOG_ASSERTIONS || JUCE_DEBUG
         juce::logAssertion(file, line);
+       #endif
         return;
     }
     lastUnloggedFile.store(file, std::memory_order_relaxed);
