@@ -589,7 +589,8 @@ TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
         { "a longer release", LongerRelease },
     };
     // Blocks of a note: it starts, attacks, decays, is struck again while sounding, is released
-    // and struck again while still releasing.
+    // and struck again while still releasing; then, at rest, a note starts on a block's first
+    // sample, where the attack is rendered ahead of the rules.
     struct Block
     {
         size_t frames;
@@ -598,7 +599,8 @@ TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
     };
     const Block song[] = { { 64, 0.0f, 1.0f, 5 },  { 128, 1.0f, 1.0f, 0 }, { 37, 1.0f, 1.0f, 0 },
                            { 128, 1.0f, 0.0f, 90 }, { 16, 0.0f, 1.0f, 3 },  { 128, 1.0f, 1.0f, 0 },
-                           { 200, 1.0f, 0.0f, 20 }, { 64, 0.0f, 1.0f, 40 }, { 512, 1.0f, 0.0f, 300 } };
+                           { 200, 1.0f, 0.0f, 20 }, { 64, 0.0f, 1.0f, 40 }, { 512, 1.0f, 0.0f, 300 },
+                           { 1000, 0.0f, 0.0f, 0 }, { 64, 1.0f, 1.0f, 0 },  { 128, 1.0f, 1.0f, 0 } };
 
     for (const Case& c : cases)
     {
