@@ -746,6 +746,82 @@ void filterLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count,
     }
 }
 
+// Lanes that only settle on a held input (one section under one design, no output kept), up to
+// batchGroups groups at once. Past the first two samples both input histories hold the input, and
+// the input terms are one number at every step: a step is the recursion alone.
+template <size_t G>
+void settleBatch(FilterGroup<false>* groups, size_t n)
+{
+    using Group = FilterGroup<false>;
+    Doubles4 x[G], x1[G], x2[G], y1[G], y2[G], terms[G];
+    for (size_t g = 0; g < G; ++g)
+    {
+        const Group& group = groups[g];
+        x[g] = Doubles4 { *group.in[0], *group.in[1], *group.in[2], *group.in[3] };
+        x1[g] = group.history[Group::X1];
+        x2[g] = group.history[Group::X2];
+        y1[g] = group.history[Group::Y1];
+        y2[g] = group.history[Group::Y2];
+    }
+    size_t s = 0;
+    for (; s < n && s < 2; ++s)
+        for (size_t g = 0; g < G; ++g)
+        {
+            const Doubles4* c = groups[g].held;
+            const Doubles4 y = ((c[0] * x[g] + c[1] * x1[g] + c[2] * x2[g]) - c[4] * y2[g]) - c[3] * y1[g];
+            x2[g] = x1[g];
+            x1[g] = x[g];
+            y2[g] = y1[g];
+            y1[g] = y;
+        }
+    for (size_t g = 0; g < G; ++g)
+    {
+        const Doubles4* c = groups[g].held;
+        terms[g] = c[0] * x[g] + c[1] * x1[g] + c[2] * x2[g];
+    }
+    Doubles4 a1[G], a2[G];
+    for (size_t g = 0; g < G; ++g)
+    {
+        a1[g] = groups[g].held[3];
+        a2[g] = groups[g].held[4];
+    }
+    for (; s < n; ++s)
+        for (size_t g = 0; g < G; ++g)
+        {
+            const Doubles4 y = (terms[g] - a2[g] * y2[g]) - a1[g] * y1[g];
+            y2[g] = y1[g];
+            y1[g] = y;
+        }
+    for (size_t g = 0; g < G; ++g)
+    {
+        Group& group = groups[g];
+        group.history[Group::X1] = x1[g];
+        group.history[Group::X2] = x2[g];
+        group.history[Group::Y1] = y1[g];
+        group.history[Group::Y2] = y2[g];
+        group.store(false);
+    }
+}
+
+void settleLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
+{
+    FilterGroup<false> groups[batchGroups];
+    for (size_t first = 0; first < count; first += batchGroups * groupWidth)
+    {
+        const size_t batch = std::min(batchGroups * groupWidth, count - first);
+        const size_t used = (batch + groupWidth - 1) / groupWidth;
+        for (size_t g = 0; g < used; ++g)
+            groups[g].load(lanes + first + g * groupWidth, std::min(groupWidth, batch - g * groupWidth));
+        switch (used)
+        {
+            case 1: settleBatch<1>(groups, n); break;
+            case 2: settleBatch<2>(groups, n); break;
+            case 3: settleBatch<3>(groups, n); break;
+            default: settleBatch<4>(groups, n); break;
+        }
+    }
+}
+
 // Whether a lane with one input value and one design sits where that input leaves it: both
 // input histories hold the input and one more sample gives each section its last output again,
 // bit for bit. Every later sample is then that same sample, so the histories stay as they are
@@ -837,10 +913,10 @@ SPRAX_WIDE_LOOP __attribute__((flatten)) void SignalProcessing::biquadLanes(cons
     constexpr size_t chunk = 64;
     for (size_t first = 0; first < count; first += chunk)
     {
-        // Four kinds: one section or two, under one design or in stretches. A lane that rests on
-        // its held input needs no recursion at all.
-        const BiquadLane* kinds[4][chunk];
-        size_t counts[4] = {};
+        // Four kinds: one section or two, under one design or in stretches; and lanes that only
+        // settle on a held input. A lane that rests on its held input needs no recursion at all.
+        const BiquadLane* kinds[5][chunk];
+        size_t counts[5] = {};
         for (size_t k = first; k < count && k < first + chunk; ++k)
         {
             const BiquadLane& lane = lanes[k];
@@ -852,13 +928,15 @@ SPRAX_WIDE_LOOP __attribute__((flatten)) void SignalProcessing::biquadLanes(cons
                         lane.out[i] = rest;
                 continue;
             }
-            const size_t kind = (lane.segments != nullptr ? 2 : 0) + (lane.second != nullptr ? 1 : 0);
+            const bool settling = lane.inHeld && lane.out == nullptr && lane.segments == nullptr && lane.second == nullptr;
+            const size_t kind = settling ? 4 : (lane.segments != nullptr ? 2 : 0) + (lane.second != nullptr ? 1 : 0);
             kinds[kind][counts[kind]++] = &lane;
         }
         filterLanes<false, false>(kinds[0], counts[0], n);
         filterLanes<true, false>(kinds[1], counts[1], n);
         filterLanes<false, true>(kinds[2], counts[2], n);
         filterLanes<true, true>(kinds[3], counts[3], n);
+        settleLanes(kinds[4], counts[4], n);
     }
 }
 
