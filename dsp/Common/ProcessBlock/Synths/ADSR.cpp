@@ -847,7 +847,11 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
         {
             const ADSR& from = *originals[c]->envelope;
             ADSR& to = *copies[c]->envelope;
-            SignalProcessing::copy(originals[c]->out, copies[c]->out, frames);
+            // Where the original's owner may write into its samples later in the block, a copy.
+            if (copies[c]->readsResultOnly && originals[c]->readsResultOnly)
+                copies[c]->result = ParameterInput::fromBuffer(originals[c]->out);
+            else
+                SignalProcessing::copy(originals[c]->out, copies[c]->out, frames);
             to.level = from.level;
             to.state = from.state;
             to.gateWasOn = from.gateWasOn;

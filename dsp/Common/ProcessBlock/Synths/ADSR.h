@@ -76,6 +76,10 @@ public:
         ParameterInput gate, peak, retrigger;
         ADSRParameters parameters;
         ParameterInput result;
+        // Set by an owner that reads the samples only through result, leaves them as they are
+        // and is done with them when the block ends: an envelope that renders like another such
+        // one then has result point at that one's samples instead of a copy in out.
+        bool readsResultOnly = false;
         Inputs inputs; // scratch
         size_t start = 0; // scratch: where the full rules take over from the attack's ramps
 
@@ -89,6 +93,7 @@ public:
             peak = peakSignal;
             retrigger = retriggerSignal;
             parameters = times;
+            readsResultOnly = false;
         }
     };
     // render for many envelopes side by side, each with the samples and state render gives it
