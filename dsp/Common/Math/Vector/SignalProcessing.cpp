@@ -402,150 +402,103 @@ void runSection(const float* in, float* out, size_t n, AccelerateBiquadState* s,
     section.store(s);
 }
 
-// Filters side by side, eight (four SSE registers of doubles on the baseline instruction set) or
-// four at a time. The arithmetic of each lane is that of runSection, operation for operation.
-template <size_t Width>
-struct FilterLanes
-{
-    typedef double Values __attribute__((vector_size(8 * Width)));
-    typedef float Floats __attribute__((vector_size(4 * Width)));
-};
+// Filters side by side, four in one vector of doubles (one AVX2 register, two SSE2 ones), up to
+// four such groups at once. Each lane's arithmetic is runSection's, operation for operation; only
+// the order in which the work of different lanes and samples is done differs. A chunk of samples
+// goes through in passes: the inputs gathered with the lanes side by side, the coefficients of a
+// glide worked out, the sum of a section's input terms (which waits on nothing), then the
+// recursion, which waits on its previous output and so runs all groups in one loop to fill those
+// waits, and at last the outputs put back in their lanes.
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
 
-// The lanes' histories back into their filters' states: x1, x2, y1 and y2 the first section's,
-// u1, u2, z1 and z2 the second's.
-template <bool Pair, class V>
-[[gnu::always_inline]] inline void storeHistories(const SignalProcessing::BiquadLane* const* lane, size_t used,
-                                                  const V& x1, const V& x2, const V& y1, const V& y2, const V& u1,
-                                                  const V& u2, const V& z1, const V& z2)
+// Samples per pass: a batch's scratch stays in the first-level cache.
+constexpr size_t laneChunk = 32;
+constexpr size_t groupWidth = 4;
+constexpr size_t batchGroups = 4;
+
+inline Floats4 loadFloats4(const float* p)
 {
-    for (size_t k = 0; k < used; ++k)
-    {
-        AccelerateBiquadState* s = lane[k]->first;
-        s->x1 = (float) x1[k];
-        s->x2 = (float) x2[k];
-        s->y1 = y1[k];
-        s->y2 = y2[k];
-        if (Pair)
-        {
-            AccelerateBiquadState* t = lane[k]->second;
-            t->x1 = (float) u1[k];
-            t->x2 = (float) u2[k];
-            t->y1 = z1[k];
-            t->y2 = z2[k];
-        }
-    }
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// Steady: every lane's input holds one value and only its histories are kept, so nothing is
-// gathered or written per sample. Pair: two sections of the same coefficients in series, the
-// second reading the first's output as the float a call of its own would read.
-template <size_t Width, bool Pair, bool Steady>
-void biquadGroup(const SignalProcessing::BiquadLane* const* group, size_t used, size_t n)
+inline void storeFloats4(float* p, Floats4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Element by element: GCC turns __builtin_convertvector of these into two halves and a trip
+// through memory, this into one instruction. (A macro: a function returning the vector would
+// have an ABI of its own in the baseline form.)
+#define SPRAX_WIDEN(v) (Doubles4 { (v)[0], (v)[1], (v)[2], (v)[3] })
+
+// Four samples of each of four lanes become four samples with the lanes side by side, and back.
+inline void transpose(Floats4 (&r)[4])
 {
-    using V = typename FilterLanes<Width>::Values;
-    using F = typename FilterLanes<Width>::Floats;
-    // Lanes past `used` repeat the first lane and are never written back.
-    const SignalProcessing::BiquadLane* lane[Width];
-    double values[14][Width];
-    for (size_t k = 0; k < Width; ++k)
-    {
-        lane[k] = group[k < used ? k : 0];
-        const float* c = lane[k]->coefficients;
-        const AccelerateBiquadState* s = lane[k]->first;
-        const AccelerateBiquadState* t = Pair ? lane[k]->second : lane[k]->first;
-        const double row[14] = { c[0],  c[1],  c[2],  c[3],  c[4],  s->x1, s->x2,
-                                 s->y1, s->y2, t->x1, t->x2, t->y1, t->y2, lane[k]->in[0] };
-        for (size_t r = 0; r < 14; ++r)
-            values[r][k] = row[r];
-    }
-    V v[14];
-    for (size_t r = 0; r < 14; ++r)
-        std::memcpy(&v[r], values[r], sizeof v[r]);
-    const V b0 = v[0], b1 = v[1], b2 = v[2], a1 = v[3], a2 = v[4], held = v[13];
-    V x1 = v[5], x2 = v[6], y1 = v[7], y2 = v[8], u1 = v[9], u2 = v[10], z1 = v[11], z2 = v[12];
-
-    const float* in[Width];
-    size_t mask[Width];
-    for (size_t k = 0; k < Width; ++k)
-    {
-        in[k] = lane[k]->in;
-        mask[k] = lane[k]->inHeld ? 0 : ~(size_t) 0;
-    }
-    // From the third sample of a steady block on, both input histories hold the input too, and
-    // the sum of the three input terms is the same number at every sample: worked out once.
-    V inputTerms {};
-    auto step = [&](size_t i, bool settled) {
-        V x = held;
-        if (!Steady)
-            for (size_t k = 0; k < Width; ++k)
-                x[k] = in[k][i & mask[k]];
-        const V y = ((settled ? inputTerms : b0 * x + b1 * x1 + b2 * x2) - a2 * y2) - a1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        V result = y;
-        if (Pair)
-        {
-            const V w = __builtin_convertvector(__builtin_convertvector(y, F), V);
-            const V z = (b0 * w + b1 * u1 + b2 * u2 - a2 * z2) - a1 * z1;
-            u2 = u1;
-            u1 = w;
-            z2 = z1;
-            z1 = z;
-            result = z;
-        }
-        if (!Steady)
-            for (size_t k = 0; k < used; ++k)
-                if (lane[k]->out != nullptr)
-                    lane[k]->out[i] = (float) result[k];
-    };
-    size_t i = 0;
-    for (; i < n && (!Steady || i < 2); ++i)
-        step(i, false);
-    if (Steady)
-    {
-        inputTerms = b0 * held + b1 * held + b2 * held;
-        for (; i < n; ++i)
-            step(i, true);
-    }
-
-    storeHistories<Pair>(lane, used, x1, x2, y1, y2, u1, u2, z1, z2);
+    const Floats4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Floats4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Floats4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Floats4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// Lanes whose coefficients come in stretches (BiquadLane::segments), four at a time: each lane's
-// coefficients at each sample are those biquadGliding or biquad would take there, and the
-// arithmetic is runSection's, so each lane has the samples and histories of those calls in turn.
-template <bool Pair>
-void glidingGroup(const SignalProcessing::BiquadLane* const* group, size_t used, size_t n)
+// clearBadStateValue on one lane of a history.
+inline void cleanHistory(Doubles4& h, size_t k)
 {
-    constexpr size_t Width = 4;
-    using V = typename FilterLanes<Width>::Values;
-    using F = typename FilterLanes<Width>::Floats;
-    typedef int32_t I __attribute__((vector_size(4 * Width)));
-    // Lanes past `used` repeat the first lane and are never written back.
-    const SignalProcessing::BiquadLane* lane[Width];
-    const SignalProcessing::GlideSegment* segment[Width];
-    double values[8][Width];
-    for (size_t k = 0; k < Width; ++k)
+    const double m = std::fabs(h[k]);
+    if (!(m > 1e-15 && m < 1e15))
+        h[k] = 0.0;
+}
+
+// Four lanes (those past `used` repeat the first and are never written back), their histories,
+// their coefficients and the scratch of a chunk.
+template <bool Gliding>
+struct FilterGroup
+{
+    enum History : size_t { X1, X2, Y1, Y2 }; // of a section, the second's four after the first's
+
+    void load(const SignalProcessing::BiquadLane* const* group, size_t count) noexcept
     {
-        lane[k] = group[k < used ? k : 0];
-        segment[k] = lane[k]->segments;
-        const AccelerateBiquadState* s = lane[k]->first;
-        const AccelerateBiquadState* t = Pair ? lane[k]->second : lane[k]->first;
-        const double row[8] = { s->x1, s->x2, s->y1, s->y2, t->x1, t->x2, t->y1, t->y2 };
+        used = count;
+        double values[8][groupWidth];
+        float coefficients[5][groupWidth] = {};
+        for (size_t k = 0; k < groupWidth; ++k)
+        {
+            const SignalProcessing::BiquadLane* l = group[k < used ? k : 0];
+            lane[k] = l;
+            in[k] = l->in;
+            inHeld[k] = l->inHeld;
+            const AccelerateBiquadState* s = l->first;
+            const AccelerateBiquadState* t = l->second != nullptr ? l->second : l->first;
+            const double row[8] = { s->x1, s->x2, s->y1, s->y2, t->x1, t->x2, t->y1, t->y2 };
+            for (size_t r = 0; r < 8; ++r)
+                values[r][k] = row[r];
+            if (!Gliding)
+                for (size_t m = 0; m < 5; ++m)
+                    coefficients[m][k] = l->coefficients[m];
+        }
         for (size_t r = 0; r < 8; ++r)
-            values[r][k] = row[r];
+            std::memcpy(&history[r], values[r], sizeof history[r]);
+        for (size_t m = 0; m < 5; ++m)
+        {
+            Floats4 c;
+            std::memcpy(&c, coefficients[m], sizeof c);
+            held[m] = SPRAX_WIDEN(c);
+        }
+        if (Gliding)
+            for (size_t k = 0; k < groupWidth; ++k)
+            {
+                segment[k] = lane[k]->segments;
+                take(k, 0);
+            }
     }
-    V v[8];
-    for (size_t r = 0; r < 8; ++r)
-        std::memcpy(&v[r], values[r], sizeof v[r]);
-    V x1 = v[0], x2 = v[1], y1 = v[2], y2 = v[3], u1 = v[4], u2 = v[5], z1 = v[6], z2 = v[7];
 
-    // The coefficients of the lanes' current stretches; a held one has no glide to add.
-    F from[5], step[5];
-    I base {}, gliding {};
-    auto take = [&](size_t k, size_t start) {
+    // The stretch a lane has reached, from sample `start` on.
+    void take(size_t k, size_t start) noexcept
+    {
         const SignalProcessing::GlideSegment& g = *segment[k];
         for (size_t m = 0; m < 5; ++m)
         {
@@ -555,109 +508,345 @@ void glidingGroup(const SignalProcessing::BiquadLane* const* group, size_t used,
         // Sample j of the stretch takes glide index first + (j - start).
         base[k] = (int32_t) g.first - (int32_t) start;
         gliding[k] = g.gliding ? -1 : 0;
-    };
-    for (size_t k = 0; k < Width; ++k)
-        take(k, 0);
-    // clearBadStateValue on one lane's histories.
-    auto clean = [](V& h, size_t k) {
-        const double m = std::fabs(h[k]);
-        if (!(m > 1e-15 && m < 1e15))
-            h[k] = 0.0;
-    };
+    }
 
-    for (size_t i = 0; i < n;)
+    // The lanes' inputs of samples i to i + n, side by side.
+    void gather(size_t i, size_t n) noexcept
     {
-        size_t end = n;
+        size_t s = 0;
+        for (; s + 4 <= n; s += 4)
+        {
+            Floats4 r[4];
+            for (size_t k = 0; k < groupWidth; ++k)
+                r[k] = inHeld[k] ? Floats4 {} + *in[k] : loadFloats4(in[k] + i + s);
+            transpose(r);
+            for (size_t q = 0; q < 4; ++q)
+                signal[s + q] = r[q];
+        }
+        for (; s < n; ++s)
+            for (size_t k = 0; k < groupWidth; ++k)
+                signal[s][k] = in[k][inHeld[k] ? 0 : i + s];
+    }
+
+    // The glide's coefficients of samples i to i + n, as biquadGliding works them out: in float,
+    // then widened; a lane in a held stretch keeps its design.
+    void glide(size_t i, size_t n) noexcept
+    {
         int glidingLanes = 0;
         for (size_t k = 0; k < used; ++k)
-        {
-            end = std::min(end, segment[k]->end);
             glidingLanes += gliding[k] != 0 ? 1 : 0;
-        }
-        // Held designs are converted once; lanes all gliding need no choice between the two.
-        V held[5];
-        for (size_t m = 0; m < 5; ++m)
-            held[m] = __builtin_convertvector(from[m], V);
-        for (size_t j = i; j < end; ++j)
+        if (glidingLanes == 0)
         {
-            V c[5];
-            if (glidingLanes == 0)
-                for (size_t m = 0; m < 5; ++m)
-                    c[m] = held[m];
-            else
+            for (size_t m = 0; m < 5; ++m)
             {
-                const F t = __builtin_convertvector(base + (int32_t) j, F);
-                for (size_t m = 0; m < 5; ++m)
-                {
-                    const F glided = from[m] + t * step[m];
-                    c[m] = __builtin_convertvector(
-                        glidingLanes == (int) used ? glided : (F) ((gliding & (I) glided) | (~gliding & (I) from[m])), V);
-                }
+                const Doubles4 c = SPRAX_WIDEN(from[m]);
+                for (size_t s = 0; s < n; ++s)
+                    glided[m][s] = c;
             }
-            V x;
-            for (size_t k = 0; k < Width; ++k)
-                x[k] = lane[k]->in[j];
-            const V y = (c[0] * x + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
+            return;
+        }
+        const bool all = glidingLanes == (int) used;
+        for (size_t s = 0; s < n; ++s)
+        {
+            const Floats4 t = __builtin_convertvector(base + (int32_t) (i + s), Floats4);
+            for (size_t m = 0; m < 5; ++m)
+            {
+                const Floats4 g = from[m] + t * step[m];
+                const Floats4 c = all ? g : (Floats4) ((gliding & (Ints4) g) | (~gliding & (Ints4) from[m]));
+                glided[m][s] = SPRAX_WIDEN(c);
+            }
+        }
+    }
+
+    // A section's input terms, b0 x + b1 x1 + b2 x2, for the signal of n samples.
+    void feed(size_t section, size_t n) noexcept
+    {
+        Doubles4 x1 = history[4 * section + X1], x2 = history[4 * section + X2];
+        for (size_t s = 0; s < n; ++s)
+        {
+            const Doubles4 x = SPRAX_WIDEN(signal[s]);
+            if constexpr (Gliding)
+                terms[s] = glided[0][s] * x + glided[1][s] * x1 + glided[2][s] * x2;
+            else
+                terms[s] = held[0] * x + held[1] * x1 + held[2] * x2;
             x2 = x1;
             x1 = x;
-            y2 = y1;
-            y1 = y;
-            V result = y;
-            if (Pair)
-            {
-                const V w = __builtin_convertvector(__builtin_convertvector(y, F), V);
-                const V z = (c[0] * w + c[1] * u1 + c[2] * u2 - c[4] * z2) - c[3] * z1;
-                u2 = u1;
-                u1 = w;
-                z2 = z1;
-                z1 = z;
-                result = z;
-            }
-            for (size_t k = 0; k < used; ++k)
-                lane[k]->out[j] = (float) result[k];
         }
-        for (size_t k = 0; k < used; ++k)
+        history[4 * section + X1] = x1;
+        history[4 * section + X2] = x2;
+    }
+
+    // The outputs of samples i to i + n back into the lanes that keep them.
+    void scatter(size_t i, size_t n) noexcept
+    {
+        size_t s = 0;
+        for (; s + 4 <= n; s += 4)
+        {
+            Floats4 r[4] = { signal[s], signal[s + 1], signal[s + 2], signal[s + 3] };
+            transpose(r);
+            for (size_t k = 0; k < used; ++k)
+                if (lane[k]->out != nullptr)
+                    storeFloats4(lane[k]->out + i + s, r[k]);
+        }
+        for (; s < n; ++s)
+            for (size_t k = 0; k < used; ++k)
+                if (lane[k]->out != nullptr)
+                    lane[k]->out[i + s] = signal[s][k];
+    }
+
+    // The lanes whose stretch ends at `end` clean their histories where it asks, and take the
+    // next stretch.
+    void endStretches(size_t end, size_t n) noexcept
+    {
+        for (size_t k = 0; k < groupWidth; ++k)
         {
             if (segment[k]->end != end)
                 continue;
             if (segment[k]->cleanAfter)
-                for (V* h : { &x1, &x2, &y1, &y2, &u1, &u2, &z1, &z2 })
-                    clean(*h, k);
+                for (Doubles4& h : history)
+                    cleanHistory(h, k);
             if (end < n)
             {
                 ++segment[k];
                 take(k, end);
             }
         }
+    }
+
+    size_t stretchEnd(size_t end) const noexcept
+    {
+        for (size_t k = 0; k < used; ++k)
+            end = std::min(end, segment[k]->end);
+        return end;
+    }
+
+    void store(bool pair) const noexcept
+    {
+        for (size_t k = 0; k < used; ++k)
+        {
+            AccelerateBiquadState* s = lane[k]->first;
+            s->x1 = (float) history[X1][k];
+            s->x2 = (float) history[X2][k];
+            s->y1 = history[Y1][k];
+            s->y2 = history[Y2][k];
+            if (pair)
+            {
+                AccelerateBiquadState* t = lane[k]->second;
+                t->x1 = (float) history[4 + X1][k];
+                t->x2 = (float) history[4 + X2][k];
+                t->y1 = history[4 + Y1][k];
+                t->y2 = history[4 + Y2][k];
+            }
+        }
+    }
+
+    const SignalProcessing::BiquadLane* lane[groupWidth];
+    size_t used = 0;
+    const float* in[groupWidth];
+    bool inHeld[groupWidth];
+    Doubles4 history[8];
+    Doubles4 held[5]; // b0, b1, b2, a1, a2 of lanes under one design
+    const SignalProcessing::GlideSegment* segment[groupWidth];
+    Floats4 from[5], step[5];
+    Ints4 base {}, gliding {};
+    Floats4 signal[laneChunk];   // the chunk's inputs, then each section's outputs
+    Doubles4 terms[laneChunk];   // a section's input terms
+    Doubles4 glided[Gliding ? 5 : 1][Gliding ? laneChunk : 1];
+};
+
+// A section's recursion over n samples of G groups at once: y = (terms - a2 y2) - a1 y1, the
+// outputs into the groups' signal as the floats a call of its own would write.
+template <size_t G, bool Gliding>
+[[gnu::always_inline]] inline void recurse(FilterGroup<Gliding>* groups, size_t section, size_t n)
+{
+    using Group = FilterGroup<Gliding>;
+    Doubles4 y1[G], y2[G], a1[G], a2[G];
+    for (size_t g = 0; g < G; ++g)
+    {
+        y1[g] = groups[g].history[4 * section + Group::Y1];
+        y2[g] = groups[g].history[4 * section + Group::Y2];
+        a1[g] = groups[g].held[3];
+        a2[g] = groups[g].held[4];
+    }
+    for (size_t s = 0; s < n; ++s)
+        for (size_t g = 0; g < G; ++g)
+        {
+            Doubles4 y;
+            if constexpr (Gliding)
+                y = (groups[g].terms[s] - groups[g].glided[4][s] * y2[g]) - groups[g].glided[3][s] * y1[g];
+            else
+                y = (groups[g].terms[s] - a2[g] * y2[g]) - a1[g] * y1[g];
+            y2[g] = y1[g];
+            y1[g] = y;
+            groups[g].signal[s] = __builtin_convertvector(y, Floats4);
+        }
+    for (size_t g = 0; g < G; ++g)
+    {
+        groups[g].history[4 * section + Group::Y1] = y1[g];
+        groups[g].history[4 * section + Group::Y2] = y2[g];
+    }
+}
+
+// Up to batchGroups groups of one kind through n samples. Pair: two sections of the same
+// coefficients in series, the second reading the first's output as the float a call of its own
+// would read. Gliding: coefficients in stretches, a chunk never crossing a stretch's end.
+template <size_t G, bool Pair, bool Gliding>
+void filterBatch(FilterGroup<Gliding>* groups, size_t n)
+{
+    for (size_t i = 0; i < n;)
+    {
+        size_t end = std::min(n, i + laneChunk);
+        if (Gliding)
+            for (size_t g = 0; g < G; ++g)
+                end = groups[g].stretchEnd(end);
+        const size_t length = end - i;
+        for (size_t g = 0; g < G; ++g)
+        {
+            groups[g].gather(i, length);
+            if (Gliding)
+                groups[g].glide(i, length);
+            groups[g].feed(0, length);
+        }
+        recurse<G>(groups, 0, length);
+        if (Pair)
+        {
+            for (size_t g = 0; g < G; ++g)
+                groups[g].feed(1, length);
+            recurse<G>(groups, 1, length);
+        }
+        for (size_t g = 0; g < G; ++g)
+        {
+            groups[g].scatter(i, length);
+            if (Gliding)
+                groups[g].endStretches(end, n);
+        }
         i = end;
     }
-
-    storeHistories<Pair>(lane, used, x1, x2, y1, y2, u1, u2, z1, z2);
+    for (size_t g = 0; g < G; ++g)
+        groups[g].store(Pair);
 }
 
-template <bool Pair>
-void glidingGroups(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
+template <bool Pair, bool Gliding>
+void filterLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
 {
-    for (size_t first = 0; first < count; first += 4)
-        glidingGroup<Pair>(lanes + first, std::min<size_t>(4, count - first), n);
-}
-
-template <bool Pair, bool Steady>
-void biquadGroups(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
-{
-    // A steady lane's step is two multiplications and two subtractions, too few to fill the wait
-    // on its previous output with eight lanes: those go sixteen at a time.
-    constexpr size_t widest = Steady && !Pair ? 16 : 8;
-    for (size_t first = 0; first < count; first += widest)
+    FilterGroup<Gliding> groups[batchGroups];
+    for (size_t first = 0; first < count; first += batchGroups * groupWidth)
     {
-        const size_t used = std::min<size_t>(widest, count - first);
-        if (used > 8)
-            biquadGroup<widest, Pair, Steady>(lanes + first, used, n);
-        else if (used > 4)
-            biquadGroup<8, Pair, Steady>(lanes + first, used, n);
-        else
-            biquadGroup<4, Pair, Steady>(lanes + first, used, n);
+        const size_t batch = std::min(batchGroups * groupWidth, count - first);
+        const size_t used = (batch + groupWidth - 1) / groupWidth;
+        for (size_t g = 0; g < used; ++g)
+            groups[g].load(lanes + first + g * groupWidth, std::min(groupWidth, batch - g * groupWidth));
+        switch (used)
+        {
+            case 1: filterBatch<1, Pair, Gliding>(groups, n); break;
+            case 2: filterBatch<2, Pair, Gliding>(groups, n); break;
+            case 3: filterBatch<3, Pair, Gliding>(groups, n); break;
+            default: filterBatch<4, Pair, Gliding>(groups, n); break;
+        }
     }
+}
+
+// Lanes that only settle on a held input (one section under one design, no output kept), up to
+// batchGroups groups at once. Past the first two samples both input histories hold the input, and
+// the input terms are one number at every step: a step is the recursion alone.
+template <size_t G>
+void settleBatch(FilterGroup<false>* groups, size_t n)
+{
+    using Group = FilterGroup<false>;
+    Doubles4 x[G], x1[G], x2[G], y1[G], y2[G], terms[G];
+    for (size_t g = 0; g < G; ++g)
+    {
+        const Group& group = groups[g];
+        x[g] = Doubles4 { *group.in[0], *group.in[1], *group.in[2], *group.in[3] };
+        x1[g] = group.history[Group::X1];
+        x2[g] = group.history[Group::X2];
+        y1[g] = group.history[Group::Y1];
+        y2[g] = group.history[Group::Y2];
+    }
+    size_t s = 0;
+    for (; s < n && s < 2; ++s)
+        for (size_t g = 0; g < G; ++g)
+        {
+            const Doubles4* c = groups[g].held;
+            const Doubles4 y = ((c[0] * x[g] + c[1] * x1[g] + c[2] * x2[g]) - c[4] * y2[g]) - c[3] * y1[g];
+            x2[g] = x1[g];
+            x1[g] = x[g];
+            y2[g] = y1[g];
+            y1[g] = y;
+        }
+    for (size_t g = 0; g < G; ++g)
+    {
+        const Doubles4* c = groups[g].held;
+        terms[g] = c[0] * x[g] + c[1] * x1[g] + c[2] * x2[g];
+    }
+    Doubles4 a1[G], a2[G];
+    for (size_t g = 0; g < G; ++g)
+    {
+        a1[g] = groups[g].held[3];
+        a2[g] = groups[g].held[4];
+    }
+    for (; s < n; ++s)
+        for (size_t g = 0; g < G; ++g)
+        {
+            const Doubles4 y = (terms[g] - a2[g] * y2[g]) - a1[g] * y1[g];
+            y2[g] = y1[g];
+            y1[g] = y;
+        }
+    for (size_t g = 0; g < G; ++g)
+    {
+        Group& group = groups[g];
+        group.history[Group::X1] = x1[g];
+        group.history[Group::X2] = x2[g];
+        group.history[Group::Y1] = y1[g];
+        group.history[Group::Y2] = y2[g];
+        group.store(false);
+    }
+}
+
+void settleLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
+{
+    FilterGroup<false> groups[batchGroups];
+    for (size_t first = 0; first < count; first += batchGroups * groupWidth)
+    {
+        const size_t batch = std::min(batchGroups * groupWidth, count - first);
+        const size_t used = (batch + groupWidth - 1) / groupWidth;
+        for (size_t g = 0; g < used; ++g)
+            groups[g].load(lanes + first + g * groupWidth, std::min(groupWidth, batch - g * groupWidth));
+        switch (used)
+        {
+            case 1: settleBatch<1>(groups, n); break;
+            case 2: settleBatch<2>(groups, n); break;
+            case 3: settleBatch<3>(groups, n); break;
+            default: settleBatch<4>(groups, n); break;
+        }
+    }
+}
+
+// Whether a lane with one input value and one design sits where that input leaves it: both
+// input histories hold the input and one more sample gives each section its last output again,
+// bit for bit. Every later sample is then that same sample, so the histories stay as they are
+// and the output is that value throughout (written to `output`).
+bool heldAtRest(const SignalProcessing::BiquadLane& lane, float& output)
+{
+    if (!lane.inHeld || lane.segments != nullptr)
+        return false;
+    const float* c = lane.coefficients;
+    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto still = [&](const AccelerateBiquadState* s, float in, double& out) {
+        if (!same(s->x1, in) || !same(s->x2, in) || !same(s->y1, s->y2))
+            return false;
+        const double x = in, x1 = s->x1, x2 = s->x2;
+        out = ((b0 * x + b1 * x1 + b2 * x2) - a2 * s->y2) - a1 * s->y1;
+        return same(out, s->y1);
+    };
+    double y = 0.0;
+    if (!still(lane.first, *lane.in, y))
+        return false;
+    if (lane.second != nullptr && !still(lane.second, (float) y, y))
+        return false;
+    output = (float) y;
+    return true;
 }
 } // namespace
 
@@ -724,23 +913,30 @@ SPRAX_WIDE_LOOP __attribute__((flatten)) void SignalProcessing::biquadLanes(cons
     constexpr size_t chunk = 64;
     for (size_t first = 0; first < count; first += chunk)
     {
-        // Six kinds: one section or two, an input read sample by sample or one held value
-        // whose output nobody keeps, and coefficients that come in stretches.
-        const BiquadLane* kinds[6][chunk];
-        size_t counts[6] = {};
+        // Four kinds: one section or two, under one design or in stretches; and lanes that only
+        // settle on a held input. A lane that rests on its held input needs no recursion at all.
+        const BiquadLane* kinds[5][chunk];
+        size_t counts[5] = {};
         for (size_t k = first; k < count && k < first + chunk; ++k)
         {
-            const bool steady = lanes[k].inHeld && lanes[k].out == nullptr;
-            const size_t kind = lanes[k].segments != nullptr ? 4 + (lanes[k].second != nullptr ? 1 : 0)
-                                                             : (lanes[k].second != nullptr ? 2 : 0) + (steady ? 1 : 0);
-            kinds[kind][counts[kind]++] = &lanes[k];
+            const BiquadLane& lane = lanes[k];
+            float rest = 0.0f;
+            if (heldAtRest(lane, rest))
+            {
+                if (lane.out != nullptr)
+                    for (size_t i = 0; i < n; ++i)
+                        lane.out[i] = rest;
+                continue;
+            }
+            const bool settling = lane.inHeld && lane.out == nullptr && lane.segments == nullptr && lane.second == nullptr;
+            const size_t kind = settling ? 4 : (lane.segments != nullptr ? 2 : 0) + (lane.second != nullptr ? 1 : 0);
+            kinds[kind][counts[kind]++] = &lane;
         }
-        biquadGroups<false, false>(kinds[0], counts[0], n);
-        biquadGroups<false, true>(kinds[1], counts[1], n);
-        biquadGroups<true, false>(kinds[2], counts[2], n);
-        biquadGroups<true, true>(kinds[3], counts[3], n);
-        glidingGroups<false>(kinds[4], counts[4], n);
-        glidingGroups<true>(kinds[5], counts[5], n);
+        filterLanes<false, false>(kinds[0], counts[0], n);
+        filterLanes<true, false>(kinds[1], counts[1], n);
+        filterLanes<false, true>(kinds[2], counts[2], n);
+        filterLanes<true, true>(kinds[3], counts[3], n);
+        settleLanes(kinds[4], counts[4], n);
     }
 }
 

@@ -750,9 +750,8 @@ void renderGroups(ADSR::Lane* const* lanes, size_t count, size_t from, unsigned 
 }
 } // namespace
 
-bool ADSR::rendersAlike(const Lane& a, const Lane& b, unsigned long frames) noexcept
+bool ADSR::rendersAlike(const Lane& a, const Start& x, const Lane& b, unsigned long frames) noexcept
 {
-    const ADSR& x = *a.envelope;
     const ADSR& y = *b.envelope;
     auto same = [](float p, float q) { return std::memcmp(&p, &q, sizeof p) == 0; };
     if (x.state != y.state || x.gateWasOn != y.gateWasOn || !same(x.level, y.level)
@@ -777,7 +776,9 @@ bool ADSR::rendersAlike(const Lane& a, const Lane& b, unsigned long frames) noex
 
 void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
 {
-    constexpr size_t chunk = 8 * envelopeWidth;
+    // Every envelope of a full voice manager in one chunk, so that alike envelopes are found
+    // across all its voices.
+    constexpr size_t chunk = 128;
     for (size_t first = 0; first < count; first += chunk)
     {
         Lane* moving[chunk];
@@ -785,6 +786,9 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
         // Envelopes that render alike (the operators of a chord's notes, struck alike) are rendered
         // once each and the others take their samples and state.
         Lane* rendered[chunk];
+        // Where each rendered envelope started: a note's attack is rendered at once (attackAhead),
+        // and the envelopes of a chord's other notes compare with its start, not its end.
+        Start started[chunk];
         Lane* copies[chunk];
         Lane* originals[chunk];
         size_t renderedCount = 0, copyCount = 0;
@@ -800,7 +804,7 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
             }
             lane.result = ParameterInput::fromBuffer(lane.out);
             size_t r = 0;
-            while (r < renderedCount && !rendersAlike(*rendered[r], lane, frames))
+            while (r < renderedCount && !rendersAlike(*rendered[r], started[r], lane, frames))
                 ++r;
             if (r < renderedCount)
             {
@@ -808,6 +812,7 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
                 originals[copyCount++] = rendered[r];
                 continue;
             }
+            started[renderedCount] = e.start();
             rendered[renderedCount++] = &lane;
             lane.start = e.attackAhead(lane.out, frames, lane.inputs);
             if (lane.start < frames)
@@ -842,7 +847,11 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
         {
             const ADSR& from = *originals[c]->envelope;
             ADSR& to = *copies[c]->envelope;
-            SignalProcessing::copy(originals[c]->out, copies[c]->out, frames);
+            // Where the original's owner may write into its samples later in the block, a copy.
+            if (copies[c]->readsResultOnly && originals[c]->readsResultOnly)
+                copies[c]->result = ParameterInput::fromBuffer(originals[c]->out);
+            else
+                SignalProcessing::copy(originals[c]->out, copies[c]->out, frames);
             to.level = from.level;
             to.state = from.state;
             to.gateWasOn = from.gateWasOn;

@@ -76,6 +76,10 @@ public:
         ParameterInput gate, peak, retrigger;
         ADSRParameters parameters;
         ParameterInput result;
+        // Set by an owner that reads the samples only through result, leaves them as they are
+        // and is done with them when the block ends: an envelope that renders like another such
+        // one then has result point at that one's samples instead of a copy in out.
+        bool readsResultOnly = false;
         Inputs inputs; // scratch
         size_t start = 0; // scratch: where the full rules take over from the attack's ramps
 
@@ -89,6 +93,7 @@ public:
             peak = peakSignal;
             retrigger = retriggerSignal;
             parameters = times;
+            readsResultOnly = false;
         }
     };
     // render for many envelopes side by side, each with the samples and state render gives it
@@ -115,9 +120,22 @@ private:
     // render's work before the samples; inputs must stay where it is while they are read.
     void prepare(Inputs& inputs, unsigned long frames, const ParameterInput& gate, const ParameterInput& peak,
                  const ParameterInput& retrigger, const ADSRParameters& parameters);
-    // Whether two prepared lanes give the same samples and leave the same state: every rule reads
-    // nothing but these.
-    static bool rendersAlike(const Lane& a, const Lane& b, unsigned long frames) noexcept;
+    // What a render starts from besides its inputs: every rule reads nothing else.
+    struct Start
+    {
+        ADSRState state;
+        bool gateWasOn;
+        float level;
+        float releaseStartLevel;
+        bool squareOutput, resumeFromLevel, retrigger;
+    };
+    Start start() const noexcept
+    {
+        return { state, gateWasOn, level, releaseStartLevel, squareOutput, resumeFromLevel, retrigger };
+    }
+    // Whether two prepared lanes give the same samples and leave the same state, the first's
+    // envelope having started from `from` (it may have rendered its attack already).
+    static bool rendersAlike(const Lane& a, const Start& from, const Lane& b, unsigned long frames) noexcept;
     // The samples of a block that does not hold steady, from the prepared inputs.
     void renderMoving(float* out, unsigned long frames, const Inputs& inputs);
     // The rules sample by sample from `from` on, the output not yet squared.

@@ -2,7 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -50,8 +53,33 @@ void Waveshaper::finishPostFilter(unsigned long channel) noexcept { postFilter.f
 
 void Waveshaper::beginPreparation(WaveshaperParameters p)
 {
+    // A voice's notes mostly start on the settings the last one started on, and the curve on one
+    // sample costs its block functions: the level is kept with everything that one sample reads.
+    auto bits = [](float v) {
+        uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const ParameterInput* inputs[4] = { &p.strength, &p.sineAmount, &p.sineFrequency, &p.offset };
+    PreparationKey key;
+    key.settings = (uint32_t) algorithm | (addSine ? 1u << 8 : 0u) | (positiveSigmoid ? 1u << 9 : 0u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const ParameterInput& in = *inputs[i];
+        key.settings |= (in.useBuffer ? 1u : 0u) << (10 + 3 * i) | (in.held ? 1u : 0u) << (11 + 3 * i)
+                        | (in.buffer != nullptr ? 1u : 0u) << (12 + 3 * i);
+        key.values[i] = bits(in.buffer != nullptr ? in.buffer[0] : in.value);
+    }
+    if (preparationKnown && std::memcmp(&key, &preparationKey, sizeof key) == 0)
+    {
+        preparationLevel = preparedLevel;
+        return;
+    }
     preparationLevel = 0.0f;
     shape(&preparationLevel, 1, p);
+    preparationKey = key;
+    preparedLevel = preparationLevel;
+    preparationKnown = true;
 }
 
 SignalProcessing::BiquadLane Waveshaper::preparationLane(unsigned long channel)
@@ -119,6 +147,9 @@ void Waveshaper::processSoftClip(float* x, unsigned long n)
 
 void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
 {
+    // A block of one value takes that value's path, which gives the bits of the block's.
+    if (strength.useBuffer && !strength.held && KrelixDSP::isConstantBlock(strength.buffer, n))
+        strength = ParameterInput::fromHeldBuffer(strength.buffer);
     if (!strength.useBuffer)
     {
         const float k = 10.0f * strength.value + 0.5f;

@@ -90,4 +90,12 @@ private:
     std::unique_ptr<float[]> work[workBufferCount];
     BiquadFilter postFilter;
     float preparationLevel = 0.0f; // what the settings make of silence, the post filter's input
+    // The settings and first input values the last level worked out was worked out from.
+    struct PreparationKey
+    {
+        uint32_t settings = 0;
+        uint32_t values[4] = {};
+    } preparationKey;
+    float preparedLevel = 0.0f;
+    bool preparationKnown = false;
 };

@@ -283,6 +283,8 @@ void FmOperator::envelopeLane(KrelixDSP::ADSR::Lane& lane, const ParameterInput&
                               const ParameterInput& velocity, const KrelixDSP::ADSR::ADSRParameters& times) noexcept
 {
     lane.take(envelope, envelopeBlock.get(), gate, velocity, retrigger, times);
+    // The envelope's samples are only read, through takeEnvelope's level, in this block.
+    lane.readsResultOnly = true;
 }
 
 void FmOperator::process(float* out, unsigned long frames, unsigned long channel, FmOperatorParameters p)

@@ -101,7 +101,8 @@ private:
     void processFeedback(float* out, unsigned long frames, unsigned long channel, const FmOperatorParameters& p);
 
     std::unique_ptr<float[]> envelopeBlock;
-    // The envelope of the block: one value, or envelopeBlock.
+    // The envelope of the block: one value, or envelopeBlock, or the block of an operator's
+    // envelope that rendered alike (ADSR::Lane::readsResultOnly).
     ParameterInput amplitudeEnvelope;
     // Per channel: the last output sample times the feedback amount, the next sample's modulation.
     std::vector<float> lastOutput;

@@ -557,7 +557,9 @@ TEST(ADSR, EnvelopesSideBySideGiveEachItsOwnSamples)
 
 // Envelopes side by side that would render alike (the same operator in the notes of a chord) may
 // share one rendering; each must still give its own samples and end in its own state, and one
-// that differs in a single detail must never take another's samples.
+// that differs in a single detail must never take another's samples. Owners that only read their
+// result (all but the first) may be handed another's samples in place of a copy, but never those
+// of an owner that may still write into them.
 TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
 {
     struct Case
@@ -589,7 +591,8 @@ TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
         { "a longer release", LongerRelease },
     };
     // Blocks of a note: it starts, attacks, decays, is struck again while sounding, is released
-    // and struck again while still releasing.
+    // and struck again while still releasing; then, at rest, a note starts on a block's first
+    // sample, where the attack is rendered ahead of the rules.
     struct Block
     {
         size_t frames;
@@ -598,7 +601,8 @@ TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
     };
     const Block song[] = { { 64, 0.0f, 1.0f, 5 },  { 128, 1.0f, 1.0f, 0 }, { 37, 1.0f, 1.0f, 0 },
                            { 128, 1.0f, 0.0f, 90 }, { 16, 0.0f, 1.0f, 3 },  { 128, 1.0f, 1.0f, 0 },
-                           { 200, 1.0f, 0.0f, 20 }, { 64, 0.0f, 1.0f, 40 }, { 512, 1.0f, 0.0f, 300 } };
+                           { 200, 1.0f, 0.0f, 20 }, { 64, 0.0f, 1.0f, 40 }, { 512, 1.0f, 0.0f, 300 },
+                           { 1000, 0.0f, 0.0f, 0 }, { 64, 1.0f, 1.0f, 0 },  { 128, 1.0f, 1.0f, 0 } };
 
     for (const Case& c : cases)
     {
@@ -654,14 +658,21 @@ TEST(ADSR, EnvelopesAlikeSideBySideKeepTheirOwnSamples)
                     std::fill(a[k].begin(), a[k].end(), one.value);
                 lanes[k] = {};
                 lanes[k].take(together[k], b[k].data(), gateInput, peakInput, pulseInput, p);
+                lanes[k].readsResultOnly = k != 0;
             }
             ADSR::renderLanes(lanes.data(), count, n);
             apart = apart || a[0] != a[2];
             for (size_t k = 0; k < count; ++k)
             {
                 SCOPED_TRACE(::testing::Message() << "block of " << n << ", envelope " << k);
-                if (!lanes[k].result.useBuffer)
-                    std::fill(b[k].begin(), b[k].end(), lanes[k].result.value);
+                const ParameterInput& result = lanes[k].result;
+                if (!result.useBuffer)
+                    std::fill(b[k].begin(), b[k].end(), result.value);
+                else if (result.buffer != b[k].data())
+                {
+                    ASSERT_NE(result.buffer, b[0].data());
+                    b[k].assign(result.buffer, result.buffer + n);
+                }
                 ASSERT_NO_FATAL_FAILURE(expectAlike(a[k], b[k], alone[k], together[k]));
             }
         }

@@ -1,6 +1,8 @@
 #include "dsp/Common/ProcessBlock/Waveshaper/Waveshaper.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -279,14 +281,13 @@ TEST(Waveshaper, PrepareSettlesEveryChannelOnTheCurvesSilence)
 }
 
 // The voices prepare their waveshapers, and run their post filters, side by side: in steps, each
-// waveshaper ends where prepare and process leave it, from any history.
+// waveshaper ends where prepare and process leave it, from any history, note after note, whether
+// the settings stay (the level of silence is then remembered) or one of them moves.
 TEST(Waveshaper, PreparingAndFilteringInStepsIsPrepareAndProcess)
 {
     const int curves[] = { Waveshaper::PolynomialOrder2, Waveshaper::Tanh, Waveshaper::PolynomialOrder4,
                            Waveshaper::Exp, Waveshaper::Asym1 };
     std::vector<Waveshaper> whole(5), steps(5);
-    std::vector<SignalProcessing::BiquadLane> lanes;
-    std::vector<std::vector<float>> a, b;
     for (size_t k = 0; k < 5; ++k)
         for (Waveshaper* shaper : { &whole[k], &steps[k] })
         {
@@ -296,32 +297,84 @@ TEST(Waveshaper, PreparingAndFilteringInStepsIsPrepareAndProcess)
             std::vector<float> history = sweep(-0.5f, 0.3f * (float) k, 700); // leaves the post filter moving
             shaper->process(history.data(), history.size(), 0, withStrength(ParameterInput::fromValue(0.3f)));
         }
+    const std::vector<float> strengths(300, 0.2f), offsets(300, 7.0f), moreOffset(300, 9.0f);
     WaveshaperParameters p = withStrength(ParameterInput::fromValue(0.2f));
     p.offset = ParameterInput::fromValue(7.0f);
-    for (size_t k = 0; k < 5; ++k)
+    struct Note
     {
-        whole[k].prepare(p);
-        steps[k].beginPreparation(p);
-        lanes.push_back(steps[k].preparationLane(0));
+        const char* change;
+        std::function<void(WaveshaperParameters&, Waveshaper&)> apply;
+    };
+    const Note notes[] = {
+        { "first", [](WaveshaperParameters&, Waveshaper&) {} },
+        { "the same settings", [](WaveshaperParameters&, Waveshaper&) {} },
+        { "the offset as a block of its value", [&](WaveshaperParameters& q, Waveshaper&) { q.offset = ParameterInput::fromBuffer(offsets.data()); } },
+        { "another offset", [&](WaveshaperParameters& q, Waveshaper&) { q.offset = ParameterInput::fromBuffer(moreOffset.data()); } },
+        { "the strength as a held block", [&](WaveshaperParameters& q, Waveshaper&) { q.strength = ParameterInput::fromHeldBuffer(strengths.data()); } },
+        { "another curve", [](WaveshaperParameters&, Waveshaper& s) { s.algorithm = (s.algorithm + 3) % (Waveshaper::KneedLimiter + 1); } },
+        { "a sine of depth", [](WaveshaperParameters& q, Waveshaper& s) { s.addSine = true; q.sineAmount = ParameterInput::fromValue(0.5f); } },
+    };
+    for (const Note& note : notes)
+    {
+        SCOPED_TRACE(note.change);
+        std::vector<SignalProcessing::BiquadLane> lanes;
+        std::vector<std::vector<float>> a, b;
+        for (size_t k = 0; k < 5; ++k)
+        {
+            note.apply(p, whole[k]);
+            note.apply(p, steps[k]);
+            whole[k].prepare(p);
+            steps[k].beginPreparation(p);
+            lanes.push_back(steps[k].preparationLane(0));
+            // The level settled on is what the curve makes of silence now, remembered or not.
+            Waveshaper fresh(false);
+            fresh.algorithm = steps[k].algorithm;
+            fresh.addSine = steps[k].addSine;
+            float silence = 0.0f;
+            fresh.shape(&silence, 1, p);
+            EXPECT_EQ(std::memcmp(lanes.back().in, &silence, sizeof silence), 0) << curves[k];
+        }
+        SignalProcessing::biquadLanes(lanes.data(), lanes.size(), Waveshaper::preparationFrames);
+        lanes.clear();
+        for (size_t k = 0; k < 5; ++k)
+        {
+            steps[k].finishPreparation(0);
+            a.push_back(sweep(-1.0f, 1.0f, 300));
+            b.push_back(a.back());
+            whole[k].process(a[k].data(), 300, 0, p);
+            steps[k].shape(b[k].data(), 300, p);
+            SignalProcessing::BiquadLane lane;
+            ASSERT_TRUE(steps[k].postFilterLane(b[k].data(), 0, lane));
+            lanes.push_back(lane);
+        }
+        SignalProcessing::biquadLanes(lanes.data(), lanes.size(), 300);
+        for (size_t k = 0; k < 5; ++k)
+        {
+            steps[k].finishPostFilter(0);
+            EXPECT_EQ(a[k], b[k]) << curves[k];
+        }
     }
-    SignalProcessing::biquadLanes(lanes.data(), lanes.size(), Waveshaper::preparationFrames);
-    lanes.clear();
-    for (size_t k = 0; k < 5; ++k)
+}
+
+// A tanh curve whose strength block holds one value throughout takes that value's path: the bits
+// must be those of the block, held or not.
+TEST(Waveshaper, TanhStrengthOfOneValueGivesTheBitsOfItsBlock)
+{
+    const std::vector<float> x = sweep(-2.0f, 2.0f, 301), strengths(x.size(), 0.37f);
+    std::vector<float> moving = strengths;
+    moving.back() = 0.38f; // moves at its last sample only
+    const std::vector<float>* blocks[] = { &strengths, &moving };
+    for (const std::vector<float>* block : blocks)
     {
-        steps[k].finishPreparation(0);
-        a.push_back(sweep(-1.0f, 1.0f, 300));
-        b.push_back(a.back());
-        whole[k].process(a[k].data(), 300, 0, p);
-        steps[k].shape(b[k].data(), 300, p);
-        SignalProcessing::BiquadLane lane;
-        ASSERT_TRUE(steps[k].postFilterLane(b[k].data(), 0, lane));
-        lanes.push_back(lane);
-    }
-    SignalProcessing::biquadLanes(lanes.data(), lanes.size(), 300);
-    for (size_t k = 0; k < 5; ++k)
-    {
-        steps[k].finishPostFilter(0);
-        EXPECT_EQ(a[k], b[k]) << curves[k];
+        Waveshaper shaper(false);
+        shaper.algorithm = Waveshaper::Tanh;
+        std::vector<float> unheld = x, expected = x;
+        shaper.process(unheld.data(), x.size(), 0, withStrength(ParameterInput::fromBuffer(block->data())));
+        // The per-sample path, one sample at a time.
+        for (size_t i = 0; i < x.size(); ++i)
+            shaper.process(&expected[i], 1, 0, withStrength(ParameterInput::fromBuffer(block->data() + i)));
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(std::memcmp(&unheld[i], &expected[i], sizeof(float)), 0) << i;
     }
 }
 
