@@ -97,7 +97,7 @@ static void BM_Chorus(benchmark::State& state)
     chorus.init(2, sampleRate);
     runChannelByChannel<ChorusSettings>(state, chorus);
 }
-BENCHMARK(BM_Chorus)->ArgName("frames")->Arg(64)->Arg(512);
+BENCHMARK(BM_Chorus)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
 static void BM_Tremolo(benchmark::State& state)
 {
@@ -106,7 +106,7 @@ static void BM_Tremolo(benchmark::State& state)
     tremolo.init(2, sampleRate);
     runChannelByChannel<TremoloSettings>(state, tremolo);
 }
-BENCHMARK(BM_Tremolo)->ArgName("frames")->Arg(64)->Arg(512);
+BENCHMARK(BM_Tremolo)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
 // Args: frames, ping-pong.
 static void BM_Delay(benchmark::State& state)
@@ -117,7 +117,7 @@ static void BM_Delay(benchmark::State& state)
     delay.pingPong = state.range(1) != 0;
     runChannelByChannel<DelaySettings>(state, delay);
 }
-BENCHMARK(BM_Delay)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 512 }, { 0, 1 } });
+BENCHMARK(BM_Delay)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 128, 512 }, { 0, 1 } });
 
 static void BM_Reverb(benchmark::State& state)
 {
@@ -136,7 +136,7 @@ static void BM_Reverb(benchmark::State& state)
     }
     reportNanosecondsPerSample(state, (double) frames);
 }
-BENCHMARK(BM_Reverb)->ArgName("frames")->Arg(64)->Arg(512);
+BENCHMARK(BM_Reverb)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
 // The whole chain as the kernel runs it: chorus, tremolo and delay per channel, then the reverb
 // over the pair. Args: frames, ping-pong.
@@ -173,4 +173,4 @@ static void BM_AllFourEffects(benchmark::State& state)
     }
     reportNanosecondsPerSample(state, (double) frames);
 }
-BENCHMARK(BM_AllFourEffects)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 512 }, { 0, 1 } });
+BENCHMARK(BM_AllFourEffects)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 128, 512 }, { 0, 1 } });
