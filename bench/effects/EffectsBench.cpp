@@ -8,8 +8,9 @@
 #include "instrument/dsp/SimpleTremolo.h"
 #include "tests/support/TestSignals.h"
 
-// Each effect on a stereo 48 kHz stream at its default settings, as the kernel runs it: channel
-// 0 then channel 1 of every block. "ns/sample" is per stereo sample (one frame of both channels).
+// Each effect on a stereo 48 kHz stream at its default settings, as the kernel runs it: both
+// channels of every block in one call. "ns/sample" is per stereo sample (one frame of both
+// channels).
 
 namespace
 {
@@ -72,9 +73,9 @@ struct ReverbSettings
     }
 };
 
-// An effect that processes one channel per call, at its default settings.
+// An effect at its default settings.
 template <class Settings, class Effect>
-void runChannelByChannel(benchmark::State& state, Effect& effect)
+void runStereo(benchmark::State& state, Effect& effect)
 {
     const unsigned long frames = (unsigned long) state.range(0);
     const Settings settings;
@@ -82,8 +83,8 @@ void runChannelByChannel(benchmark::State& state, Effect& effect)
     for (auto _ : state)
     {
         stream.next(frames);
-        effect.process(stream.blockLeft.data(), frames, 0, settings.parameters());
-        effect.process(stream.blockRight.data(), frames, 1, settings.parameters());
+        float* channels[2] = { stream.blockLeft.data(), stream.blockRight.data() };
+        effect.processChannels(channels, frames, settings.parameters());
         benchmark::DoNotOptimize(stream.blockRight.data());
     }
     reportNanosecondsPerSample(state, (double) frames);
@@ -95,7 +96,7 @@ static void BM_Chorus(benchmark::State& state)
     KrelixDSP::ScopedFlushDenormals flush;
     SimpleChorus chorus;
     chorus.init(2, sampleRate);
-    runChannelByChannel<ChorusSettings>(state, chorus);
+    runStereo<ChorusSettings>(state, chorus);
 }
 BENCHMARK(BM_Chorus)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
@@ -104,7 +105,7 @@ static void BM_Tremolo(benchmark::State& state)
     KrelixDSP::ScopedFlushDenormals flush;
     SimpleTremolo tremolo;
     tremolo.init(2, sampleRate);
-    runChannelByChannel<TremoloSettings>(state, tremolo);
+    runStereo<TremoloSettings>(state, tremolo);
 }
 BENCHMARK(BM_Tremolo)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
@@ -115,7 +116,7 @@ static void BM_Delay(benchmark::State& state)
     SimpleDelay delay;
     delay.init(2, sampleRate);
     delay.pingPong = state.range(1) != 0;
-    runChannelByChannel<DelaySettings>(state, delay);
+    runStereo<DelaySettings>(state, delay);
 }
 BENCHMARK(BM_Delay)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 128, 512 }, { 0, 1 } });
 
@@ -138,8 +139,7 @@ static void BM_Reverb(benchmark::State& state)
 }
 BENCHMARK(BM_Reverb)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
-// The whole chain as the kernel runs it: chorus, tremolo and delay per channel, then the reverb
-// over the pair. Args: frames, ping-pong.
+// The whole chain as the kernel runs it. Args: frames, ping-pong.
 static void BM_AllFourEffects(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
@@ -162,12 +162,9 @@ static void BM_AllFourEffects(benchmark::State& state)
     {
         stream.next(frames);
         float* channels[2] = { stream.blockLeft.data(), stream.blockRight.data() };
-        for (unsigned long c = 0; c < 2; ++c)
-        {
-            chorus.process(channels[c], frames, c, chorusSettings.parameters());
-            tremolo.process(channels[c], frames, c, tremoloSettings.parameters());
-            delay.process(channels[c], frames, c, delaySettings.parameters());
-        }
+        chorus.processChannels(channels, frames, chorusSettings.parameters());
+        tremolo.processChannels(channels, frames, tremoloSettings.parameters());
+        delay.processChannels(channels, frames, delaySettings.parameters());
         reverb.processChannels(channels, frames, reverbSettings.parameters());
         benchmark::DoNotOptimize(stream.blockRight.data());
     }

@@ -31,11 +31,35 @@ void DelayLineDamped::clear()
     dampingFilter.clear();
 }
 
+BiquadFilterParameters DelayLineDamped::design(unsigned long offset) const noexcept
+{
+    return { ParameterInput::fromBuffer(dampingCutoff.get() + offset), ParameterInput::fromBuffer(dampingQ.get() + offset),
+             ParameterInput::fromBuffer(nullptr) };
+}
+
 void DelayLineDamped::preFeedbackProcess(float* x, unsigned long frames, unsigned long channel, unsigned long offset)
 {
     float* low = dampingWork.get();
     SP::copy(x, low, frames);
-    dampingFilter.process(low, frames, channel, dampingCutoff.get() + offset, dampingQ.get() + offset, nullptr);
+    dampingFilter.process(low, frames, channel, design(offset));
+    blend(x, low, frames, offset);
+}
+
+bool DelayLineDamped::lowPassLane(const float* x, float* low, unsigned long frames, unsigned long offset,
+                                  SignalProcessing::BiquadLane& lane)
+{
+    // The gliding form even where the design holds: it cleans the histories where process would,
+    // at the end of every control block, also inside the call.
+    return dampingFilter.glidingLaneOf(x, low, frames, 0, design(offset), lane);
+}
+
+void DelayLineDamped::lowPass(float* low, unsigned long frames, unsigned long offset)
+{
+    dampingFilter.process(low, frames, 0, design(offset));
+}
+
+void DelayLineDamped::blend(float* x, float* low, unsigned long frames, unsigned long offset)
+{
     SP::sub(low, x, low, frames);
     SP::mul_add(dampingAmount.get() + offset, low, x, x, frames);
 }

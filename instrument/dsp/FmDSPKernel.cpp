@@ -312,22 +312,31 @@ void FmDSPKernel::renderVoices(float* const* outputs, size_t channels, size_t fr
 void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t frames)
 {
     const size_t effectChannels = std::min(channels, (size_t) std::max(effects.channels, 0));
-    for (size_t c = 0; c < effectChannels; ++c)
+    const SimpleChorusParameters chorus { input(block(ChorusTime)), input(block(ChorusRate)), input(block(ChorusFeedback)),
+                                          input(block(ChorusDepth)), input(block(ChorusMix)) };
+    const SimpleTremoloParameters tremolo { input(block(TremoloRate)), input(block(TremoloAmount)) };
+    const SimpleDelayParameters delay { input(block(DelayFeedback)), input(block(DelayMix)),
+                                        input(block(DelaySyncTime)), input(block(DelayFreeTime)),
+                                        input(block(DelayLowPass)), input(block(DelayHighPass)),
+                                        input(block(DelayStereo)) };
+    // A stereo pair goes through each effect in one call, its two channels side by side; every
+    // channel keeps the samples it has when processed alone, so any other channel follows alone.
+    size_t first = 0;
+    if (effectChannels >= 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+    {
+        effects.chorus->processChannels(outputs, frames, chorus);
+        effects.tremolo->processChannels(outputs, frames, tremolo);
+        effects.delay->processChannels(outputs, frames, delay);
+        first = 2;
+    }
+    for (size_t c = first; c < effectChannels; ++c)
     {
         float* out = outputs[c];
         if (out == nullptr)
             continue;
-        effects.chorus->process(out, frames, c,
-                                SimpleChorusParameters { input(block(ChorusTime)), input(block(ChorusRate)),
-                                                         input(block(ChorusFeedback)), input(block(ChorusDepth)),
-                                                         input(block(ChorusMix)) });
-        effects.tremolo->process(out, frames, c,
-                                 SimpleTremoloParameters { input(block(TremoloRate)), input(block(TremoloAmount)) });
-        effects.delay->process(out, frames, c,
-                               SimpleDelayParameters { input(block(DelayFeedback)), input(block(DelayMix)),
-                                                       input(block(DelaySyncTime)), input(block(DelayFreeTime)),
-                                                       input(block(DelayLowPass)), input(block(DelayHighPass)),
-                                                       input(block(DelayStereo)) });
+        effects.chorus->process(out, frames, c, chorus);
+        effects.tremolo->process(out, frames, c, tremolo);
+        effects.delay->process(out, frames, c, delay);
     }
 
     // The reverb mixes the channels, so it runs once over all of them; a missing channel would

@@ -20,7 +20,8 @@ const float Reverb::delayInitTimes[Reverb::lineCount] = { 58.6435f, 69.4325f, 74
 Reverb::Reverb()
     : DelayGroup<DelayLineDamped>(delayInitTimes, lineCount, linesLongestMs), decayGain(block()),
       inputs { block(), block() }, lineOut { block(), block(), block(), block() }, sum01(block()), diff01(block()),
-      sum23(block()), diff23(block()), lineIn { block(), block(), block(), block() }, delayed(block())
+      sum23(block()), diff23(block()), lineIn { block(), block(), block(), block() },
+      lowPassed { block(), block(), block(), block() }
 {
 }
 
@@ -56,13 +57,32 @@ void Reverb::rampDecayGain(float lengthSeconds, unsigned long offset, unsigned l
     lastDecayGain = g;
 }
 
-void Reverb::processReadDelayLine(unsigned long i, float* out, unsigned long frames, unsigned long offset)
+void Reverb::readLines(float* const* out, unsigned long frames, unsigned long offset)
 {
-    DelayLineDamped& line = *lines[i].line;
-    float* x = delayed.get();
-    line.read(0, lines[i].timeMs * 0.001f, x, frames);
-    line.preFeedbackProcess(x, frames, 0, offset);
-    SP::mul(x, decayGain.get() + offset, out, frames);
+    SignalProcessing::BiquadLane lanes[lineCount];
+    size_t laneCount = 0;
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        DelayLineDamped& line = *lines[i].line;
+        float* x = out[i];
+        float* low = lowPassed[i].get();
+        line.read(0, lines[i].timeMs * 0.001f, x, frames);
+        if (!line.lowPassLane(x, low, frames, offset, lanes[laneCount]))
+        {
+            SP::copy(x, low, frames);
+            line.lowPass(low, frames, offset);
+        }
+        else
+            ++laneCount;
+    }
+    SP::biquadLanes(lanes, laneCount, frames);
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        DelayLineDamped& line = *lines[i].line;
+        line.finishLowPass();
+        line.blend(out[i], lowPassed[i].get(), frames, offset);
+        SP::mul(out[i], decayGain.get() + offset, out[i], frames);
+    }
 }
 
 void Reverb::processWriteDelayLine(unsigned long i, const float* block, unsigned long frames)
@@ -89,8 +109,7 @@ void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* da
         float* s23 = sum23.get() + s;
         float* d23 = diff23.get() + s;
 
-        for (unsigned long i = 0; i < lineCount; ++i)
-            processReadDelayLine(i, out[i], m, s);
+        readLines(out, m, s);
         SP::add(out[0], inputs[0].get() + s, out[0], m);
         if (!mono)
             SP::add(out[1], inputs[1].get() + s, out[1], m);

@@ -51,14 +51,15 @@ public:
     bool mono = false;
 
 private:
-    // Line i's damped output times the decay gain, for the chunk at offset.
-    void processReadDelayLine(unsigned long line, float* out, unsigned long frames, unsigned long offset);
+    // Every line's damped output times the decay gain, for the chunk at offset; the lines' damping
+    // filters run side by side.
+    void readLines(float* const* out, unsigned long frames, unsigned long offset);
 
     std::unique_ptr<float[]> decayGain;
     std::unique_ptr<float[]> inputs[2];
     std::unique_ptr<float[]> lineOut[lineCount];
     std::unique_ptr<float[]> sum01, diff01, sum23, diff23;
     std::unique_ptr<float[]> lineIn[lineCount];
-    std::unique_ptr<float[]> delayed;
+    std::unique_ptr<float[]> lowPassed[lineCount];
 };
 } // namespace KrelixDSP

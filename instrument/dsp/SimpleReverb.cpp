@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/StereoBiquad.h"
 #include "instrument/dsp/ParameterBlock.h"
 
 using SP = SignalProcessing;
@@ -64,18 +65,27 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
     // Everything runs in 64-frame chunks with settings taken at each chunk's start, so the result
     // does not depend on how the host cuts the stream into blocks.
     for (unsigned long c = 0; c < count; ++c)
+        SP::copy(buffers[c], wetBlocks[c].get(), frames);
+    for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
-        float* wet = wetBlocks[c].get();
-        SP::copy(buffers[c], wet, frames);
-        for (unsigned long s = 0; s < frames; s += controlBlockSize)
+        const unsigned long m = std::min(controlBlockSize, frames - s);
+        if (count == 2)
         {
-            const unsigned long m = std::min(controlBlockSize, frames - s);
-            lowCut->process(wet + s, m, c,
+            // Both channels' low cuts side by side.
+            SignalProcessing::BiquadLane lanes[2];
+            for (unsigned long c = 0; c < 2; ++c)
+                lowCut->laneOf(wetBlocks[c].get() + s, wetBlocks[c].get() + s, c, p.lowCut.at(s), -3.0f, 0.0f, lanes[c]);
+            StereoBiquad::run(lanes, m);
+            lowCut->finishLane(0);
+            lowCut->finishLane(1);
+        }
+        else
+            lowCut->process(wetBlocks[0].get() + s, m, 0,
                             { ParameterInput::fromValue(p.lowCut.at(s)), ParameterInput::fromValue(-3.0f),
                               ParameterInput::fromValue(0.0f) });
-        }
-        preDelay->process(wet, frames, c, preDelayMs, nullptr, true, false);
     }
+    for (unsigned long c = 0; c < count; ++c)
+        preDelay->process(wetBlocks[c].get(), frames, c, preDelayMs, nullptr, true, false);
 
     KrelixDSP::Reverb& net = *network;
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
