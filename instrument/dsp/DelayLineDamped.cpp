@@ -42,24 +42,27 @@ void DelayLineDamped::preFeedbackProcess(float* x, unsigned long frames, unsigne
     float* low = dampingWork.get();
     SP::copy(x, low, frames);
     dampingFilter.process(low, frames, channel, design(offset));
-    blend(x, low, frames, offset);
+    SP::sub(low, x, low, frames);
+    SP::mul_add(dampingAmount.get() + offset, low, x, x, frames);
 }
 
 bool DelayLineDamped::lowPassLane(const float* x, float* low, unsigned long frames, unsigned long offset,
                                   SignalProcessing::BiquadLane& lane)
 {
     // The gliding form even where the design holds: it cleans the histories where process would,
-    // at the end of every control block, also inside the call.
-    return dampingFilter.glidingLaneOf(x, low, frames, 0, design(offset), lane);
+    // at the end of every control block, also inside the call. One held design over the whole call
+    // is given as such, so that the lane runs with other lanes of held designs.
+    if (!dampingFilter.glidingLaneOf(x, low, frames, 0, design(offset), lane))
+        return false;
+    if (lane.segments[0].end == frames && !lane.segments[0].gliding)
+    {
+        lane.coefficients = lane.segments[0].from;
+        lane.segments = nullptr;
+    }
+    return true;
 }
 
 void DelayLineDamped::lowPass(float* low, unsigned long frames, unsigned long offset)
 {
     dampingFilter.process(low, frames, 0, design(offset));
-}
-
-void DelayLineDamped::blend(float* x, float* low, unsigned long frames, unsigned long offset)
-{
-    SP::sub(low, x, low, frames);
-    SP::mul_add(dampingAmount.get() + offset, low, x, x, frames);
 }

@@ -18,16 +18,14 @@ public:
     // x = x + amount (lowpass(x) - x)
     void preFeedbackProcess(float* buffer, unsigned long frames, unsigned long channel, unsigned long offset) override;
 
-    // preFeedbackProcess on channel 0 in steps, so that an owner of many lines runs their filters
-    // side by side (SignalProcessing::biquadLanes): lowPassLane, the lanes, finishLowPass, blend.
-    // lowPassLane describes the low-pass of x into low; where it answers false, lowPass filters
-    // low (a copy of x) alone instead.
+    // The low-pass of preFeedbackProcess on channel 0 alone, so that an owner of many lines runs
+    // their filters side by side (SignalProcessing::biquadLanes) and blends as preFeedbackProcess
+    // does: lowPassLane, the lanes, finishLowPass. lowPassLane describes the low-pass of x into
+    // low; where it answers false, lowPass filters low (a copy of x) alone instead.
     bool lowPassLane(const float* x, float* low, unsigned long frames, unsigned long offset,
                      SignalProcessing::BiquadLane& lane);
     void lowPass(float* low, unsigned long frames, unsigned long offset);
     void finishLowPass() noexcept { dampingFilter.finishLane(0); }
-    // x = x + amount (low - x); low is overwritten.
-    void blend(float* x, float* low, unsigned long frames, unsigned long offset);
 
     float* getDampingCutoff() noexcept { return dampingCutoff.get(); }
     float* getDampingAmount() noexcept { return dampingAmount.get(); }

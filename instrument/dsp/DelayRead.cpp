@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 #include "instrument/dsp/DelayWrite.h"
-
-using SP = SignalProcessing;
 
 namespace
 {
@@ -16,6 +14,39 @@ constexpr unsigned long indexStep = 64;
 float clamp(float d, float shortest, float longest)
 {
     return d >= shortest ? (d <= longest ? d : longest) : shortest; // NaN reads at the shortest
+}
+
+// The four taps in one pass, each product added in the order of four passes over the block: the
+// newest point's, then the three older ones'.
+SPRAX_WIDE_LOOP void fourTaps(const float* __restrict y, float wNewer, float w0, float w1, float w2,
+                              float* __restrict out, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        float o = y[i] * wNewer;
+        o = y[i - 1] * w0 + o;
+        o = y[i - 2] * w1 + o;
+        out[i] = y[i - 3] * w2 + o;
+    }
+}
+// A moving delay needs its own four points per sample: one pass per sample, since a gather with
+// a wrapped index is no operation of the vector layer.
+SPRAX_WIDE_LOOP void readMovingPoints(const float* __restrict delaySeconds, float rate, float* __restrict out,
+                                      const float* __restrict table, int32_t S, int32_t base, unsigned long frames,
+                                      float shortest, float longest)
+{
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        const float d = clamp(delaySeconds[i] * rate, shortest, longest);
+        const int32_t k = (int32_t) d;
+        const float f = d - (float) k;
+        int32_t r = base + (int32_t) i - k;
+        r += r < 4 ? S : 0;
+        // The Lagrange weights, computed beside the loads rather than after them.
+        const float g = f * (1.0f - f) * (1.0f / 6.0f);
+        out[i] = g * (f - 2.0f) * table[r] + (1.0f - f + 3.0f * g * (1.0f - f)) * table[r - 1] +
+                 (f + 3.0f * g * f) * table[r - 2] - g * (1.0f + f) * table[r - 3];
+    }
 }
 } // namespace
 
@@ -80,33 +111,14 @@ void DelayRead::readSteady(float d, float* out, const float* table, int32_t S, i
         const int32_t position = first < 4 ? first + S : first;
         const unsigned long run =
             first < 4 ? std::min<unsigned long>(frames - done, (unsigned long) (4 - first)) : frames - done;
-        const float* y = table + position;
-        float* o = out + done;
-        SP::mul_s(y, wNewer, o, run);
-        SP::mul_s_add(y - 1, w0, o, o, run);
-        SP::mul_s_add(y - 2, w1, o, o, run);
-        SP::mul_s_add(y - 3, w2, o, o, run);
+        fourTaps(table + position, wNewer, w0, w1, w2, out + done, run);
         first += (int32_t) run;
         done += run;
     }
 }
 
-// A moving delay needs its own four points per sample: one pass per sample, since a gather with
-// a wrapped index is no operation of the vector layer.
-void DelayRead::readMoving(const float* __restrict delaySeconds, float* __restrict out, const float* __restrict table,
-                           int32_t S, int32_t base, unsigned long frames, float shortest, float longest)
+void DelayRead::readMoving(const float* delaySeconds, float* out, const float* table, int32_t S, int32_t base,
+                           unsigned long frames, float shortest, float longest)
 {
-    const float rate = sampleRate;
-    for (unsigned long i = 0; i < frames; ++i)
-    {
-        const float d = clamp(delaySeconds[i] * rate, shortest, longest);
-        const int32_t k = (int32_t) d;
-        const float f = d - (float) k;
-        int32_t r = base + (int32_t) i - k;
-        r += r < 4 ? S : 0;
-        // The Lagrange weights, computed beside the loads rather than after them.
-        const float g = f * (1.0f - f) * (1.0f / 6.0f);
-        out[i] = g * (f - 2.0f) * table[r] + (1.0f - f + 3.0f * g * (1.0f - f)) * table[r - 1] +
-                 (f + 3.0f * g * f) * table[r - 2] - g * (1.0f + f) * table[r - 3];
-    }
+    readMovingPoints(delaySeconds, sampleRate, out, table, S, base, frames, shortest, longest);
 }

@@ -4,8 +4,22 @@
 #include <cmath>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 
 using SP = SignalProcessing;
+
+namespace
+{
+// dry x d and wet x w + that, in one pass with the roundings of two.
+SPRAX_WIDE_LOOP void blendSteady(const float* dry, float d, const float* wet, float w, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float scaledDry = dry[i] * d;
+        out[i] = wet[i] * w + scaledDry;
+    }
+}
+} // namespace
 
 namespace KrelixDSP
 {
@@ -44,9 +58,7 @@ void DryWet::process(const float* dry, const float* wet, float* out, unsigned lo
                 d = std::pow(d, 1.5f);
             }
         }
-        float* scaledDry = dryGain.get();
-        SP::mul_s(dry, d, scaledDry, frames);
-        SP::mul_s_add(wet, w, scaledDry, out, frames);
+        blendSteady(dry, d, wet, w, out, frames);
         return;
     }
 

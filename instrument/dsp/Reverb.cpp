@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 
 using SP = SignalProcessing;
 
@@ -13,14 +14,64 @@ namespace
 {
 std::unique_ptr<float[]> block() { return std::unique_ptr<float[]>(new float[SP::maxFrames]()); }
 constexpr float linesLongestMs = 400.0f;
+
+// Where mixChunk's pass reads and writes; every pointer is a block of its own.
+struct MixPointers
+{
+    const float* x[Reverb::lineCount];      // what the lines read
+    const float* low[Reverb::lineCount];    // their low-passed copies
+    const float* amount[Reverb::lineCount]; // their damping blends
+    float* in[Reverb::lineCount];           // what goes back into them
+    const float* gain;                      // the decay gain
+    const float* left;
+    const float* right;
+    float* outLeft;
+    float* outRight;
+};
+
+// Each line's output blended towards its low-passed copy and scaled by the decay gain, the inputs
+// added to lines 0 and 1, the outputs (left: lines 0 and 2, right: lines 1 and 3, at the output
+// gain) and the Hadamard mix back into the lines: one pass with the roundings of one pass per
+// step.
+template <bool Mono>
+[[gnu::always_inline]] inline void mix(const MixPointers& p, float g, unsigned long frames)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC ivdep
+#endif
+    for (unsigned long j = 0; j < frames; ++j)
+    {
+        float o[Reverb::lineCount];
+        for (size_t i = 0; i < Reverb::lineCount; ++i)
+        {
+            const float lowMinusX = p.low[i][j] - p.x[i][j];
+            const float damped = p.amount[i][j] * lowMinusX + p.x[i][j];
+            o[i] = damped * p.gain[j];
+        }
+        o[0] = o[0] + p.left[j];
+        if (!Mono)
+            o[1] = o[1] + p.right[j];
+        const float s01 = o[0] + o[1], d01 = o[0] - o[1], s23 = o[2] + o[3], d23 = o[2] - o[3];
+        const float sumLeft = o[0] + o[2], sumRight = o[1] + o[3];
+        p.outLeft[j] = sumLeft * g;
+        p.outRight[j] = sumRight * g;
+        p.in[0][j] = s01 + s23;
+        p.in[1][j] = d01 + d23;
+        p.in[2][j] = s01 - s23;
+        p.in[3][j] = d01 - d23;
+    }
+}
+
+SPRAX_WIDE_LOOP void mixMono(const MixPointers& p, float g, unsigned long frames) { mix<true>(p, g, frames); }
+SPRAX_WIDE_LOOP void mixStereo(const MixPointers& p, float g, unsigned long frames) { mix<false>(p, g, frames); }
 } // namespace
 
 const float Reverb::delayInitTimes[Reverb::lineCount] = { 58.6435f, 69.4325f, 74.5234f, 86.1244f };
 
 Reverb::Reverb()
     : DelayGroup<DelayLineDamped>(delayInitTimes, lineCount, linesLongestMs), decayGain(block()),
-      inputs { block(), block() }, lineOut { block(), block(), block(), block() }, sum01(block()), diff01(block()),
-      sum23(block()), diff23(block()), lineIn { block(), block(), block(), block() },
+      inputs { block(), block() }, outputs { block(), block() },
+      lineIn { block(), block(), block(), block() }, delayed { block(), block(), block(), block() },
       lowPassed { block(), block(), block(), block() }
 {
 }
@@ -57,80 +108,79 @@ void Reverb::rampDecayGain(float lengthSeconds, unsigned long offset, unsigned l
     lastDecayGain = g;
 }
 
-void Reverb::readLines(float* const* out, unsigned long frames, unsigned long offset)
-{
-    SignalProcessing::BiquadLane lanes[lineCount];
-    size_t laneCount = 0;
-    for (unsigned long i = 0; i < lineCount; ++i)
-    {
-        DelayLineDamped& line = *lines[i].line;
-        float* x = out[i];
-        float* low = lowPassed[i].get();
-        line.read(0, lines[i].timeMs * 0.001f, x, frames);
-        if (!line.lowPassLane(x, low, frames, offset, lanes[laneCount]))
-        {
-            SP::copy(x, low, frames);
-            line.lowPass(low, frames, offset);
-        }
-        else
-            ++laneCount;
-    }
-    SP::biquadLanes(lanes, laneCount, frames);
-    for (unsigned long i = 0; i < lineCount; ++i)
-    {
-        DelayLineDamped& line = *lines[i].line;
-        line.finishLowPass();
-        line.blend(out[i], lowPassed[i].get(), frames, offset);
-        SP::mul(out[i], decayGain.get() + offset, out[i], frames);
-    }
-}
-
 void Reverb::processWriteDelayLine(unsigned long i, const float* block, unsigned long frames)
 {
     lines[i].line->write(0, block, frames);
 }
 
-void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float*)
+void Reverb::beginReverb(unsigned long frames, const float* cutoff, const float* dampingPercent)
 {
     for (Dly& d : lines)
     {
         SP::copy(cutoff, d.line->getDampingCutoff(), frames);
         SP::mul_s(dampingPercent, 0.01f, d.line->getDampingAmount(), frames);
     }
+}
 
+size_t Reverb::readChunk(unsigned long offset, unsigned long frames, SignalProcessing::BiquadLane* lanes)
+{
+    size_t count = 0;
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        DelayLineDamped& line = *lines[i].line;
+        float* x = delayed[i].get() + offset;
+        float* low = lowPassed[i].get() + offset;
+        line.read(0, lines[i].timeMs * 0.001f, x, frames);
+        if (line.lowPassLane(x, low, frames, offset, lanes[count]))
+            ++count;
+        else
+        {
+            SP::copy(x, low, frames);
+            line.lowPass(low, frames, offset);
+        }
+    }
+    return count;
+}
+
+void Reverb::mixChunk(unsigned long offset, unsigned long frames)
+{
+    MixPointers p;
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        p.x[i] = delayed[i].get() + offset;
+        p.low[i] = lowPassed[i].get() + offset;
+        p.amount[i] = lines[i].line->getDampingAmount() + offset;
+        p.in[i] = lineIn[i].get() + offset;
+    }
+    p.gain = decayGain.get() + offset;
+    p.left = inputs[0].get() + offset;
+    p.right = inputs[1].get() + offset;
+    p.outLeft = outputs[0].get() + offset;
+    p.outRight = outputs[1].get() + offset;
+    if (mono)
+        mixMono(p, outputGain, frames);
+    else
+        mixStereo(p, outputGain, frames);
+}
+
+void Reverb::finishChunk(unsigned long offset, unsigned long frames)
+{
+    for (Dly& d : lines)
+        d.line->finishLowPass();
+    mixChunk(offset, frames);
+    for (unsigned long i = 0; i < lineCount; ++i)
+        processWriteDelayLine(i, lineIn[i].get() + offset, frames);
+}
+
+void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float*)
+{
+    beginReverb(frames, cutoff, dampingPercent);
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
-        float* out[lineCount] = { lineOut[0].get() + s, lineOut[1].get() + s, lineOut[2].get() + s,
-                                  lineOut[3].get() + s };
-        float* in[lineCount] = { lineIn[0].get() + s, lineIn[1].get() + s, lineIn[2].get() + s, lineIn[3].get() + s };
-        float* s01 = sum01.get() + s;
-        float* d01 = diff01.get() + s;
-        float* s23 = sum23.get() + s;
-        float* d23 = diff23.get() + s;
-
-        readLines(out, m, s);
-        SP::add(out[0], inputs[0].get() + s, out[0], m);
-        if (!mono)
-            SP::add(out[1], inputs[1].get() + s, out[1], m);
-
-        SP::add(out[0], out[1], s01, m);
-        SP::sub(out[0], out[1], d01, m);
-        SP::add(out[2], out[3], s23, m);
-        SP::sub(out[2], out[3], d23, m);
-
-        // Left: lines 0 and 2, right: lines 1 and 3, at the output gain.
-        SP::add(out[0], out[2], out[0], m);
-        SP::mul_s(out[0], outputGain, out[0], m);
-        SP::add(out[1], out[3], out[1], m);
-        SP::mul_s(out[1], outputGain, out[1], m);
-
-        SP::add(s01, s23, in[0], m);
-        SP::add(d01, d23, in[1], m);
-        SP::sub(s01, s23, in[2], m);
-        SP::sub(d01, d23, in[3], m);
-        for (unsigned long i = 0; i < lineCount; ++i)
-            processWriteDelayLine(i, in[i], m);
+        SignalProcessing::BiquadLane lanes[lineCount];
+        SP::biquadLanes(lanes, readChunk(s, m, lanes), m);
+        finishChunk(s, m);
     }
 }
 } // namespace KrelixDSP

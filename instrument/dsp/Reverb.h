@@ -29,6 +29,16 @@ public:
     // dampingPercent per sample. Afterwards leftOutput and rightOutput hold the two outputs.
     void doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float* unused);
 
+    // doReverb in steps, for an owner that runs filters of its own beside the lines' (their
+    // recursions then share the waits): beginReverb for the block, then for each chunk in order
+    // (at offset, at most controlBlockSize frames) readChunk, the lanes it gave through
+    // SignalProcessing::biquadLanes, and finishChunk. readChunk reads the lines and describes their
+    // damping filters in lanes, answering how many it filled; a filter that cannot run as a lane
+    // is run at once instead.
+    void beginReverb(unsigned long frames, const float* cutoff, const float* dampingPercent);
+    size_t readChunk(unsigned long offset, unsigned long frames, SignalProcessing::BiquadLane* lanes);
+    void finishChunk(unsigned long offset, unsigned long frames);
+
     virtual void processWriteDelayLine(unsigned long line, const float* block, unsigned long frames);
 
     // The gain applied to every line's output per pass, for a tail falling by 60 dB in
@@ -41,8 +51,8 @@ public:
 
     float* leftInput() noexcept { return inputs[0].get(); }
     float* rightInput() noexcept { return inputs[1].get(); }
-    const float* leftOutput() const noexcept { return lineOut[0].get(); }
-    const float* rightOutput() const noexcept { return lineOut[1].get(); }
+    const float* leftOutput() const noexcept { return outputs[0].get(); }
+    const float* rightOutput() const noexcept { return outputs[1].get(); }
     float* decayGainBlock() noexcept { return decayGain.get(); }
 
     static constexpr float longestDecayGain = 0.49f;
@@ -51,15 +61,13 @@ public:
     bool mono = false;
 
 private:
-    // Every line's damped output times the decay gain, for the chunk at offset; the lines' damping
-    // filters run side by side.
-    void readLines(float* const* out, unsigned long frames, unsigned long offset);
+    void mixChunk(unsigned long offset, unsigned long frames);
 
     std::unique_ptr<float[]> decayGain;
     std::unique_ptr<float[]> inputs[2];
-    std::unique_ptr<float[]> lineOut[lineCount];
-    std::unique_ptr<float[]> sum01, diff01, sum23, diff23;
+    std::unique_ptr<float[]> outputs[2];
     std::unique_ptr<float[]> lineIn[lineCount];
-    std::unique_ptr<float[]> lowPassed[lineCount];
+    std::unique_ptr<float[]> delayed[lineCount];   // what the lines read
+    std::unique_ptr<float[]> lowPassed[lineCount]; // the damping filters' outputs
 };
 } // namespace KrelixDSP

@@ -21,7 +21,7 @@ constexpr float networkOutputGain = 0.58f;
 
 SimpleReverb::SimpleReverb()
     : network(new KrelixDSP::Reverb()), mixer(new KrelixDSP::DryWet()), preDelay(new DelayLine(preDelayLongestMs)),
-      lowCut(new BiquadFilter(BiquadFilterType::HighPass, 1, 1)), damping(block()), wetBlocks { block(), block() },
+      lowCut(new BiquadFilter(BiquadFilterType::HighPass, 1, 1)), damping(block()), preDelaySeconds(block()), wetBlocks { block(), block() },
       constants { block(), block(), block() }
 {
     network->outputGain = networkOutputGain;
@@ -50,6 +50,23 @@ void SimpleReverb::clear()
 
 void SimpleReverb::process(float*, unsigned long, unsigned long, SimpleReverbParameters) {}
 
+void SimpleReverb::runLanes(const SignalProcessing::BiquadLane* lanes, size_t networkLanes, size_t count,
+                            unsigned long frames)
+{
+    // The usual chunk: four network lanes of one design each and the two low cuts, in one pass.
+    bool held = networkLanes == KrelixDSP::Reverb::lineCount && count == networkLanes + 2;
+    for (size_t i = 0; i < networkLanes; ++i)
+        held = held && lanes[i].segments == nullptr;
+    if (!held)
+    {
+        SP::biquadLanes(lanes, count, frames);
+        return;
+    }
+    const SignalProcessing::BiquadLane network[4] = { lanes[0], lanes[1], lanes[2], lanes[3] };
+    const SignalProcessing::BiquadLane cuts[2] = { lanes[4], lanes[5] };
+    StereoBiquad::runBeside(cuts, network, frames);
+}
+
 void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, SimpleReverbParameters p)
 {
     if (KrelixDSP::bypassWhileOff(on, wasOn, [this] { clear(); }))
@@ -60,40 +77,50 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
         return;
     const float* color = parameterBlock(p.color, constants[0].get(), frames);
     const float* mix = parameterBlock(p.mix, constants[1].get(), frames);
-    const float* preDelayMs = parameterBlock(p.preDelay, constants[2].get(), frames);
 
-    // Everything runs in 64-frame chunks with settings taken at each chunk's start, so the result
-    // does not depend on how the host cuts the stream into blocks.
-    for (unsigned long c = 0; c < count; ++c)
-        SP::copy(buffers[c], wetBlocks[c].get(), frames);
-    for (unsigned long s = 0; s < frames; s += controlBlockSize)
-    {
-        const unsigned long m = std::min(controlBlockSize, frames - s);
-        if (count == 2)
-        {
-            // Both channels' low cuts side by side.
-            SignalProcessing::BiquadLane lanes[2];
-            for (unsigned long c = 0; c < 2; ++c)
-                lowCut->laneOf(wetBlocks[c].get() + s, wetBlocks[c].get() + s, c, p.lowCut.at(s), -3.0f, 0.0f, lanes[c]);
-            StereoBiquad::run(lanes, m);
-            lowCut->finishLane(0);
-            lowCut->finishLane(1);
-        }
-        else
-            lowCut->process(wetBlocks[0].get() + s, m, 0,
-                            { ParameterInput::fromValue(p.lowCut.at(s)), ParameterInput::fromValue(-3.0f),
-                              ParameterInput::fromValue(0.0f) });
-    }
-    for (unsigned long c = 0; c < count; ++c)
-        preDelay->process(wetBlocks[c].get(), frames, c, preDelayMs, nullptr, true, false);
+    // The pre-delay's times in seconds, steady where the whole block holds one.
+    float* seconds = preDelaySeconds.get();
+    SP::mul_s(parameterBlock(p.preDelay, constants[2].get(), frames), 0.001f, seconds, frames);
+    float shortest = 0.0f, longest = 0.0f;
+    SP::minMax(seconds, &shortest, &longest, frames);
+    const bool steady = shortest == longest;
 
     KrelixDSP::Reverb& net = *network;
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
         net.rampDecayGain(p.length.at(s), s, std::min(controlBlockSize, frames - s));
-    SP::copy(wetBlocks[0].get(), net.leftInput(), frames);
-    if (count > 1)
-        SP::copy(wetBlocks[1].get(), net.rightInput(), frames);
-    net.doReverb(frames, color, damping.get(), nullptr);
+    net.beginReverb(frames, color, damping.get());
+    float* networkInputs[2] = { net.leftInput(), net.rightInput() };
+    for (unsigned long c = 0; c < count; ++c)
+        SP::copy(buffers[c], wetBlocks[c].get(), frames);
+
+    // Everything runs in 64-frame chunks with settings taken at each chunk's start, so the result
+    // does not depend on how the host cuts the stream into blocks. Within a chunk the low cut, the
+    // pre-delay and the network use nothing of each other's (the pre-delay reads only what earlier
+    // chunks wrote into it), so the low cuts' and the network's filters run side by side.
+    for (unsigned long s = 0; s < frames; s += controlBlockSize)
+    {
+        const unsigned long m = std::min(controlBlockSize, frames - s);
+        SignalProcessing::BiquadLane lanes[KrelixDSP::Reverb::lineCount + 2];
+        const size_t networkLanes = net.readChunk(s, m, lanes);
+        size_t used = networkLanes;
+        for (unsigned long c = 0; c < count; ++c)
+        {
+            if (steady)
+                preDelay->read(c, seconds[s], networkInputs[c] + s, m);
+            else
+                preDelay->read(c, seconds + s, networkInputs[c] + s, m);
+            float* wet = wetBlocks[c].get() + s;
+            if (lowCut->laneOf(wet, wet, c, p.lowCut.at(s), -3.0f, 0.0f, lanes[used]))
+                ++used;
+        }
+        runLanes(lanes, networkLanes, used, m);
+        for (unsigned long c = 0; c < count; ++c)
+        {
+            lowCut->finishLane(c);
+            preDelay->write(c, wetBlocks[c].get() + s, m);
+        }
+        net.finishChunk(s, m);
+    }
 
     const float* outputs[2] = { net.leftOutput(), net.rightOutput() };
     for (unsigned long c = 0; c < count; ++c)

@@ -19,4 +19,8 @@ public:
     // section reads the first's output as the float a call of its own would read.
     static void runSeries(const SignalProcessing::BiquadLane (&first)[2], const SignalProcessing::BiquadLane (&second)[2],
                           size_t n);
+    // The pair and four more sections in one pass: lanes of any other filters that run beside the
+    // channels' (in and out of their own, none the channels').
+    static void runBeside(const SignalProcessing::BiquadLane (&channels)[2], const SignalProcessing::BiquadLane (&others)[4],
+                          size_t n);
 };
