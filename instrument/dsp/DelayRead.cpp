@@ -1,6 +1,7 @@
 #include "instrument/dsp/DelayRead.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dsp/Common/Math/Vector/WideLoop.h"
 #include "instrument/dsp/DelayWrite.h"
@@ -15,6 +16,9 @@ float clamp(float d, float shortest, float longest)
 {
     return d >= shortest ? (d <= longest ? d : longest) : shortest; // NaN reads at the shortest
 }
+
+// position % S, without the division where position already lies in the ring.
+int32_t wrap(int64_t position, int32_t S) { return (int32_t) (position >= 0 && position < S ? position : position % S); }
 
 // The four taps in one pass, each product added in the order of four passes over the block: the
 // newest point's, then the three older ones'.
@@ -72,11 +76,11 @@ void DelayRead::process(const float* delaySeconds, float* out, const DelayWrite&
     for (unsigned long start = 0; start < frames; start += indexStep)
     {
         // Read index of frame i of this step, before wrapping: base + i - k.
-        const int32_t base = (int32_t) (((int64_t) readPosition + (int64_t) start) % S) - 64;
+        const int32_t base = wrap((int64_t) readPosition + (int64_t) start, S) - 64;
         readMoving(delaySeconds + start, out + start, ring.buffer.get(), S, base, std::min(frames - start, indexStep),
                    shortest, longest);
     }
-    readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
+    readPosition = wrap((int64_t) readPosition + (int64_t) frames, S);
 }
 
 void DelayRead::process(float delaySeconds, float* out, const DelayWrite& ring, unsigned long frames)
@@ -84,26 +88,32 @@ void DelayRead::process(float delaySeconds, float* out, const DelayWrite& ring, 
     const int32_t S = ring.size;
     const float longest = longestDelaySamples(S, frames);
     const float d = clamp(delaySeconds * sampleRate, std::min(std::max(minimumDelaySamples, 0.0f), longest), longest);
+    // A steady delay is usually the one of the call before (the same bits: -0 is not 0 here).
+    uint32_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (!steadyTaps.valid || bits != steadyTaps.delayBits)
+    {
+        const int32_t k = (int32_t) d;
+        const float f = d - (float) k;
+        const float c = (1.0f - f) * (1.0f / 6.0f);
+        // The Lagrange weights of y-1, y0, y1, y2 at fraction f.
+        steadyTaps = { true, bits, k, f * c * (f - 2.0f), 1.0f - f + 3.0f * f * c * (1.0f - f), f + 3.0f * f * f * c,
+                       -f * c * (1.0f + f) };
+    }
     for (unsigned long start = 0; start < frames; start += indexStep)
     {
-        const int32_t base = (int32_t) (((int64_t) readPosition + (int64_t) start) % S) - 64;
-        readSteady(d, out + start, ring.buffer.get(), S, base, std::min(frames - start, indexStep));
+        const int32_t base = wrap((int64_t) readPosition + (int64_t) start, S) - 64;
+        readSteady(out + start, ring.buffer.get(), S, base, std::min(frames - start, indexStep));
     }
-    readPosition = (int32_t) (((int64_t) readPosition + (int64_t) frames) % S);
+    readPosition = wrap((int64_t) readPosition + (int64_t) frames, S);
 }
 
 // A steady delay makes the read a four-tap filter over consecutive ring positions, with one
 // break where the index wraps.
-void DelayRead::readSteady(float d, float* out, const float* table, int32_t S, int32_t base, unsigned long frames)
+void DelayRead::readSteady(float* out, const float* table, int32_t S, int32_t base, unsigned long frames)
 {
-    const int32_t k = (int32_t) d;
-    const float f = d - (float) k;
-    const float c = (1.0f - f) * (1.0f / 6.0f);
-    // The Lagrange weights of y-1, y0, y1, y2 at fraction f.
-    const float wNewer = f * c * (f - 2.0f), w0 = 1.0f - f + 3.0f * f * c * (1.0f - f), w1 = f + 3.0f * f * f * c,
-                w2 = -f * c * (1.0f + f);
-
-    int32_t first = base - k;
+    const Taps& t = steadyTaps;
+    int32_t first = base - t.k;
     unsigned long done = 0;
     while (done < frames)
     {
@@ -111,7 +121,7 @@ void DelayRead::readSteady(float d, float* out, const float* table, int32_t S, i
         const int32_t position = first < 4 ? first + S : first;
         const unsigned long run =
             first < 4 ? std::min<unsigned long>(frames - done, (unsigned long) (4 - first)) : frames - done;
-        fourTaps(table + position, wNewer, w0, w1, w2, out + done, run);
+        fourTaps(table + position, t.wNewer, t.w0, t.w1, t.w2, out + done, run);
         first += (int32_t) run;
         done += run;
     }
