@@ -9,8 +9,8 @@
 #include "tests/support/TestSignals.h"
 
 // Each effect on a stereo 48 kHz stream at its default settings, as the kernel runs it: both
-// channels of every block in one call. "ns/sample" is per stereo sample (one frame of both
-// channels).
+// channels of every block in one call, the settings at rest marked held. "ns/sample" is per stereo
+// sample (one frame of both channels).
 
 namespace
 {
@@ -19,7 +19,7 @@ constexpr double sampleRate = 48000.0;
 struct Block
 {
     explicit Block(float value) : samples(4096, value) {}
-    ParameterInput input() const { return ParameterInput::fromBuffer(samples.data()); }
+    ParameterInput input() const { return ParameterInput::fromHeldBuffer(samples.data()); }
     std::vector<float> samples;
 };
 
@@ -73,6 +73,22 @@ struct ReverbSettings
     }
 };
 
+// Both channels of a block through an effect: in one call, or, for an effect that takes one channel
+// per call (as earlier builds did, which this file measures too), channel 0 and then channel 1.
+template <class Effect, class Parameters>
+auto processStereo(Effect& effect, float* const* channels, unsigned long frames, const Parameters& p, int)
+    -> decltype(effect.processChannels(channels, frames, p), void())
+{
+    effect.processChannels(channels, frames, p);
+}
+
+template <class Effect, class Parameters>
+void processStereo(Effect& effect, float* const* channels, unsigned long frames, const Parameters& p, long)
+{
+    effect.process(channels[0], frames, 0, p);
+    effect.process(channels[1], frames, 1, p);
+}
+
 // An effect at its default settings.
 template <class Settings, class Effect>
 void runStereo(benchmark::State& state, Effect& effect)
@@ -84,7 +100,7 @@ void runStereo(benchmark::State& state, Effect& effect)
     {
         stream.next(frames);
         float* channels[2] = { stream.blockLeft.data(), stream.blockRight.data() };
-        effect.processChannels(channels, frames, settings.parameters());
+        processStereo(effect, channels, frames, settings.parameters(), 0);
         benchmark::DoNotOptimize(stream.blockRight.data());
     }
     reportNanosecondsPerSample(state, (double) frames);
@@ -162,9 +178,9 @@ static void BM_AllFourEffects(benchmark::State& state)
     {
         stream.next(frames);
         float* channels[2] = { stream.blockLeft.data(), stream.blockRight.data() };
-        chorus.processChannels(channels, frames, chorusSettings.parameters());
-        tremolo.processChannels(channels, frames, tremoloSettings.parameters());
-        delay.processChannels(channels, frames, delaySettings.parameters());
+        processStereo(chorus, channels, frames, chorusSettings.parameters(), 0);
+        processStereo(tremolo, channels, frames, tremoloSettings.parameters(), 0);
+        processStereo(delay, channels, frames, delaySettings.parameters(), 0);
         reverb.processChannels(channels, frames, reverbSettings.parameters());
         benchmark::DoNotOptimize(stream.blockRight.data());
     }

@@ -31,28 +31,28 @@ void DelayLineDamped::clear()
     dampingFilter.clear();
 }
 
-BiquadFilterParameters DelayLineDamped::design(unsigned long offset) const noexcept
+BiquadFilterParameters DelayLineDamped::design(const float* cutoff) const noexcept
 {
-    return { ParameterInput::fromBuffer(dampingCutoff.get() + offset), ParameterInput::fromBuffer(dampingQ.get() + offset),
-             ParameterInput::fromBuffer(nullptr) };
+    // The resonance block holds one value throughout: any stretch of it serves.
+    return { ParameterInput::fromBuffer(cutoff), ParameterInput::fromBuffer(dampingQ.get()), ParameterInput::fromBuffer(nullptr) };
 }
 
 void DelayLineDamped::preFeedbackProcess(float* x, unsigned long frames, unsigned long channel, unsigned long offset)
 {
     float* low = dampingWork.get();
     SP::copy(x, low, frames);
-    dampingFilter.process(low, frames, channel, design(offset));
+    dampingFilter.process(low, frames, channel, design(dampingCutoff.get() + offset));
     SP::sub(low, x, low, frames);
     SP::mul_add(dampingAmount.get() + offset, low, x, x, frames);
 }
 
-bool DelayLineDamped::lowPassLane(const float* x, float* low, unsigned long frames, unsigned long offset,
+bool DelayLineDamped::lowPassLane(const float* x, float* low, unsigned long frames, const float* cutoff,
                                   SignalProcessing::BiquadLane& lane)
 {
     // The gliding form even where the design holds: it cleans the histories where process would,
     // at the end of every control block, also inside the call. One held design over the whole call
     // is given as such, so that the lane runs with other lanes of held designs.
-    if (!dampingFilter.glidingLaneOf(x, low, frames, 0, design(offset), lane))
+    if (!dampingFilter.glidingLaneOf(x, low, frames, 0, design(cutoff), lane))
         return false;
     if (lane.segments[0].end == frames && !lane.segments[0].gliding)
     {
@@ -62,7 +62,7 @@ bool DelayLineDamped::lowPassLane(const float* x, float* low, unsigned long fram
     return true;
 }
 
-void DelayLineDamped::lowPass(float* low, unsigned long frames, unsigned long offset)
+void DelayLineDamped::lowPass(float* low, unsigned long frames, const float* cutoff)
 {
-    dampingFilter.process(low, frames, 0, design(offset));
+    dampingFilter.process(low, frames, 0, design(cutoff));
 }

@@ -33,23 +33,59 @@ SPRAX_WIDE_LOOP void fourTaps(const float* __restrict y, float wNewer, float w0,
         out[i] = y[i - 3] * w2 + o;
     }
 }
-// A moving delay needs its own four points per sample: one pass per sample, since a gather with
-// a wrapped index is no operation of the vector layer.
+// A moving delay needs its own four points per sample: they lie side by side in the ring, so each
+// sample's four are one load, and four samples' loads turned about give each point of the four
+// samples in one vector. The arithmetic is the one-sample form's, operation for operation.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+
+inline Floats4 load4(const float* p)
+{
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class F>
+[[gnu::always_inline]] inline F lagrange(F f, F t0, F t1, F t2, F t3)
+{
+    // The weights computed beside the loads rather than after them.
+    const F g = f * (1.0f - f) * (1.0f / 6.0f);
+    return g * (f - 2.0f) * t0 + (1.0f - f + 3.0f * g * (1.0f - f)) * t1 + (f + 3.0f * g * f) * t2 - g * (1.0f + f) * t3;
+}
+
 SPRAX_WIDE_LOOP void readMovingPoints(const float* __restrict delaySeconds, float rate, float* __restrict out,
                                       const float* __restrict table, int32_t S, int32_t base, unsigned long frames,
                                       float shortest, float longest)
 {
-    for (unsigned long i = 0; i < frames; ++i)
+    unsigned long i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const Floats4 scaled = load4(delaySeconds + i) * rate;
+        const Floats4 upper = scaled <= longest ? scaled : longest;
+        const Floats4 d = scaled >= shortest ? upper : shortest; // NaN reads at the shortest
+        const Ints4 k = __builtin_convertvector(d, Ints4);
+        const Floats4 f = d - __builtin_convertvector(k, Floats4);
+        Ints4 r = (Ints4 { 0, 1, 2, 3 } + (base + (int32_t) i)) - k;
+        r += (r < 4) & S;
+        // Each sample's points from the oldest, table[r - 3], to the newest, table[r].
+        const Floats4 p0 = load4(table + r[0] - 3), p1 = load4(table + r[1] - 3), p2 = load4(table + r[2] - 3),
+                      p3 = load4(table + r[3] - 3);
+        const Floats4 a = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), b = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
+        const Floats4 c = __builtin_shufflevector(p2, p3, 0, 4, 1, 5), e = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+        const Floats4 t3 = __builtin_shufflevector(a, c, 0, 1, 4, 5), t2 = __builtin_shufflevector(a, c, 2, 3, 6, 7);
+        const Floats4 t1 = __builtin_shufflevector(b, e, 0, 1, 4, 5), t0 = __builtin_shufflevector(b, e, 2, 3, 6, 7);
+        const Floats4 y = lagrange(f, t0, t1, t2, t3);
+        std::memcpy(out + i, &y, sizeof y);
+    }
+    for (; i < frames; ++i)
     {
         const float d = clamp(delaySeconds[i] * rate, shortest, longest);
         const int32_t k = (int32_t) d;
         const float f = d - (float) k;
         int32_t r = base + (int32_t) i - k;
         r += r < 4 ? S : 0;
-        // The Lagrange weights, computed beside the loads rather than after them.
-        const float g = f * (1.0f - f) * (1.0f / 6.0f);
-        out[i] = g * (f - 2.0f) * table[r] + (1.0f - f + 3.0f * g * (1.0f - f)) * table[r - 1] +
-                 (f + 3.0f * g * f) * table[r - 2] - g * (1.0f + f) * table[r - 3];
+        out[i] = lagrange(f, table[r], table[r - 1], table[r - 2], table[r - 3]);
     }
 }
 } // namespace

@@ -26,8 +26,6 @@ bool isOn(float value) noexcept { return KrelixDSP::roundToInt(value) != 0; }
 bool isEffectOn(float value) noexcept { return KrelixDSP::roundToInt(value) == 1; }
 
 float randomUnit() noexcept { return (float) std::rand() * 4.656613e-10f; }
-
-ParameterInput input(const float* block) noexcept { return ParameterInput::fromBuffer(block); }
 } // namespace
 
 const std::vector<ParameterElement>& FmDSPKernel::modulatedParameters()
@@ -312,13 +310,14 @@ void FmDSPKernel::renderVoices(float* const* outputs, size_t channels, size_t fr
 void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t frames)
 {
     const size_t effectChannels = std::min(channels, (size_t) std::max(effects.channels, 0));
-    const SimpleChorusParameters chorus { input(block(ChorusTime)), input(block(ChorusRate)), input(block(ChorusFeedback)),
-                                          input(block(ChorusDepth)), input(block(ChorusMix)) };
-    const SimpleTremoloParameters tremolo { input(block(TremoloRate)), input(block(TremoloAmount)) };
-    const SimpleDelayParameters delay { input(block(DelayFeedback)), input(block(DelayMix)),
-                                        input(block(DelaySyncTime)), input(block(DelayFreeTime)),
-                                        input(block(DelayLowPass)), input(block(DelayHighPass)),
-                                        input(block(DelayStereo)) };
+    // Settings at rest come marked held, which spares the effects looking through their blocks.
+    const auto setting = [this](size_t id) { return parameterBuffers.getReadInput(0, id); };
+    const SimpleChorusParameters chorus { setting(ChorusTime), setting(ChorusRate), setting(ChorusFeedback),
+                                          setting(ChorusDepth), setting(ChorusMix) };
+    const SimpleTremoloParameters tremolo { setting(TremoloRate), setting(TremoloAmount) };
+    const SimpleDelayParameters delay { setting(DelayFeedback), setting(DelayMix),      setting(DelaySyncTime),
+                                        setting(DelayFreeTime), setting(DelayLowPass),  setting(DelayHighPass),
+                                        setting(DelayStereo) };
     // A stereo pair goes through each effect in one call, its two channels side by side; every
     // channel keeps the samples it has when processed alone, so any other channel follows alone.
     size_t first = 0;
@@ -346,9 +345,9 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
         allPresent = allPresent && outputs[c] != nullptr;
     if (allPresent)
         effects.reverb->processChannels(outputs, frames,
-                                        SimpleReverbParameters { input(block(ReverbPreDelay)),
-                                                                 input(block(ReverbLowCut)), input(block(ReverbLength)),
-                                                                 input(block(ReverbColor)), input(block(ReverbMix)) });
+                                        SimpleReverbParameters { setting(ReverbPreDelay), setting(ReverbLowCut),
+                                                                 setting(ReverbLength), setting(ReverbColor),
+                                                                 setting(ReverbMix) });
 
     for (size_t c = 0; c < channels; ++c)
     {

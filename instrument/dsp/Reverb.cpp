@@ -20,7 +20,7 @@ struct MixPointers
 {
     const float* x[Reverb::lineCount];      // what the lines read
     const float* low[Reverb::lineCount];    // their low-passed copies
-    const float* amount[Reverb::lineCount]; // their damping blends
+    const float* amount;                    // the damping blend
     float* in[Reverb::lineCount];           // what goes back into them
     const float* gain;                      // the decay gain
     const float* left;
@@ -45,7 +45,7 @@ template <bool Mono>
         for (size_t i = 0; i < Reverb::lineCount; ++i)
         {
             const float lowMinusX = p.low[i][j] - p.x[i][j];
-            const float damped = p.amount[i][j] * lowMinusX + p.x[i][j];
+            const float damped = p.amount[j] * lowMinusX + p.x[i][j];
             o[i] = damped * p.gain[j];
         }
         o[0] = o[0] + p.left[j];
@@ -72,7 +72,7 @@ Reverb::Reverb()
     : DelayGroup<DelayLineDamped>(delayInitTimes, lineCount, linesLongestMs), decayGain(block()),
       inputs { block(), block() }, outputs { block(), block() },
       lineIn { block(), block(), block(), block() }, delayed { block(), block(), block(), block() },
-      lowPassed { block(), block(), block(), block() }
+      lowPassed { block(), block(), block(), block() }, dampingAmount(block())
 {
 }
 
@@ -115,11 +115,9 @@ void Reverb::processWriteDelayLine(unsigned long i, const float* block, unsigned
 
 void Reverb::beginReverb(unsigned long frames, const float* cutoff, const float* dampingPercent)
 {
-    for (Dly& d : lines)
-    {
-        SP::copy(cutoff, d.line->getDampingCutoff(), frames);
-        SP::mul_s(dampingPercent, 0.01f, d.line->getDampingAmount(), frames);
-    }
+    // Every line damps alike.
+    dampingCutoff = cutoff;
+    SP::mul_s(dampingPercent, 0.01f, dampingAmount.get(), frames);
 }
 
 size_t Reverb::readChunk(unsigned long offset, unsigned long frames, SignalProcessing::BiquadLane* lanes)
@@ -131,12 +129,12 @@ size_t Reverb::readChunk(unsigned long offset, unsigned long frames, SignalProce
         float* x = delayed[i].get() + offset;
         float* low = lowPassed[i].get() + offset;
         line.read(0, lines[i].timeMs * 0.001f, x, frames);
-        if (line.lowPassLane(x, low, frames, offset, lanes[count]))
+        if (line.lowPassLane(x, low, frames, dampingCutoff + offset, lanes[count]))
             ++count;
         else
         {
             SP::copy(x, low, frames);
-            line.lowPass(low, frames, offset);
+            line.lowPass(low, frames, dampingCutoff + offset);
         }
     }
     return count;
@@ -149,9 +147,9 @@ void Reverb::mixChunk(unsigned long offset, unsigned long frames)
     {
         p.x[i] = delayed[i].get() + offset;
         p.low[i] = lowPassed[i].get() + offset;
-        p.amount[i] = lines[i].line->getDampingAmount() + offset;
         p.in[i] = lineIn[i].get() + offset;
     }
+    p.amount = dampingAmount.get() + offset;
     p.gain = decayGain.get() + offset;
     p.left = inputs[0].get() + offset;
     p.right = inputs[1].get() + offset;

@@ -30,7 +30,8 @@ public:
     void doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float* unused);
 
     // doReverb in steps, for an owner that runs filters of its own beside the lines' (their
-    // recursions then share the waits): beginReverb for the block, then for each chunk in order
+    // recursions then share the waits): beginReverb for the block (its blocks stay in place until
+    // the last chunk is finished), then for each chunk in order
     // (at offset, at most controlBlockSize frames) readChunk, the lanes it gave through
     // SignalProcessing::biquadLanes, and finishChunk. readChunk reads the lines and describes their
     // damping filters in lanes, answering how many it filled; a filter that cannot run as a lane
@@ -69,5 +70,7 @@ private:
     std::unique_ptr<float[]> lineIn[lineCount];
     std::unique_ptr<float[]> delayed[lineCount];   // what the lines read
     std::unique_ptr<float[]> lowPassed[lineCount]; // the damping filters' outputs
+    const float* dampingCutoff = nullptr;          // the block's, from beginReverb
+    std::unique_ptr<float[]> dampingAmount;        // 0 to 1
 };
 } // namespace KrelixDSP

@@ -132,8 +132,14 @@ void SimpleChorus::processChannels(float* const* x, unsigned long frames, Simple
     bool steady[2];
     for (unsigned long c = 0; c < 2; ++c)
         steady[c] = readTimes(c, frames, p, depth, modulatedTime[c].get());
+    // A held feedback gain is one number: a product with it has the bits of one with its block.
+    float heldGain = 0.0f;
+    const bool gainHeld = knownHeld(p.feedback, heldGain);
     float* gain = feedbackGain.get();
-    SP::clip(parameterBlock(p.feedback, constants[2].get(), frames), -largestFeedback, largestFeedback, gain, frames);
+    if (gainHeld)
+        SP::clip(&heldGain, -largestFeedback, largestFeedback, &heldGain, 1);
+    else
+        SP::clip(p.feedback.buffer, -largestFeedback, largestFeedback, gain, frames);
 
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
@@ -150,12 +156,15 @@ void SimpleChorus::processChannels(float* const* x, unsigned long frames, Simple
         {
             highPass->finishLane(c);
             float* back = feedbackInput.get() + s;
-            SP::mul_add(wet[c].get() + s, gain + s, x[c] + s, back, m);
+            if (gainHeld)
+                SP::mul_s_add(wet[c].get() + s, heldGain, x[c] + s, back, m);
+            else
+                SP::mul_add(wet[c].get() + s, gain + s, x[c] + s, back, m);
             delayLine->write(c, back, m);
         }
     }
 
-    const float* mix = parameterBlock(p.mix, constants[3].get(), frames);
+    const ParameterInput mix = mixInput(p.mix, constants[3].get(), frames);
     for (unsigned long c = 0; c < 2; ++c)
         mixer->process(x[c], wet[c].get(), x[c], frames, mix);
 }

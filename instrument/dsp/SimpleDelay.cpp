@@ -6,6 +6,7 @@
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Math/Vector/StereoBiquad.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 #include "instrument/dsp/ParameterBlock.h"
 
 using SP = SignalProcessing;
@@ -14,6 +15,26 @@ namespace
 {
 std::unique_ptr<float[]> block() { return std::unique_ptr<float[]>(new float[SP::maxFrames]()); }
 constexpr unsigned long filterControlBlockSize = 1024;
+
+// The ping-pong taps of one channel at a held spread w and feedback gain g, in one pass with the
+// roundings of one pass per step: the wet signal (channel 0 hears w x first + (1 - w) x second,
+// the others the mirror image), both taps times the gain, and the input plus the second tap for
+// the first line.
+SPRAX_WIDE_LOOP void pingPongTaps(float* first, float* second, const float* x, bool channel0, float w, float g,
+                                  float* wet, float* back, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        const float f = first[i], s = second[i];
+        const float mine = channel0 ? f : s, other = channel0 ? s : f;
+        const float difference = mine - other;
+        wet[i] = difference * w + other;
+        const float scaledFirst = f * g, scaledSecond = s * g;
+        first[i] = scaledFirst;
+        second[i] = scaledSecond;
+        back[i] = scaledSecond + x[i];
+    }
+}
 } // namespace
 
 SimpleDelay::SimpleDelay()
@@ -21,7 +42,7 @@ SimpleDelay::SimpleDelay()
       mixer(new KrelixDSP::DryWet()), lowPass(new BiquadFilter(BiquadFilterType::LowPass, 1, 1)),
       highPass(new BiquadFilter(BiquadFilterType::HighPass, 1, 1)), syncTime(block()), spread(block()),
       feedbackGain(block()), firstDelayed { block(), block() }, secondDelayed { block(), block() },
-      feedbackInput { block(), block() }, wet { block(), block() }, constants { block(), block(), block(), block() }
+      feedbackInput { block(), block() }, wet { block(), block() }, mixConstant(block())
 {
     mixer->powerCurve = false;
 }
@@ -60,24 +81,38 @@ void SimpleDelay::beginBlock(unsigned long frames, const SimpleDelayParameters& 
         secondLineLive = true;
     }
 
-    // Delay times in seconds.
-    float* seconds = syncTime.get();
-    if (sync)
+    // Delay times in seconds. Held settings are numbers: a product with one has the bits of one
+    // with its block.
+    const ParameterInput& time = sync ? p.syncTime : p.freeTime;
+    const float toSeconds = sync ? (float) (60.0 / (double) tempo * 1000.0 * 4.0) * 0.001f : 0.001f;
+    float held = 0.0f;
+    if (knownHeld(time, held))
     {
-        const float msPerWholeNote = (float) (60.0 / (double) tempo * 1000.0 * 4.0);
-        SP::mul_s(parameterBlock(p.syncTime, constants[0].get(), frames), msPerWholeNote * 0.001f, seconds, frames);
+        SP::mul_s(&held, toSeconds, &steadySeconds, 1);
+        steady = true;
     }
     else
-        SP::mul_s(parameterBlock(p.freeTime, constants[0].get(), frames), 0.001f, seconds, frames);
+    {
+        float* seconds = syncTime.get();
+        SP::mul_s(time.buffer, toSeconds, seconds, frames);
+        float shortest = 0.0f, longest = 0.0f;
+        SP::minMax(seconds, &shortest, &longest, frames);
+        steady = shortest == longest;
+        steadySeconds = seconds[0];
+    }
 
-    float shortest = 0.0f, longest = 0.0f;
-    SP::minMax(seconds, &shortest, &longest, frames);
-    steady = shortest == longest;
-
-    SP::clip(parameterBlock(p.feedback, constants[1].get(), frames), -largestFeedback, largestFeedback,
-             feedbackGain.get(), frames);
-    if (pingPong)
-        SP::mul_s_add_s(parameterBlock(p.stereo, constants[2].get(), frames), 0.5f, 0.5f, spread.get(), frames);
+    gainHeld = knownHeld(p.feedback, heldGain);
+    if (gainHeld)
+        SP::clip(&heldGain, -largestFeedback, largestFeedback, &heldGain, 1);
+    else
+        SP::clip(p.feedback.buffer, -largestFeedback, largestFeedback, feedbackGain.get(), frames);
+    if (!pingPong)
+        return;
+    spreadHeld = knownHeld(p.stereo, heldSpread);
+    if (spreadHeld)
+        SP::mul_s_add_s(&heldSpread, 0.5f, 0.5f, &heldSpread, 1);
+    else
+        SP::mul_s_add_s(p.stereo.buffer, 0.5f, 0.5f, spread.get(), frames);
 }
 
 void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long s, unsigned long m)
@@ -87,32 +122,49 @@ void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long 
     float* second = secondDelayed[channel].get() + s;
     float* back = feedbackInput[channel].get() + s;
     float* wetChunk = wet[channel].get() + s;
-    const float* w = spread.get() + s;
-    const float* gain = feedbackGain.get() + s;
 
     if (steady)
-        firstLine->read(channel, seconds[0], first, m);
+        firstLine->read(channel, steadySeconds, first, m);
     else
         firstLine->read(channel, seconds + s, first, m);
     if (pingPong)
     {
         if (steady)
-            secondLine->read(channel, seconds[0], second, m);
+            secondLine->read(channel, steadySeconds, second, m);
         else
             secondLine->read(channel, seconds + s, second, m);
+        if (gainHeld && spreadHeld)
+        {
+            pingPongTaps(first, second, x + s, channel == 0, heldSpread, heldGain, wetChunk, back, m);
+            return;
+        }
         // Channel 0 hears w x first + (1 - w) x second, the others the mirror image.
         const float* mine = channel == 0 ? first : second;
         const float* other = channel == 0 ? second : first;
         SP::sub(mine, other, wetChunk, m);
-        SP::mul_add(wetChunk, w, other, wetChunk, m);
-        SP::mul(first, gain, first, m);
-        SP::mul(second, gain, second, m);
+        if (spreadHeld)
+            SP::mul_s_add(wetChunk, heldSpread, other, wetChunk, m);
+        else
+            SP::mul_add(wetChunk, spread.get() + s, other, wetChunk, m);
+        if (gainHeld)
+        {
+            SP::mul_s(first, heldGain, first, m);
+            SP::mul_s(second, heldGain, second, m);
+        }
+        else
+        {
+            SP::mul(first, feedbackGain.get() + s, first, m);
+            SP::mul(second, feedbackGain.get() + s, second, m);
+        }
         SP::add(second, x + s, back, m);
     }
     else
     {
         SP::copy(first, wetChunk, m);
-        SP::mul_add(first, gain, x + s, back, m);
+        if (gainHeld)
+            SP::mul_s_add(first, heldGain, x + s, back, m);
+        else
+            SP::mul_add(first, feedbackGain.get() + s, x + s, back, m);
     }
 }
 
@@ -146,7 +198,7 @@ void SimpleDelay::process(float* x, unsigned long frames, unsigned long channel,
         writeChunk(channel, s, m);
     }
 
-    mixer->process(x, wet[channel].get(), x, frames, parameterBlock(p.mix, constants[3].get(), frames));
+    mixer->process(x, wet[channel].get(), x, frames, parameterBlock(p.mix, mixConstant.get(), frames));
 }
 
 void SimpleDelay::processChannels(float* const* x, unsigned long frames, SimpleDelayParameters p)
@@ -181,7 +233,7 @@ void SimpleDelay::processChannels(float* const* x, unsigned long frames, SimpleD
         }
     }
 
-    const float* mix = parameterBlock(p.mix, constants[3].get(), frames);
+    const ParameterInput mix = mixInput(p.mix, mixConstant.get(), frames);
     for (unsigned long c = 0; c < 2; ++c)
         mixer->process(x[c], wet[c].get(), x[c], frames, mix);
 }

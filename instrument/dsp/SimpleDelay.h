@@ -61,12 +61,16 @@ private:
     void writeChunk(unsigned long channel, unsigned long s, unsigned long m);
 
     bool wasOn = false;
-    bool steady = false; // the block's delay time holds one value
+    // The block's settings: a delay time that holds one value, and held feedback and spread.
+    bool steady = false;
+    float steadySeconds = 0.0f;
+    bool gainHeld = false, spreadHeld = false;
+    float heldGain = 0.0f, heldSpread = 0.0f;
     bool secondLineLive = false;
     std::unique_ptr<DelayLine> firstLine, secondLine;
     std::unique_ptr<KrelixDSP::DryWet> mixer;
     std::unique_ptr<BiquadFilter> lowPass, highPass;
     std::unique_ptr<float[]> syncTime, spread, feedbackGain;
     std::unique_ptr<float[]> firstDelayed[2], secondDelayed[2], feedbackInput[2], wet[2]; // per channel
-    std::unique_ptr<float[]> constants[4]; // value-form inputs spread over a block
+    std::unique_ptr<float[]> mixConstant; // a value-form mix spread over a block
 };

@@ -22,7 +22,7 @@ constexpr float networkOutputGain = 0.58f;
 SimpleReverb::SimpleReverb()
     : network(new KrelixDSP::Reverb()), mixer(new KrelixDSP::DryWet()), preDelay(new DelayLine(preDelayLongestMs)),
       lowCut(new BiquadFilter(BiquadFilterType::HighPass, 1, 1)), damping(block()), preDelaySeconds(block()), wetBlocks { block(), block() },
-      constants { block(), block(), block() }
+      constants { block(), block() }
 {
     network->outputGain = networkOutputGain;
     mixer->powerCurve = false;
@@ -76,22 +76,28 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
     if (count == 0)
         return;
     const float* color = parameterBlock(p.color, constants[0].get(), frames);
-    const float* mix = parameterBlock(p.mix, constants[1].get(), frames);
 
-    // The pre-delay's times in seconds, steady where the whole block holds one.
+    // The pre-delay's times in seconds, steady where the whole block holds one. A held time is one
+    // number: a product with it has the bits of one with its block.
     float* seconds = preDelaySeconds.get();
-    SP::mul_s(parameterBlock(p.preDelay, constants[2].get(), frames), 0.001f, seconds, frames);
-    float shortest = 0.0f, longest = 0.0f;
-    SP::minMax(seconds, &shortest, &longest, frames);
-    const bool steady = shortest == longest;
+    float heldSeconds = 0.0f;
+    const bool held = knownHeld(p.preDelay, heldSeconds);
+    bool steady = held;
+    if (held)
+        SP::mul_s(&heldSeconds, 0.001f, &heldSeconds, 1);
+    else
+    {
+        SP::mul_s(p.preDelay.buffer, 0.001f, seconds, frames);
+        float shortest = 0.0f, longest = 0.0f;
+        SP::minMax(seconds, &shortest, &longest, frames);
+        steady = shortest == longest;
+    }
 
     KrelixDSP::Reverb& net = *network;
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
         net.rampDecayGain(p.length.at(s), s, std::min(controlBlockSize, frames - s));
     net.beginReverb(frames, color, damping.get());
     float* networkInputs[2] = { net.leftInput(), net.rightInput() };
-    for (unsigned long c = 0; c < count; ++c)
-        SP::copy(buffers[c], wetBlocks[c].get(), frames);
 
     // Everything runs in 64-frame chunks with settings taken at each chunk's start, so the result
     // does not depend on how the host cuts the stream into blocks. Within a chunk the low cut, the
@@ -106,12 +112,19 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
         for (unsigned long c = 0; c < count; ++c)
         {
             if (steady)
-                preDelay->read(c, seconds[s], networkInputs[c] + s, m);
+                preDelay->read(c, held ? heldSeconds : seconds[s], networkInputs[c] + s, m);
             else
                 preDelay->read(c, seconds + s, networkInputs[c] + s, m);
             float* wet = wetBlocks[c].get() + s;
-            if (lowCut->laneOf(wet, wet, c, p.lowCut.at(s), -3.0f, 0.0f, lanes[used]))
+            if (lowCut->laneOf(buffers[c] + s, wet, c, p.lowCut.at(s), -3.0f, 0.0f, lanes[used]))
                 ++used;
+            else
+            {
+                SP::copy(buffers[c] + s, wet, m);
+                lowCut->process(wet, m, c,
+                                { ParameterInput::fromValue(p.lowCut.at(s)), ParameterInput::fromValue(-3.0f),
+                                  ParameterInput::fromValue(0.0f) });
+            }
         }
         runLanes(lanes, networkLanes, used, m);
         for (unsigned long c = 0; c < count; ++c)
@@ -123,10 +136,11 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
     }
 
     const float* outputs[2] = { net.leftOutput(), net.rightOutput() };
+    const ParameterInput mixing = mixInput(p.mix, constants[1].get(), frames);
     for (unsigned long c = 0; c < count; ++c)
     {
         float* wet = wetBlocks[c].get();
         SP::mul_s(outputs[c], wetLevel, wet, frames);
-        mixer->process(buffers[c], wet, buffers[c], frames, mix);
+        mixer->process(buffers[c], wet, buffers[c], frames, mixing);
     }
 }

@@ -55,5 +55,5 @@ private:
     std::unique_ptr<float[]> damping; // percent, 70 throughout
     std::unique_ptr<float[]> preDelaySeconds;
     std::unique_ptr<float[]> wetBlocks[2];
-    std::unique_ptr<float[]> constants[3]; // value-form inputs spread over a block
+    std::unique_ptr<float[]> constants[2]; // value-form inputs spread over a block
 };

@@ -59,7 +59,7 @@ void SimpleTremolo::processChannels(float* const* x, unsigned long frames, Simpl
     float* gain = lfoBlock.get();
     lfo->process(gain, frames, 0, lfoParameters, nullptr);
     SP::add_s(gain, 1.0f, gain, frames);
-    const float* amount = parameterBlock(p.amount, constant.get(), frames);
+    const ParameterInput amount = mixInput(p.amount, constant.get(), frames);
     for (unsigned long c = 0; c < 2; ++c)
     {
         SP::mul(x[c], gain, wet.get(), frames);
