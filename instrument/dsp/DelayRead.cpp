@@ -6,6 +6,14 @@
 #include "dsp/Common/Math/Vector/WideLoop.h"
 #include "instrument/dsp/DelayWrite.h"
 
+#ifdef SPRAX_WIDE_FORMS
+#include <immintrin.h>
+
+// The vectors of eight floats pass between functions of this file alone, all inlined: the warning
+// that their calling convention differs with and without AVX does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace
 {
 // The read position advances by this much between two wraps of the read index, which keeps
@@ -54,11 +62,11 @@ template <class F>
     return g * (f - 2.0f) * t0 + (1.0f - f + 3.0f * g * (1.0f - f)) * t1 + (f + 3.0f * g * f) * t2 - g * (1.0f + f) * t3;
 }
 
-SPRAX_WIDE_LOOP void readMovingPoints(const float* __restrict delaySeconds, float rate, float* __restrict out,
-                                      const float* __restrict table, int32_t S, int32_t base, unsigned long frames,
-                                      float shortest, float longest)
+// Samples from i on, four at a time and then one at a time.
+[[gnu::always_inline]] inline void readMovingFrom(unsigned long i, const float* __restrict delaySeconds, float rate,
+                                                  float* __restrict out, const float* __restrict table, int32_t S,
+                                                  int32_t base, unsigned long frames, float shortest, float longest)
 {
-    unsigned long i = 0;
     for (; i + 4 <= frames; i += 4)
     {
         const Floats4 scaled = load4(delaySeconds + i) * rate;
@@ -87,6 +95,56 @@ SPRAX_WIDE_LOOP void readMovingPoints(const float* __restrict delaySeconds, floa
         r += r < 4 ? S : 0;
         out[i] = lagrange(f, table[r], table[r - 1], table[r - 2], table[r - 3]);
     }
+}
+
+#ifdef SPRAX_WIDE_FORMS
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef int32_t Ints8 __attribute__((vector_size(32)));
+
+// The four points of two samples, one in each half.
+__attribute__((target("avx2"), always_inline)) inline __m256 points(const float* table, int32_t low, int32_t high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(table + low - 3)), _mm_loadu_ps(table + high - 3), 1);
+}
+
+// Eight samples at a time: two samples' loads side by side in each AVX register, turned about
+// within its halves.
+SPRAX_WIDE_FORM void readMovingPoints(const float* __restrict delaySeconds, float rate, float* __restrict out,
+                                      const float* __restrict table, int32_t S, int32_t base, unsigned long frames,
+                                      float shortest, float longest)
+{
+    unsigned long i = 0;
+    for (; i + 8 <= frames; i += 8)
+    {
+        Floats8 seconds;
+        std::memcpy(&seconds, delaySeconds + i, sizeof seconds);
+        const Floats8 scaled = seconds * rate;
+        const Floats8 upper = scaled <= longest ? scaled : longest;
+        const Floats8 d = scaled >= shortest ? upper : shortest; // NaN reads at the shortest
+        const Ints8 k = __builtin_convertvector(d, Ints8);
+        const Floats8 f = d - __builtin_convertvector(k, Floats8);
+        Ints8 r = (Ints8 { 0, 1, 2, 3, 4, 5, 6, 7 } + (base + (int32_t) i)) - k;
+        r += (r < 4) & S;
+        const __m256 q0 = points(table, r[0], r[4]), q1 = points(table, r[1], r[5]);
+        const __m256 q2 = points(table, r[2], r[6]), q3 = points(table, r[3], r[7]);
+        const __m256 a = _mm256_unpacklo_ps(q0, q1), b = _mm256_unpackhi_ps(q0, q1);
+        const __m256 c = _mm256_unpacklo_ps(q2, q3), e = _mm256_unpackhi_ps(q2, q3);
+        const Floats8 t3 = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(1, 0, 1, 0));
+        const Floats8 t2 = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(3, 2, 3, 2));
+        const Floats8 t1 = _mm256_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 1, 0));
+        const Floats8 t0 = _mm256_shuffle_ps(b, e, _MM_SHUFFLE(3, 2, 3, 2));
+        const Floats8 y = lagrange(f, t0, t1, t2, t3);
+        std::memcpy(out + i, &y, sizeof y);
+    }
+    readMovingFrom(i, delaySeconds, rate, out, table, S, base, frames, shortest, longest);
+}
+SPRAX_BASELINE_FORM
+#endif
+void readMovingPoints(const float* __restrict delaySeconds, float rate, float* __restrict out,
+                      const float* __restrict table, int32_t S, int32_t base, unsigned long frames, float shortest,
+                      float longest)
+{
+    readMovingFrom(0, delaySeconds, rate, out, table, S, base, frames, shortest, longest);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Math/Vector/StereoBiquad.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 #include "instrument/dsp/ParameterBlock.h"
 
 using SP = SignalProcessing;
@@ -15,6 +16,18 @@ namespace
 std::unique_ptr<float[]> block() { return std::unique_ptr<float[]>(new float[SP::maxFrames]()); }
 constexpr float longestDelayMs = 1000.0f;
 constexpr float highPassHz = 250.0f;
+
+// lfo x depth x 0.002 ms + 0.001, times the time, in one pass with the roundings of one pass per
+// step.
+SPRAX_WIDE_LOOP void sweep(float* lfo, const float* depth, const float* time, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        const float swing = lfo[i] * depth[i];
+        const float factor = swing * (0.002f * 0.001f) + 0.001f;
+        lfo[i] = factor * time[i];
+    }
+}
 } // namespace
 
 SimpleChorus::SimpleChorus()
@@ -62,9 +75,7 @@ bool SimpleChorus::readTimes(unsigned long channel, unsigned long frames, const 
     const Lfo::LfoParameters lfoParameters { p.rate.useBuffer ? p.rate.buffer : &p.rate.value, nullptr,
                                              lfoOffsets[channel].get(), nullptr };
     lfo->process(seconds, frames, channel, lfoParameters, nullptr);
-    SP::mul(seconds, depth, seconds, frames);
-    SP::mul_s_add_s(seconds, 0.002f * 0.001f, 0.001f, seconds, frames);
-    SP::mul(seconds, parameterBlock(p.time, constants[1].get(), frames), seconds, frames);
+    sweep(seconds, depth, parameterBlock(p.time, constants[1].get(), frames), frames);
     // With any depth the LFO moves the time; only without it can the time be steady.
     if (depth[0] != 0.0f)
         return false;
