@@ -152,15 +152,16 @@ void SimpleChorus::processChannels(float* const* x, unsigned long frames, Simple
     else
         SP::clip(p.feedback.buffer, -largestFeedback, largestFeedback, gain, frames);
 
+    // The high pass keeps one design: the lanes, once described, serve every chunk.
+    SignalProcessing::BiquadLane lanes[2] = { highPassLane(0, wet[0].get()), highPassLane(1, wet[1].get()) };
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
-        SignalProcessing::BiquadLane lanes[2];
         for (unsigned long c = 0; c < 2; ++c)
         {
             float* delayed = wet[c].get() + s;
             readChunk(c, steady[c], modulatedTime[c].get() + s, delayed, m);
-            lanes[c] = highPassLane(c, delayed);
+            lanes[c].in = lanes[c].out = delayed;
         }
         StereoBiquad::run(lanes, m);
         for (unsigned long c = 0; c < 2; ++c)

@@ -213,16 +213,25 @@ void SimpleDelay::processChannels(float* const* x, unsigned long frames, SimpleD
         return;
 
     beginBlock(frames, p);
+    float ignored = 0.0f;
+    const bool filtersHeld = knownHeld(p.highPass, ignored) && knownHeld(p.lowPass, ignored);
+    SignalProcessing::BiquadLane high[2], low[2];
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
-        SignalProcessing::BiquadLane high[2], low[2];
         for (unsigned long c = 0; c < 2; ++c)
         {
             tapChunk(c, x[c], s, m);
             float* back = feedbackInput[c].get() + s;
-            highPass->laneOf(back, back, c, p.highPass.at(s), -3.0f, 0.0f, high[c]);
-            lowPass->laneOf(back, back, c, p.lowPass.at(s), -3.0f, 0.0f, low[c]);
+            // The filters follow the chunk's own first setting, as the times and gains do; held
+            // settings keep the lanes of the first chunk.
+            if (s == 0 || !filtersHeld)
+            {
+                highPass->laneOf(back, back, c, p.highPass.at(s), -3.0f, 0.0f, high[c]);
+                lowPass->laneOf(back, back, c, p.lowPass.at(s), -3.0f, 0.0f, low[c]);
+            }
+            high[c].in = low[c].in = back;
+            high[c].out = low[c].out = back;
         }
         StereoBiquad::runSeries(high, low, m);
         for (unsigned long c = 0; c < 2; ++c)

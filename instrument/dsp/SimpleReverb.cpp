@@ -103,6 +103,10 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
     // does not depend on how the host cuts the stream into blocks. Within a chunk the low cut, the
     // pre-delay and the network use nothing of each other's (the pre-delay reads only what earlier
     // chunks wrote into it), so the low cuts' and the network's filters run side by side.
+    float ignored = 0.0f;
+    const bool cutHeld = knownHeld(p.lowCut, ignored);
+    SignalProcessing::BiquadLane cuts[2];
+    bool cutLane[2] = { false, false };
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
@@ -116,8 +120,15 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
             else
                 preDelay->read(c, seconds + s, networkInputs[c] + s, m);
             float* wet = wetBlocks[c].get() + s;
-            if (lowCut->laneOf(buffers[c] + s, wet, c, p.lowCut.at(s), -3.0f, 0.0f, lanes[used]))
-                ++used;
+            // A held low cut keeps the lanes of the first chunk.
+            if (s == 0 || !cutHeld)
+                cutLane[c] = lowCut->laneOf(buffers[c] + s, wet, c, p.lowCut.at(s), -3.0f, 0.0f, cuts[c]);
+            if (cutLane[c])
+            {
+                cuts[c].in = buffers[c] + s;
+                cuts[c].out = wet;
+                lanes[used++] = cuts[c];
+            }
             else
             {
                 SP::copy(buffers[c] + s, wet, m);
@@ -138,9 +149,5 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
     const float* outputs[2] = { net.leftOutput(), net.rightOutput() };
     const ParameterInput mixing = mixInput(p.mix, constants[1].get(), frames);
     for (unsigned long c = 0; c < count; ++c)
-    {
-        float* wet = wetBlocks[c].get();
-        SP::mul_s(outputs[c], wetLevel, wet, frames);
-        mixer->process(buffers[c], wet, buffers[c], frames, mixing);
-    }
+        mixer->processScaled(buffers[c], outputs[c], wetLevel, buffers[c], frames, mixing);
 }

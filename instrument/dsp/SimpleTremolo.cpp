@@ -61,8 +61,5 @@ void SimpleTremolo::processChannels(float* const* x, unsigned long frames, Simpl
     SP::add_s(gain, 1.0f, gain, frames);
     const ParameterInput amount = mixInput(p.amount, constant.get(), frames);
     for (unsigned long c = 0; c < 2; ++c)
-    {
-        SP::mul(x[c], gain, wet.get(), frames);
-        mixer->process(x[c], wet.get(), x[c], frames, amount);
-    }
+        mixer->processScaled(x[c], x[c], gain, x[c], frames, amount);
 }
