@@ -52,3 +52,18 @@ void DelayWrite::write(const float* samples, unsigned long n)
             writePosition = 4;
     }
 }
+
+float* DelayWrite::span(unsigned long n) noexcept
+{
+    return (int64_t) writePosition + (int64_t) n <= (int64_t) size + 4 ? buffer.get() + writePosition : nullptr;
+}
+
+void DelayWrite::advance(unsigned long n) noexcept
+{
+    // write's steps after its copy, for a span that needs no second part.
+    if (writePosition + (int32_t) n > size)
+        SignalProcessing::copy(buffer.get() + size, buffer.get(), 4);
+    writePosition += (int32_t) n;
+    if (writePosition == size + 4)
+        writePosition = 4;
+}

@@ -108,11 +108,6 @@ void Reverb::rampDecayGain(float lengthSeconds, unsigned long offset, unsigned l
     lastDecayGain = g;
 }
 
-void Reverb::processWriteDelayLine(unsigned long i, const float* block, unsigned long frames)
-{
-    lines[i].line->write(0, block, frames);
-}
-
 void Reverb::beginReverb(unsigned long frames, const float* cutoff, const float* dampingPercent)
 {
     // Every line damps alike.
@@ -140,14 +135,14 @@ size_t Reverb::readChunk(unsigned long offset, unsigned long frames, SignalProce
     return count;
 }
 
-void Reverb::mixChunk(unsigned long offset, unsigned long frames)
+void Reverb::mixChunk(unsigned long offset, unsigned long frames, float* const* in)
 {
     MixPointers p;
     for (unsigned long i = 0; i < lineCount; ++i)
     {
         p.x[i] = delayed[i].get() + offset;
         p.low[i] = lowPassed[i].get() + offset;
-        p.in[i] = lineIn[i].get() + offset;
+        p.in[i] = in[i];
     }
     p.amount = dampingAmount.get() + offset;
     p.gain = decayGain.get() + offset;
@@ -163,11 +158,25 @@ void Reverb::mixChunk(unsigned long offset, unsigned long frames)
 
 void Reverb::finishChunk(unsigned long offset, unsigned long frames)
 {
-    for (Dly& d : lines)
-        d.line->finishLowPass();
-    mixChunk(offset, frames);
+    // What goes back into the lines goes straight there where the chunk lies side by side in them.
+    float* in[lineCount];
     for (unsigned long i = 0; i < lineCount; ++i)
-        processWriteDelayLine(i, lineIn[i].get() + offset, frames);
+    {
+        DelayLineDamped& line = *lines[i].line;
+        line.finishLowPass();
+        in[i] = line.writeSpan(0, frames);
+        if (in[i] == nullptr)
+            in[i] = lineIn[i].get() + offset;
+    }
+    mixChunk(offset, frames, in);
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        DelayLineDamped& line = *lines[i].line;
+        if (in[i] == lineIn[i].get() + offset)
+            line.write(0, in[i], frames);
+        else
+            line.advanceWrite(0, frames);
+    }
 }
 
 void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float*)

@@ -40,7 +40,6 @@ public:
     size_t readChunk(unsigned long offset, unsigned long frames, SignalProcessing::BiquadLane* lanes);
     void finishChunk(unsigned long offset, unsigned long frames);
 
-    virtual void processWriteDelayLine(unsigned long line, const float* block, unsigned long frames);
 
     // The gain applied to every line's output per pass, for a tail falling by 60 dB in
     // lengthSeconds measured on the longest line; kept below 0.5, where the matrix (which
@@ -62,7 +61,8 @@ public:
     bool mono = false;
 
 private:
-    void mixChunk(unsigned long offset, unsigned long frames);
+    // in: where each line's new samples go.
+    void mixChunk(unsigned long offset, unsigned long frames, float* const* in);
 
     std::unique_ptr<float[]> decayGain;
     std::unique_ptr<float[]> inputs[2];

@@ -167,12 +167,17 @@ void SimpleChorus::processChannels(float* const* x, unsigned long frames, Simple
         for (unsigned long c = 0; c < 2; ++c)
         {
             highPass->finishLane(c);
-            float* back = feedbackInput.get() + s;
+            // The feedback goes straight into the line where its chunk lies side by side there.
+            float* span = delayLine->writeSpan(c, m);
+            float* back = span != nullptr ? span : feedbackInput.get() + s;
             if (gainHeld)
                 SP::mul_s_add(wet[c].get() + s, heldGain, x[c] + s, back, m);
             else
                 SP::mul_add(wet[c].get() + s, gain + s, x[c] + s, back, m);
-            delayLine->write(c, back, m);
+            if (span != nullptr)
+                delayLine->advanceWrite(c, m);
+            else
+                delayLine->write(c, back, m);
         }
     }
 

@@ -19,9 +19,10 @@ constexpr unsigned long filterControlBlockSize = 1024;
 // The ping-pong taps of one channel at a held spread w and feedback gain g, in one pass with the
 // roundings of one pass per step: the wet signal (channel 0 hears w x first + (1 - w) x second,
 // the others the mirror image), both taps times the gain, and the input plus the second tap for
-// the first line.
-SPRAX_WIDE_LOOP void pingPongTaps(float* first, float* second, const float* x, bool channel0, float w, float g,
-                                  float* wet, float* back, unsigned long n)
+// the first line. Every block is one of its own.
+SPRAX_WIDE_LOOP void pingPongTaps(const float* __restrict first, const float* __restrict second,
+                                  const float* __restrict x, bool channel0, float w, float g, float* __restrict wet,
+                                  float* __restrict scaledFirst, float* __restrict back, unsigned long n)
 {
     for (unsigned long i = 0; i < n; ++i)
     {
@@ -29,9 +30,8 @@ SPRAX_WIDE_LOOP void pingPongTaps(float* first, float* second, const float* x, b
         const float mine = channel0 ? f : s, other = channel0 ? s : f;
         const float difference = mine - other;
         wet[i] = difference * w + other;
-        const float scaledFirst = f * g, scaledSecond = s * g;
-        first[i] = scaledFirst;
-        second[i] = scaledSecond;
+        const float scaledSecond = s * g;
+        scaledFirst[i] = f * g;
         back[i] = scaledSecond + x[i];
     }
 }
@@ -42,7 +42,8 @@ SimpleDelay::SimpleDelay()
       mixer(new KrelixDSP::DryWet()), lowPass(new BiquadFilter(BiquadFilterType::LowPass, 1, 1)),
       highPass(new BiquadFilter(BiquadFilterType::HighPass, 1, 1)), syncTime(block()), spread(block()),
       feedbackGain(block()), firstDelayed { block(), block() }, secondDelayed { block(), block() },
-      feedbackInput { block(), block() }, wet { block(), block() }, mixConstant(block())
+      feedbackInput { block(), block() }, scaledTaps { block(), block() }, wet { block(), block() },
+      mixConstant(block())
 {
     mixer->powerCurve = false;
 }
@@ -115,12 +116,27 @@ void SimpleDelay::beginBlock(unsigned long frames, const SimpleDelayParameters& 
         SP::mul_s_add_s(p.stereo.buffer, 0.5f, 0.5f, spread.get(), frames);
 }
 
-void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long s, unsigned long m)
+SimpleDelay::Targets SimpleDelay::targetsOf(unsigned long channel, unsigned long s, unsigned long m)
+{
+    // Straight into the lines where the chunk lies side by side there.
+    Targets t;
+    t.back = firstLine->writeSpan(channel, m);
+    t.backInLine = t.back != nullptr;
+    if (!t.backInLine)
+        t.back = feedbackInput[channel].get() + s;
+    t.scaledFirst = pingPong ? secondLine->writeSpan(channel, m) : nullptr;
+    t.firstInLine = t.scaledFirst != nullptr;
+    if (!t.firstInLine)
+        t.scaledFirst = scaledTaps[channel].get() + s;
+    return t;
+}
+
+void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long s, unsigned long m, const Targets& t)
 {
     const float* seconds = syncTime.get();
     float* first = firstDelayed[channel].get() + s;
     float* second = secondDelayed[channel].get() + s;
-    float* back = feedbackInput[channel].get() + s;
+    float* back = t.back;
     float* wetChunk = wet[channel].get() + s;
 
     if (steady)
@@ -135,7 +151,7 @@ void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long 
             secondLine->read(channel, seconds + s, second, m);
         if (gainHeld && spreadHeld)
         {
-            pingPongTaps(first, second, x + s, channel == 0, heldSpread, heldGain, wetChunk, back, m);
+            pingPongTaps(first, second, x + s, channel == 0, heldSpread, heldGain, wetChunk, t.scaledFirst, back, m);
             return;
         }
         // Channel 0 hears w x first + (1 - w) x second, the others the mirror image.
@@ -148,12 +164,12 @@ void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long 
             SP::mul_add(wetChunk, spread.get() + s, other, wetChunk, m);
         if (gainHeld)
         {
-            SP::mul_s(first, heldGain, first, m);
+            SP::mul_s(first, heldGain, t.scaledFirst, m);
             SP::mul_s(second, heldGain, second, m);
         }
         else
         {
-            SP::mul(first, feedbackGain.get() + s, first, m);
+            SP::mul(first, feedbackGain.get() + s, t.scaledFirst, m);
             SP::mul(second, feedbackGain.get() + s, second, m);
         }
         SP::add(second, x + s, back, m);
@@ -168,11 +184,18 @@ void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long 
     }
 }
 
-void SimpleDelay::writeChunk(unsigned long channel, unsigned long s, unsigned long m)
+void SimpleDelay::writeChunk(unsigned long channel, unsigned long m, const Targets& t)
 {
-    firstLine->write(channel, feedbackInput[channel].get() + s, m);
-    if (pingPong)
-        secondLine->write(channel, firstDelayed[channel].get() + s, m);
+    if (t.backInLine)
+        firstLine->advanceWrite(channel, m);
+    else
+        firstLine->write(channel, t.back, m);
+    if (!pingPong)
+        return;
+    if (t.firstInLine)
+        secondLine->advanceWrite(channel, m);
+    else
+        secondLine->write(channel, t.scaledFirst, m);
 }
 
 void SimpleDelay::process(float* x, unsigned long frames, unsigned long channel, SimpleDelayParameters p)
@@ -186,16 +209,17 @@ void SimpleDelay::process(float* x, unsigned long frames, unsigned long channel,
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
-        tapChunk(channel, x, s, m);
+        const Targets targets = targetsOf(channel, s, m);
+        tapChunk(channel, x, s, m, targets);
         // The filters follow the chunk's own first setting, as the times and gains do.
-        float* back = feedbackInput[channel].get() + s;
+        float* back = targets.back;
         highPass->process(back, m, channel,
                           { ParameterInput::fromValue(p.highPass.at(s)), ParameterInput::fromValue(-3.0f),
                             ParameterInput::fromValue(0.0f) });
         lowPass->process(back, m, channel,
                          { ParameterInput::fromValue(p.lowPass.at(s)), ParameterInput::fromValue(-3.0f),
                            ParameterInput::fromValue(0.0f) });
-        writeChunk(channel, s, m);
+        writeChunk(channel, m, targets);
     }
 
     mixer->process(x, wet[channel].get(), x, frames, parameterBlock(p.mix, mixConstant.get(), frames));
@@ -219,10 +243,12 @@ void SimpleDelay::processChannels(float* const* x, unsigned long frames, SimpleD
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
+        Targets targets[2];
         for (unsigned long c = 0; c < 2; ++c)
         {
-            tapChunk(c, x[c], s, m);
-            float* back = feedbackInput[c].get() + s;
+            targets[c] = targetsOf(c, s, m);
+            tapChunk(c, x[c], s, m, targets[c]);
+            float* back = targets[c].back;
             // The filters follow the chunk's own first setting, as the times and gains do; held
             // settings keep the lanes of the first chunk.
             if (s == 0 || !filtersHeld)
@@ -238,7 +264,7 @@ void SimpleDelay::processChannels(float* const* x, unsigned long frames, SimpleD
         {
             highPass->finishLane(c);
             lowPass->finishLane(c);
-            writeChunk(c, s, m);
+            writeChunk(c, m, targets[c]);
         }
     }
 

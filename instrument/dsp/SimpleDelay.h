@@ -55,10 +55,19 @@ public:
 private:
     // What every channel of a block shares: the lines' state, the times, the gains, the spread.
     void beginBlock(unsigned long frames, const SimpleDelayParameters& p);
+    // Where the chunk's samples for the lines go: the first line's (filtered in place afterwards)
+    // and, in ping-pong mode, the second's; in a line where they already lie there.
+    struct Targets
+    {
+        float* back = nullptr;
+        float* scaledFirst = nullptr;
+        bool backInLine = false, firstInLine = false;
+    };
+    Targets targetsOf(unsigned long channel, unsigned long s, unsigned long m);
     // The chunk at s of the channel's taps: its wet signal and what goes back into the lines,
     // before the filters.
-    void tapChunk(unsigned long channel, const float* x, unsigned long s, unsigned long m);
-    void writeChunk(unsigned long channel, unsigned long s, unsigned long m);
+    void tapChunk(unsigned long channel, const float* x, unsigned long s, unsigned long m, const Targets& targets);
+    void writeChunk(unsigned long channel, unsigned long m, const Targets& targets);
 
     bool wasOn = false;
     // The block's settings: a delay time that holds one value, and held feedback and spread.
@@ -71,6 +80,7 @@ private:
     std::unique_ptr<KrelixDSP::DryWet> mixer;
     std::unique_ptr<BiquadFilter> lowPass, highPass;
     std::unique_ptr<float[]> syncTime, spread, feedbackGain;
-    std::unique_ptr<float[]> firstDelayed[2], secondDelayed[2], feedbackInput[2], wet[2]; // per channel
+    // per channel
+    std::unique_ptr<float[]> firstDelayed[2], secondDelayed[2], feedbackInput[2], scaledTaps[2], wet[2];
     std::unique_ptr<float[]> mixConstant; // a value-form mix spread over a block
 };

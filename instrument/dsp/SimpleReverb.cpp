@@ -111,6 +111,7 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
         SignalProcessing::BiquadLane lanes[KrelixDSP::Reverb::lineCount + 2];
+        bool inPreDelay[2] = { false, false };
         const size_t networkLanes = net.readChunk(s, m, lanes);
         size_t used = networkLanes;
         for (unsigned long c = 0; c < count; ++c)
@@ -119,7 +120,10 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
                 preDelay->read(c, held ? heldSeconds : seconds[s], networkInputs[c] + s, m);
             else
                 preDelay->read(c, seconds + s, networkInputs[c] + s, m);
-            float* wet = wetBlocks[c].get() + s;
+            // The low cut writes into the pre-delay where the chunk lies side by side there.
+            float* span = preDelay->writeSpan(c, m);
+            inPreDelay[c] = span != nullptr;
+            float* wet = inPreDelay[c] ? span : wetBlocks[c].get() + s;
             // A held low cut keeps the lanes of the first chunk.
             if (s == 0 || !cutHeld)
                 cutLane[c] = lowCut->laneOf(buffers[c] + s, wet, c, p.lowCut.at(s), -3.0f, 0.0f, cuts[c]);
@@ -141,7 +145,10 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
         for (unsigned long c = 0; c < count; ++c)
         {
             lowCut->finishLane(c);
-            preDelay->write(c, wetBlocks[c].get() + s, m);
+            if (inPreDelay[c])
+                preDelay->advanceWrite(c, m);
+            else
+                preDelay->write(c, wetBlocks[c].get() + s, m);
         }
         net.finishChunk(s, m);
     }
