@@ -311,13 +311,19 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
 {
     const size_t effectChannels = std::min(channels, (size_t) std::max(effects.channels, 0));
     // Settings at rest come marked held, which spares the effects looking through their blocks.
+    // An effect switched off reads none: it only passes its signal on.
     const auto setting = [this](size_t id) { return parameterBuffers.getReadInput(0, id); };
-    const SimpleChorusParameters chorus { setting(ChorusTime), setting(ChorusRate), setting(ChorusFeedback),
-                                          setting(ChorusDepth), setting(ChorusMix) };
-    const SimpleTremoloParameters tremolo { setting(TremoloRate), setting(TremoloAmount) };
-    const SimpleDelayParameters delay { setting(DelayFeedback), setting(DelayMix),      setting(DelaySyncTime),
-                                        setting(DelayFreeTime), setting(DelayLowPass),  setting(DelayHighPass),
-                                        setting(DelayStereo) };
+    SimpleChorusParameters chorus {};
+    if (effects.chorus->on)
+        chorus = { setting(ChorusTime), setting(ChorusRate), setting(ChorusFeedback), setting(ChorusDepth),
+                   setting(ChorusMix) };
+    SimpleTremoloParameters tremolo {};
+    if (effects.tremolo->on)
+        tremolo = { setting(TremoloRate), setting(TremoloAmount) };
+    SimpleDelayParameters delay {};
+    if (effects.delay->on)
+        delay = { setting(DelayFeedback), setting(DelayMix),     setting(DelaySyncTime), setting(DelayFreeTime),
+                  setting(DelayLowPass),  setting(DelayHighPass), setting(DelayStereo) };
     // A stereo pair goes through each effect in one call, its two channels side by side; every
     // channel keeps the samples it has when processed alone, so any other channel follows alone.
     size_t first = 0;
@@ -344,10 +350,13 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
     for (size_t c = 0; c < effectChannels; ++c)
         allPresent = allPresent && outputs[c] != nullptr;
     if (allPresent)
-        effects.reverb->processChannels(outputs, frames,
-                                        SimpleReverbParameters { setting(ReverbPreDelay), setting(ReverbLowCut),
-                                                                 setting(ReverbLength), setting(ReverbColor),
-                                                                 setting(ReverbMix) });
+    {
+        SimpleReverbParameters reverb {};
+        if (effects.reverb->on)
+            reverb = { setting(ReverbPreDelay), setting(ReverbLowCut), setting(ReverbLength), setting(ReverbColor),
+                       setting(ReverbMix) };
+        effects.reverb->processChannels(outputs, frames, reverb);
+    }
 
     for (size_t c = 0; c < channels; ++c)
     {
