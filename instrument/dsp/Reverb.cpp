@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Math/Vector/WideLoop.h"
@@ -95,7 +96,18 @@ float Reverb::decayGainForLength(float lengthSeconds) const
 
 void Reverb::rampDecayGain(float lengthSeconds, unsigned long offset, unsigned long frames)
 {
-    const float g = decayGainForLength(lengthSeconds);
+    // The length is usually the one of the chunk before: its gain is kept (a power per chunk).
+    uint32_t bits = 0;
+    std::memcpy(&bits, &lengthSeconds, sizeof bits);
+    const float longestMs = lines[lineCount - 1].timeMs;
+    if (!gainForLengthKnown || bits != lengthBits || !(longestMs == lengthLineMs))
+    {
+        lengthGain = decayGainForLength(lengthSeconds);
+        lengthBits = bits;
+        lengthLineMs = longestMs;
+        gainForLengthKnown = true;
+    }
+    const float g = lengthGain;
     float* out = decayGain.get() + offset;
     if (g == lastDecayGain || frames == 0)
     {
@@ -156,6 +168,12 @@ void Reverb::mixChunk(unsigned long offset, unsigned long frames, float* const* 
         mixStereo(p, outputGain, frames);
 }
 
+void Reverb::finishLanes() noexcept
+{
+    for (Dly& d : lines)
+        d.line->finishLowPass();
+}
+
 void Reverb::finishChunk(unsigned long offset, unsigned long frames)
 {
     // What goes back into the lines goes straight there where the chunk lies side by side in them.
@@ -163,7 +181,6 @@ void Reverb::finishChunk(unsigned long offset, unsigned long frames)
     for (unsigned long i = 0; i < lineCount; ++i)
     {
         DelayLineDamped& line = *lines[i].line;
-        line.finishLowPass();
         in[i] = line.writeSpan(0, frames);
         if (in[i] == nullptr)
             in[i] = lineIn[i].get() + offset;
@@ -187,6 +204,7 @@ void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* da
         const unsigned long m = std::min(controlBlockSize, frames - s);
         SignalProcessing::BiquadLane lanes[lineCount];
         SP::biquadLanes(lanes, readChunk(s, m, lanes), m);
+        finishLanes();
         finishChunk(s, m);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "instrument/dsp/DelayGroup.h"
@@ -31,13 +32,14 @@ public:
 
     // doReverb in steps, for an owner that runs filters of its own beside the lines' (their
     // recursions then share the waits): beginReverb for the block (its blocks stay in place until
-    // the last chunk is finished), then for each chunk in order
-    // (at offset, at most controlBlockSize frames) readChunk, the lanes it gave through
-    // SignalProcessing::biquadLanes, and finishChunk. readChunk reads the lines and describes their
-    // damping filters in lanes, answering how many it filled; a filter that cannot run as a lane
-    // is run at once instead.
+    // the last chunk is finished), then for each chunk in order (at offset, at most
+    // controlBlockSize frames) readChunk, the lanes it gave, and finishChunk. readChunk reads the
+    // lines and describes their damping filters in lanes, answering how many it filled; a filter
+    // that cannot run as a lane is run at once instead. Lanes run through SignalProcessing::
+    // biquadLanes are followed by finishLanes (StereoBiquad leaves them finished).
     void beginReverb(unsigned long frames, const float* cutoff, const float* dampingPercent);
     size_t readChunk(unsigned long offset, unsigned long frames, SignalProcessing::BiquadLane* lanes);
+    void finishLanes() noexcept;
     void finishChunk(unsigned long offset, unsigned long frames);
 
 
@@ -65,6 +67,11 @@ private:
     void mixChunk(unsigned long offset, unsigned long frames, float* const* in);
 
     std::unique_ptr<float[]> decayGain;
+    // lengthGain: decayGainForLength of the length with lengthBits, the longest line at lengthLineMs
+    bool gainForLengthKnown = false;
+    uint32_t lengthBits = 0;
+    float lengthLineMs = 0.0f;
+    float lengthGain = 0.0f;
     std::unique_ptr<float[]> inputs[2];
     std::unique_ptr<float[]> outputs[2];
     std::unique_ptr<float[]> lineIn[lineCount];

@@ -166,7 +166,6 @@ void SimpleChorus::processChannels(float* const* x, unsigned long frames, Simple
         StereoBiquad::run(lanes, m);
         for (unsigned long c = 0; c < 2; ++c)
         {
-            highPass->finishLane(c);
             // The feedback goes straight into the line where its chunk lies side by side there.
             float* span = delayLine->writeSpan(c, m);
             float* back = span != nullptr ? span : feedbackInput.get() + s;

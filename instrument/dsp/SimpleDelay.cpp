@@ -261,11 +261,7 @@ void SimpleDelay::processChannels(float* const* x, unsigned long frames, SimpleD
         }
         StereoBiquad::runSeries(high, low, m);
         for (unsigned long c = 0; c < 2; ++c)
-        {
-            highPass->finishLane(c);
-            lowPass->finishLane(c);
             writeChunk(c, m, targets[c]);
-        }
     }
 
     const ParameterInput mix = mixInput(p.mix, mixConstant.get(), frames);

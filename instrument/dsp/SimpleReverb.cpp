@@ -60,6 +60,9 @@ void SimpleReverb::runLanes(const SignalProcessing::BiquadLane* lanes, size_t ne
     if (!held)
     {
         SP::biquadLanes(lanes, count, frames);
+        network->finishLanes();
+        for (unsigned long c = 0; c < (unsigned long) std::clamp(channels, 0, 2); ++c)
+            lowCut->finishLane(c);
         return;
     }
     const SignalProcessing::BiquadLane network[4] = { lanes[0], lanes[1], lanes[2], lanes[3] };
@@ -144,7 +147,6 @@ void SimpleReverb::processChannels(float* const* buffers, unsigned long frames, 
         runLanes(lanes, networkLanes, used, m);
         for (unsigned long c = 0; c < count; ++c)
         {
-            lowCut->finishLane(c);
             if (inPreDelay[c])
                 preDelay->advanceWrite(c, m);
             else

@@ -1,5 +1,6 @@
 #include "dsp/Common/Math/Vector/StereoBiquad.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "dsp/Common/Math/Vector/WideLoop.h"
@@ -461,16 +462,49 @@ void pairBeside(const SignalProcessing::BiquadLane* channels, const SignalProces
 }
 } // namespace
 
-void StereoBiquad::run(const SignalProcessing::BiquadLane (&channels)[2], size_t n) { pair(channels, n); }
+namespace
+{
+// AccelerateBiquadState::clearBadStateValue, inline: histories that are zero, denormal, huge or
+// not finite become zero. Every call here ends with it, on every lane.
+inline bool bad(double v) noexcept
+{
+    const double m = std::fabs(v);
+    return !(m > 1e-15 && m < 1e15);
+}
+
+inline void clean(const SignalProcessing::BiquadLane& lane) noexcept
+{
+    AccelerateBiquadState& s = *lane.first;
+    s.x1 = bad(s.x1) ? 0.0f : s.x1;
+    s.x2 = bad(s.x2) ? 0.0f : s.x2;
+    s.y1 = bad(s.y1) ? 0.0 : s.y1;
+    s.y2 = bad(s.y2) ? 0.0 : s.y2;
+}
+} // namespace
+
+void StereoBiquad::run(const SignalProcessing::BiquadLane (&channels)[2], size_t n)
+{
+    pair(channels, n);
+    for (const SignalProcessing::BiquadLane& lane : channels)
+        clean(lane);
+}
 
 void StereoBiquad::runSeries(const SignalProcessing::BiquadLane (&first)[2],
                              const SignalProcessing::BiquadLane (&second)[2], size_t n)
 {
     pairInSeries(first, second, n);
+    for (const SignalProcessing::BiquadLane& lane : first)
+        clean(lane);
+    for (const SignalProcessing::BiquadLane& lane : second)
+        clean(lane);
 }
 
 void StereoBiquad::runBeside(const SignalProcessing::BiquadLane (&channels)[2],
                              const SignalProcessing::BiquadLane (&others)[4], size_t n)
 {
     pairBeside(channels, others, n);
+    for (const SignalProcessing::BiquadLane& lane : channels)
+        clean(lane);
+    for (const SignalProcessing::BiquadLane& lane : others)
+        clean(lane);
 }

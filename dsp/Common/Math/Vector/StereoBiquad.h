@@ -5,11 +5,12 @@
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 // The two channels of a stereo signal through their own sections side by side. Each channel gets
-// the samples and histories that SignalProcessing::biquad gives it alone (the arithmetic is that
-// loop's, operation for operation): each recursion waits on its own previous output, and the other
-// channel's fills that wait. The lanes are those BiquadFilter::laneOf fills: in, out (may be in),
-// coefficients and the first state; a lane with a second state or stretches of coefficients is
-// not taken.
+// the samples that SignalProcessing::biquad gives it alone (the arithmetic is that loop's,
+// operation for operation) and the histories of that call followed by AccelerateBiquadState::
+// clearBadStateValue: what one call of a BiquadFilter leaves, so that the lanes need no
+// finishLane. Each recursion waits on its own previous output, and the other channel's fills that
+// wait. The lanes are those BiquadFilter::laneOf fills: in, out (may be in), coefficients and the
+// first state; a lane with a second state or stretches of coefficients is not taken.
 class StereoBiquad
 {
 public:
