@@ -8,8 +8,9 @@
 #include "instrument/dsp/SimpleTremolo.h"
 #include "tests/support/TestSignals.h"
 
-// Each effect on a stereo 48 kHz stream at its default settings, as the kernel runs it: channel
-// 0 then channel 1 of every block. "ns/sample" is per stereo sample (one frame of both channels).
+// Each effect on a stereo 48 kHz stream at its default settings, as the kernel runs it: both
+// channels of every block in one call, the settings at rest marked held. "ns/sample" is per stereo
+// sample (one frame of both channels).
 
 namespace
 {
@@ -18,7 +19,7 @@ constexpr double sampleRate = 48000.0;
 struct Block
 {
     explicit Block(float value) : samples(4096, value) {}
-    ParameterInput input() const { return ParameterInput::fromBuffer(samples.data()); }
+    ParameterInput input() const { return ParameterInput::fromHeldBuffer(samples.data()); }
     std::vector<float> samples;
 };
 
@@ -72,9 +73,25 @@ struct ReverbSettings
     }
 };
 
-// An effect that processes one channel per call, at its default settings.
+// Both channels of a block through an effect: in one call, or, for an effect that takes one channel
+// per call (as earlier builds did, which this file measures too), channel 0 and then channel 1.
+template <class Effect, class Parameters>
+auto processStereo(Effect& effect, float* const* channels, unsigned long frames, const Parameters& p, int)
+    -> decltype(effect.processChannels(channels, frames, p), void())
+{
+    effect.processChannels(channels, frames, p);
+}
+
+template <class Effect, class Parameters>
+void processStereo(Effect& effect, float* const* channels, unsigned long frames, const Parameters& p, long)
+{
+    effect.process(channels[0], frames, 0, p);
+    effect.process(channels[1], frames, 1, p);
+}
+
+// An effect at its default settings.
 template <class Settings, class Effect>
-void runChannelByChannel(benchmark::State& state, Effect& effect)
+void runStereo(benchmark::State& state, Effect& effect)
 {
     const unsigned long frames = (unsigned long) state.range(0);
     const Settings settings;
@@ -82,8 +99,8 @@ void runChannelByChannel(benchmark::State& state, Effect& effect)
     for (auto _ : state)
     {
         stream.next(frames);
-        effect.process(stream.blockLeft.data(), frames, 0, settings.parameters());
-        effect.process(stream.blockRight.data(), frames, 1, settings.parameters());
+        float* channels[2] = { stream.blockLeft.data(), stream.blockRight.data() };
+        processStereo(effect, channels, frames, settings.parameters(), 0);
         benchmark::DoNotOptimize(stream.blockRight.data());
     }
     reportNanosecondsPerSample(state, (double) frames);
@@ -95,18 +112,18 @@ static void BM_Chorus(benchmark::State& state)
     KrelixDSP::ScopedFlushDenormals flush;
     SimpleChorus chorus;
     chorus.init(2, sampleRate);
-    runChannelByChannel<ChorusSettings>(state, chorus);
+    runStereo<ChorusSettings>(state, chorus);
 }
-BENCHMARK(BM_Chorus)->ArgName("frames")->Arg(64)->Arg(512);
+BENCHMARK(BM_Chorus)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
 static void BM_Tremolo(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
     SimpleTremolo tremolo;
     tremolo.init(2, sampleRate);
-    runChannelByChannel<TremoloSettings>(state, tremolo);
+    runStereo<TremoloSettings>(state, tremolo);
 }
-BENCHMARK(BM_Tremolo)->ArgName("frames")->Arg(64)->Arg(512);
+BENCHMARK(BM_Tremolo)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
 // Args: frames, ping-pong.
 static void BM_Delay(benchmark::State& state)
@@ -115,9 +132,9 @@ static void BM_Delay(benchmark::State& state)
     SimpleDelay delay;
     delay.init(2, sampleRate);
     delay.pingPong = state.range(1) != 0;
-    runChannelByChannel<DelaySettings>(state, delay);
+    runStereo<DelaySettings>(state, delay);
 }
-BENCHMARK(BM_Delay)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 512 }, { 0, 1 } });
+BENCHMARK(BM_Delay)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 128, 512 }, { 0, 1 } });
 
 static void BM_Reverb(benchmark::State& state)
 {
@@ -136,10 +153,9 @@ static void BM_Reverb(benchmark::State& state)
     }
     reportNanosecondsPerSample(state, (double) frames);
 }
-BENCHMARK(BM_Reverb)->ArgName("frames")->Arg(64)->Arg(512);
+BENCHMARK(BM_Reverb)->ArgName("frames")->Arg(64)->Arg(128)->Arg(512);
 
-// The whole chain as the kernel runs it: chorus, tremolo and delay per channel, then the reverb
-// over the pair. Args: frames, ping-pong.
+// The whole chain as the kernel runs it. Args: frames, ping-pong.
 static void BM_AllFourEffects(benchmark::State& state)
 {
     KrelixDSP::ScopedFlushDenormals flush;
@@ -162,15 +178,12 @@ static void BM_AllFourEffects(benchmark::State& state)
     {
         stream.next(frames);
         float* channels[2] = { stream.blockLeft.data(), stream.blockRight.data() };
-        for (unsigned long c = 0; c < 2; ++c)
-        {
-            chorus.process(channels[c], frames, c, chorusSettings.parameters());
-            tremolo.process(channels[c], frames, c, tremoloSettings.parameters());
-            delay.process(channels[c], frames, c, delaySettings.parameters());
-        }
+        processStereo(chorus, channels, frames, chorusSettings.parameters(), 0);
+        processStereo(tremolo, channels, frames, tremoloSettings.parameters(), 0);
+        processStereo(delay, channels, frames, delaySettings.parameters(), 0);
         reverb.processChannels(channels, frames, reverbSettings.parameters());
         benchmark::DoNotOptimize(stream.blockRight.data());
     }
     reportNanosecondsPerSample(state, (double) frames);
 }
-BENCHMARK(BM_AllFourEffects)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 512 }, { 0, 1 } });
+BENCHMARK(BM_AllFourEffects)->ArgNames({ "frames", "pingPong" })->ArgsProduct({ { 64, 128, 512 }, { 0, 1 } });

@@ -48,6 +48,10 @@ public:
     void read(unsigned long channel, const float* delaySeconds, float* out, unsigned long frames);
     void read(unsigned long channel, float delaySeconds, float* out, unsigned long frames);
     void write(unsigned long channel, const float* samples, unsigned long frames);
+    // write in two steps (DelayWrite::span and advance): where the channel's next samples go, when
+    // they lie side by side, and the samples made written.
+    float* writeSpan(unsigned long channel, unsigned long frames) noexcept { return writes[channel]->span(frames); }
+    void advanceWrite(unsigned long channel, unsigned long frames) noexcept { writes[channel]->advance(frames); }
 
     float getMaxDelayMs() const noexcept { return maxDelayMs; }
     int getChannelCount() const noexcept { return (int) writes.size(); }

@@ -18,10 +18,22 @@ public:
     // x = x + amount (lowpass(x) - x)
     void preFeedbackProcess(float* buffer, unsigned long frames, unsigned long channel, unsigned long offset) override;
 
+    // The low-pass of preFeedbackProcess on channel 0 alone, at the cutoffs of the call's samples,
+    // so that an owner of many lines runs their filters side by side (SignalProcessing::
+    // biquadLanes) and blends as preFeedbackProcess does: lowPassLane, the lanes, finishLowPass.
+    // lowPassLane describes the low-pass of x into low; where it answers false, lowPass filters
+    // low (a copy of x) alone instead.
+    bool lowPassLane(const float* x, float* low, unsigned long frames, const float* cutoff,
+                     SignalProcessing::BiquadLane& lane);
+    void lowPass(float* low, unsigned long frames, const float* cutoff);
+    void finishLowPass() noexcept { dampingFilter.finishLane(0); }
+
     float* getDampingCutoff() noexcept { return dampingCutoff.get(); }
     float* getDampingAmount() noexcept { return dampingAmount.get(); }
 
 private:
+    BiquadFilterParameters design(const float* cutoff) const noexcept;
+
     std::unique_ptr<float[]> dampingQ; // resonance in dB, -3 throughout
     BiquadFilter dampingFilter { BiquadFilterType::LowPass, 1, 1 };
     std::unique_ptr<float[]> dampingWork;

@@ -29,7 +29,19 @@ public:
     float minimumDelaySamples = 64.0f;
 
 private:
-    void readSteady(float delay, float* out, const float* table, int32_t ringSize, int32_t first, unsigned long frames);
+    // The taps of a steady delay (the bits of its length in samples): k whole samples and the
+    // Lagrange weights.
+    struct Taps
+    {
+        bool valid = false;
+        uint32_t delayBits = 0;
+        int32_t k = 0;
+        float wNewer = 0.0f, w0 = 0.0f, w1 = 0.0f, w2 = 0.0f;
+    };
+
+    void readSteady(float* out, const float* table, int32_t ringSize, int32_t first, unsigned long frames);
     void readMoving(const float* delaySeconds, float* out, const float* table, int32_t ringSize, int32_t base,
                     unsigned long frames, float shortest, float longest);
+
+    Taps steadyTaps;
 };

@@ -16,6 +16,11 @@ public:
     // Appends n samples at writePosition. Any n is accepted; callers that share the ring with a
     // read tap keep n within their chunk so reads stay behind writes.
     void write(const float* samples, unsigned long n);
+    // write in two steps, for a caller that works out the samples where they go: span(n), the
+    // ring's next n positions where they lie side by side (null where they would wrap), and
+    // advance(n) once they hold the samples.
+    float* span(unsigned long n) noexcept;
+    void advance(unsigned long n) noexcept;
 
     // Ring length in samples for a longest delay: at least the delay, a multiple of 4, plus the
     // 64 samples that the read tap keeps between its newest point and the write position.

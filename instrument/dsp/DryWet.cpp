@@ -4,8 +4,46 @@
 #include <cmath>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 
 using SP = SignalProcessing;
+
+namespace
+{
+// dry x d and wet x w + that, in one pass with the roundings of two.
+SPRAX_WIDE_LOOP void blendSteady(const float* dry, float d, const float* wet, float w, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float scaledDry = dry[i] * d;
+        out[i] = wet[i] * w + scaledDry;
+    }
+}
+
+// The same with the wet signal first scaled, per sample or by one number, as a pass of its own
+// would scale it.
+SPRAX_WIDE_LOOP void blendSteadyScaled(const float* dry, float d, const float* wet, const float* scales, float w,
+                                       float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float scaledDry = dry[i] * d;
+        const float scaledWet = wet[i] * scales[i];
+        out[i] = scaledWet * w + scaledDry;
+    }
+}
+
+SPRAX_WIDE_LOOP void blendSteadyScaledBy(const float* dry, float d, const float* wet, float scale, float w, float* out,
+                                         size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float scaledDry = dry[i] * d;
+        const float scaledWet = wet[i] * scale;
+        out[i] = scaledWet * w + scaledDry;
+    }
+}
+} // namespace
 
 namespace KrelixDSP
 {
@@ -25,8 +63,27 @@ void DryWet::process(const float* dry, const float* wet, float* out, unsigned lo
 
 void DryWet::process(const float* dry, const float* wet, float* out, unsigned long frames, ParameterInput mix)
 {
+    blend(dry, wet, nullptr, 1.0f, out, frames, mix);
+}
+
+void DryWet::processScaled(const float* dry, const float* wet, const float* wetScale, float* out, unsigned long frames,
+                           ParameterInput mix)
+{
+    blend(dry, wet, wetScale, 1.0f, out, frames, mix);
+}
+
+void DryWet::processScaled(const float* dry, const float* wet, float wetScale, float* out, unsigned long frames,
+                           ParameterInput mix)
+{
+    blend(dry, wet, nullptr, wetScale, out, frames, mix);
+}
+
+void DryWet::blend(const float* dry, const float* wet, const float* scales, float scale, float* out,
+                   unsigned long frames, ParameterInput mix)
+{
     if (frames == 0)
         return;
+    const bool scaled = scales != nullptr || scale != 1.0f;
     const float* mixPercent = mix.buffer;
     float low = mix.value;
     if (mix.held || SP::steady(mixPercent, &low, frames))
@@ -44,9 +101,12 @@ void DryWet::process(const float* dry, const float* wet, float* out, unsigned lo
                 d = std::pow(d, 1.5f);
             }
         }
-        float* scaledDry = dryGain.get();
-        SP::mul_s(dry, d, scaledDry, frames);
-        SP::mul_s_add(wet, w, scaledDry, out, frames);
+        if (scales != nullptr)
+            blendSteadyScaled(dry, d, wet, scales, w, out, frames);
+        else if (scaled)
+            blendSteadyScaledBy(dry, d, wet, scale, w, out, frames);
+        else
+            blendSteady(dry, d, wet, w, out, frames);
         return;
     }
 
@@ -72,7 +132,12 @@ void DryWet::process(const float* dry, const float* wet, float* out, unsigned lo
         SP::copy(m, w, frames);
         SP::mul_s_add_s(m, -1.0f, 1.0f, d, frames);
     }
+    // The mix block is free again: the scaled wet signal goes there.
+    if (scales != nullptr)
+        SP::mul(wet, scales, m, frames);
+    else if (scaled)
+        SP::mul_s(wet, scale, m, frames);
     SP::mul(dry, d, d, frames);
-    SP::mul_add(wet, w, d, out, frames);
+    SP::mul_add(scaled ? m : wet, w, d, out, frames);
 }
 } // namespace KrelixDSP

@@ -26,8 +26,6 @@ bool isOn(float value) noexcept { return KrelixDSP::roundToInt(value) != 0; }
 bool isEffectOn(float value) noexcept { return KrelixDSP::roundToInt(value) == 1; }
 
 float randomUnit() noexcept { return (float) std::rand() * 4.656613e-10f; }
-
-ParameterInput input(const float* block) noexcept { return ParameterInput::fromBuffer(block); }
 } // namespace
 
 const std::vector<ParameterElement>& FmDSPKernel::modulatedParameters()
@@ -312,22 +310,38 @@ void FmDSPKernel::renderVoices(float* const* outputs, size_t channels, size_t fr
 void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t frames)
 {
     const size_t effectChannels = std::min(channels, (size_t) std::max(effects.channels, 0));
-    for (size_t c = 0; c < effectChannels; ++c)
+    // Settings at rest come marked held, which spares the effects looking through their blocks.
+    // An effect switched off reads none: it only passes its signal on.
+    const auto setting = [this](size_t id) { return parameterBuffers.getReadInput(0, id); };
+    SimpleChorusParameters chorus {};
+    if (effects.chorus->on)
+        chorus = { setting(ChorusTime), setting(ChorusRate), setting(ChorusFeedback), setting(ChorusDepth),
+                   setting(ChorusMix) };
+    SimpleTremoloParameters tremolo {};
+    if (effects.tremolo->on)
+        tremolo = { setting(TremoloRate), setting(TremoloAmount) };
+    SimpleDelayParameters delay {};
+    if (effects.delay->on)
+        delay = { setting(DelayFeedback), setting(DelayMix),     setting(DelaySyncTime), setting(DelayFreeTime),
+                  setting(DelayLowPass),  setting(DelayHighPass), setting(DelayStereo) };
+    // A stereo pair goes through each effect in one call, its two channels side by side; every
+    // channel keeps the samples it has when processed alone, so any other channel follows alone.
+    size_t first = 0;
+    if (effectChannels >= 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+    {
+        effects.chorus->processChannels(outputs, frames, chorus);
+        effects.tremolo->processChannels(outputs, frames, tremolo);
+        effects.delay->processChannels(outputs, frames, delay);
+        first = 2;
+    }
+    for (size_t c = first; c < effectChannels; ++c)
     {
         float* out = outputs[c];
         if (out == nullptr)
             continue;
-        effects.chorus->process(out, frames, c,
-                                SimpleChorusParameters { input(block(ChorusTime)), input(block(ChorusRate)),
-                                                         input(block(ChorusFeedback)), input(block(ChorusDepth)),
-                                                         input(block(ChorusMix)) });
-        effects.tremolo->process(out, frames, c,
-                                 SimpleTremoloParameters { input(block(TremoloRate)), input(block(TremoloAmount)) });
-        effects.delay->process(out, frames, c,
-                               SimpleDelayParameters { input(block(DelayFeedback)), input(block(DelayMix)),
-                                                       input(block(DelaySyncTime)), input(block(DelayFreeTime)),
-                                                       input(block(DelayLowPass)), input(block(DelayHighPass)),
-                                                       input(block(DelayStereo)) });
+        effects.chorus->process(out, frames, c, chorus);
+        effects.tremolo->process(out, frames, c, tremolo);
+        effects.delay->process(out, frames, c, delay);
     }
 
     // The reverb mixes the channels, so it runs once over all of them; a missing channel would
@@ -336,10 +350,13 @@ void FmDSPKernel::renderEffects(float* const* outputs, size_t channels, size_t f
     for (size_t c = 0; c < effectChannels; ++c)
         allPresent = allPresent && outputs[c] != nullptr;
     if (allPresent)
-        effects.reverb->processChannels(outputs, frames,
-                                        SimpleReverbParameters { input(block(ReverbPreDelay)),
-                                                                 input(block(ReverbLowCut)), input(block(ReverbLength)),
-                                                                 input(block(ReverbColor)), input(block(ReverbMix)) });
+    {
+        SimpleReverbParameters reverb {};
+        if (effects.reverb->on)
+            reverb = { setting(ReverbPreDelay), setting(ReverbLowCut), setting(ReverbLength), setting(ReverbColor),
+                       setting(ReverbMix) };
+        effects.reverb->processChannels(outputs, frames, reverb);
+    }
 
     for (size_t c = 0; c < channels; ++c)
     {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 
 using SP = SignalProcessing;
 
@@ -13,14 +15,65 @@ namespace
 {
 std::unique_ptr<float[]> block() { return std::unique_ptr<float[]>(new float[SP::maxFrames]()); }
 constexpr float linesLongestMs = 400.0f;
+
+// Where mixChunk's pass reads and writes; every pointer is a block of its own.
+struct MixPointers
+{
+    const float* x[Reverb::lineCount];      // what the lines read
+    const float* low[Reverb::lineCount];    // their low-passed copies
+    const float* amount;                    // the damping blend
+    float* in[Reverb::lineCount];           // what goes back into them
+    const float* gain;                      // the decay gain
+    const float* left;
+    const float* right;
+    float* outLeft;
+    float* outRight;
+};
+
+// Each line's output blended towards its low-passed copy and scaled by the decay gain, the inputs
+// added to lines 0 and 1, the outputs (left: lines 0 and 2, right: lines 1 and 3, at the output
+// gain) and the Hadamard mix back into the lines: one pass with the roundings of one pass per
+// step.
+template <bool Mono>
+[[gnu::always_inline]] inline void mix(const MixPointers& p, float g, unsigned long frames)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC ivdep
+#endif
+    for (unsigned long j = 0; j < frames; ++j)
+    {
+        float o[Reverb::lineCount];
+        for (size_t i = 0; i < Reverb::lineCount; ++i)
+        {
+            const float lowMinusX = p.low[i][j] - p.x[i][j];
+            const float damped = p.amount[j] * lowMinusX + p.x[i][j];
+            o[i] = damped * p.gain[j];
+        }
+        o[0] = o[0] + p.left[j];
+        if (!Mono)
+            o[1] = o[1] + p.right[j];
+        const float s01 = o[0] + o[1], d01 = o[0] - o[1], s23 = o[2] + o[3], d23 = o[2] - o[3];
+        const float sumLeft = o[0] + o[2], sumRight = o[1] + o[3];
+        p.outLeft[j] = sumLeft * g;
+        p.outRight[j] = sumRight * g;
+        p.in[0][j] = s01 + s23;
+        p.in[1][j] = d01 + d23;
+        p.in[2][j] = s01 - s23;
+        p.in[3][j] = d01 - d23;
+    }
+}
+
+SPRAX_WIDE_LOOP void mixMono(const MixPointers& p, float g, unsigned long frames) { mix<true>(p, g, frames); }
+SPRAX_WIDE_LOOP void mixStereo(const MixPointers& p, float g, unsigned long frames) { mix<false>(p, g, frames); }
 } // namespace
 
 const float Reverb::delayInitTimes[Reverb::lineCount] = { 58.6435f, 69.4325f, 74.5234f, 86.1244f };
 
 Reverb::Reverb()
     : DelayGroup<DelayLineDamped>(delayInitTimes, lineCount, linesLongestMs), decayGain(block()),
-      inputs { block(), block() }, lineOut { block(), block(), block(), block() }, sum01(block()), diff01(block()),
-      sum23(block()), diff23(block()), lineIn { block(), block(), block(), block() }, delayed(block())
+      inputs { block(), block() }, outputs { block(), block() },
+      lineIn { block(), block(), block(), block() }, delayed { block(), block(), block(), block() },
+      lowPassed { block(), block(), block(), block() }, dampingAmount(block())
 {
 }
 
@@ -43,7 +96,18 @@ float Reverb::decayGainForLength(float lengthSeconds) const
 
 void Reverb::rampDecayGain(float lengthSeconds, unsigned long offset, unsigned long frames)
 {
-    const float g = decayGainForLength(lengthSeconds);
+    // The length is usually the one of the chunk before: its gain is kept (a power per chunk).
+    uint32_t bits = 0;
+    std::memcpy(&bits, &lengthSeconds, sizeof bits);
+    const float longestMs = lines[lineCount - 1].timeMs;
+    if (!gainForLengthKnown || bits != lengthBits || !(longestMs == lengthLineMs))
+    {
+        lengthGain = decayGainForLength(lengthSeconds);
+        lengthBits = bits;
+        lengthLineMs = longestMs;
+        gainForLengthKnown = true;
+    }
+    const float g = lengthGain;
     float* out = decayGain.get() + offset;
     if (g == lastDecayGain || frames == 0)
     {
@@ -56,62 +120,92 @@ void Reverb::rampDecayGain(float lengthSeconds, unsigned long offset, unsigned l
     lastDecayGain = g;
 }
 
-void Reverb::processReadDelayLine(unsigned long i, float* out, unsigned long frames, unsigned long offset)
+void Reverb::beginReverb(unsigned long frames, const float* cutoff, const float* dampingPercent)
 {
-    DelayLineDamped& line = *lines[i].line;
-    float* x = delayed.get();
-    line.read(0, lines[i].timeMs * 0.001f, x, frames);
-    line.preFeedbackProcess(x, frames, 0, offset);
-    SP::mul(x, decayGain.get() + offset, out, frames);
+    // Every line damps alike.
+    dampingCutoff = cutoff;
+    SP::mul_s(dampingPercent, 0.01f, dampingAmount.get(), frames);
 }
 
-void Reverb::processWriteDelayLine(unsigned long i, const float* block, unsigned long frames)
+size_t Reverb::readChunk(unsigned long offset, unsigned long frames, SignalProcessing::BiquadLane* lanes)
 {
-    lines[i].line->write(0, block, frames);
+    size_t count = 0;
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        DelayLineDamped& line = *lines[i].line;
+        float* x = delayed[i].get() + offset;
+        float* low = lowPassed[i].get() + offset;
+        line.read(0, lines[i].timeMs * 0.001f, x, frames);
+        if (line.lowPassLane(x, low, frames, dampingCutoff + offset, lanes[count]))
+            ++count;
+        else
+        {
+            SP::copy(x, low, frames);
+            line.lowPass(low, frames, dampingCutoff + offset);
+        }
+    }
+    return count;
+}
+
+void Reverb::mixChunk(unsigned long offset, unsigned long frames, float* const* in)
+{
+    MixPointers p;
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        p.x[i] = delayed[i].get() + offset;
+        p.low[i] = lowPassed[i].get() + offset;
+        p.in[i] = in[i];
+    }
+    p.amount = dampingAmount.get() + offset;
+    p.gain = decayGain.get() + offset;
+    p.left = inputs[0].get() + offset;
+    p.right = inputs[1].get() + offset;
+    p.outLeft = outputs[0].get() + offset;
+    p.outRight = outputs[1].get() + offset;
+    if (mono)
+        mixMono(p, outputGain, frames);
+    else
+        mixStereo(p, outputGain, frames);
+}
+
+void Reverb::finishLanes() noexcept
+{
+    for (Dly& d : lines)
+        d.line->finishLowPass();
+}
+
+void Reverb::finishChunk(unsigned long offset, unsigned long frames)
+{
+    // What goes back into the lines goes straight there where the chunk lies side by side in them.
+    float* in[lineCount];
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        DelayLineDamped& line = *lines[i].line;
+        in[i] = line.writeSpan(0, frames);
+        if (in[i] == nullptr)
+            in[i] = lineIn[i].get() + offset;
+    }
+    mixChunk(offset, frames, in);
+    for (unsigned long i = 0; i < lineCount; ++i)
+    {
+        DelayLineDamped& line = *lines[i].line;
+        if (in[i] == lineIn[i].get() + offset)
+            line.write(0, in[i], frames);
+        else
+            line.advanceWrite(0, frames);
+    }
 }
 
 void Reverb::doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float*)
 {
-    for (Dly& d : lines)
-    {
-        SP::copy(cutoff, d.line->getDampingCutoff(), frames);
-        SP::mul_s(dampingPercent, 0.01f, d.line->getDampingAmount(), frames);
-    }
-
+    beginReverb(frames, cutoff, dampingPercent);
     for (unsigned long s = 0; s < frames; s += controlBlockSize)
     {
         const unsigned long m = std::min(controlBlockSize, frames - s);
-        float* out[lineCount] = { lineOut[0].get() + s, lineOut[1].get() + s, lineOut[2].get() + s,
-                                  lineOut[3].get() + s };
-        float* in[lineCount] = { lineIn[0].get() + s, lineIn[1].get() + s, lineIn[2].get() + s, lineIn[3].get() + s };
-        float* s01 = sum01.get() + s;
-        float* d01 = diff01.get() + s;
-        float* s23 = sum23.get() + s;
-        float* d23 = diff23.get() + s;
-
-        for (unsigned long i = 0; i < lineCount; ++i)
-            processReadDelayLine(i, out[i], m, s);
-        SP::add(out[0], inputs[0].get() + s, out[0], m);
-        if (!mono)
-            SP::add(out[1], inputs[1].get() + s, out[1], m);
-
-        SP::add(out[0], out[1], s01, m);
-        SP::sub(out[0], out[1], d01, m);
-        SP::add(out[2], out[3], s23, m);
-        SP::sub(out[2], out[3], d23, m);
-
-        // Left: lines 0 and 2, right: lines 1 and 3, at the output gain.
-        SP::add(out[0], out[2], out[0], m);
-        SP::mul_s(out[0], outputGain, out[0], m);
-        SP::add(out[1], out[3], out[1], m);
-        SP::mul_s(out[1], outputGain, out[1], m);
-
-        SP::add(s01, s23, in[0], m);
-        SP::add(d01, d23, in[1], m);
-        SP::sub(s01, s23, in[2], m);
-        SP::sub(d01, d23, in[3], m);
-        for (unsigned long i = 0; i < lineCount; ++i)
-            processWriteDelayLine(i, in[i], m);
+        SignalProcessing::BiquadLane lanes[lineCount];
+        SP::biquadLanes(lanes, readChunk(s, m, lanes), m);
+        finishLanes();
+        finishChunk(s, m);
     }
 }
 } // namespace KrelixDSP

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "instrument/dsp/DelayGroup.h"
@@ -29,7 +30,18 @@ public:
     // dampingPercent per sample. Afterwards leftOutput and rightOutput hold the two outputs.
     void doReverb(unsigned long frames, const float* cutoff, const float* dampingPercent, const float* unused);
 
-    virtual void processWriteDelayLine(unsigned long line, const float* block, unsigned long frames);
+    // doReverb in steps, for an owner that runs filters of its own beside the lines' (their
+    // recursions then share the waits): beginReverb for the block (its blocks stay in place until
+    // the last chunk is finished), then for each chunk in order (at offset, at most
+    // controlBlockSize frames) readChunk, the lanes it gave, and finishChunk. readChunk reads the
+    // lines and describes their damping filters in lanes, answering how many it filled; a filter
+    // that cannot run as a lane is run at once instead. Lanes run through SignalProcessing::
+    // biquadLanes are followed by finishLanes (StereoBiquad leaves them finished).
+    void beginReverb(unsigned long frames, const float* cutoff, const float* dampingPercent);
+    size_t readChunk(unsigned long offset, unsigned long frames, SignalProcessing::BiquadLane* lanes);
+    void finishLanes() noexcept;
+    void finishChunk(unsigned long offset, unsigned long frames);
+
 
     // The gain applied to every line's output per pass, for a tail falling by 60 dB in
     // lengthSeconds measured on the longest line; kept below 0.5, where the matrix (which
@@ -41,8 +53,8 @@ public:
 
     float* leftInput() noexcept { return inputs[0].get(); }
     float* rightInput() noexcept { return inputs[1].get(); }
-    const float* leftOutput() const noexcept { return lineOut[0].get(); }
-    const float* rightOutput() const noexcept { return lineOut[1].get(); }
+    const float* leftOutput() const noexcept { return outputs[0].get(); }
+    const float* rightOutput() const noexcept { return outputs[1].get(); }
     float* decayGainBlock() noexcept { return decayGain.get(); }
 
     static constexpr float longestDecayGain = 0.49f;
@@ -51,14 +63,21 @@ public:
     bool mono = false;
 
 private:
-    // Line i's damped output times the decay gain, for the chunk at offset.
-    void processReadDelayLine(unsigned long line, float* out, unsigned long frames, unsigned long offset);
+    // in: where each line's new samples go.
+    void mixChunk(unsigned long offset, unsigned long frames, float* const* in);
 
     std::unique_ptr<float[]> decayGain;
+    // lengthGain: decayGainForLength of the length with lengthBits, the longest line at lengthLineMs
+    bool gainForLengthKnown = false;
+    uint32_t lengthBits = 0;
+    float lengthLineMs = 0.0f;
+    float lengthGain = 0.0f;
     std::unique_ptr<float[]> inputs[2];
-    std::unique_ptr<float[]> lineOut[lineCount];
-    std::unique_ptr<float[]> sum01, diff01, sum23, diff23;
+    std::unique_ptr<float[]> outputs[2];
     std::unique_ptr<float[]> lineIn[lineCount];
-    std::unique_ptr<float[]> delayed;
+    std::unique_ptr<float[]> delayed[lineCount];   // what the lines read
+    std::unique_ptr<float[]> lowPassed[lineCount]; // the damping filters' outputs
+    const float* dampingCutoff = nullptr;          // the block's, from beginReverb
+    std::unique_ptr<float[]> dampingAmount;        // 0 to 1
 };
 } // namespace KrelixDSP

@@ -44,12 +44,16 @@ public:
     bool on = true;
 
 private:
+    // The chunk's filters: the network's lanes first, then the low cuts'.
+    void runLanes(const SignalProcessing::BiquadLane* lanes, size_t networkLanes, size_t count, unsigned long frames);
+
     bool wasOn = false;
     std::unique_ptr<KrelixDSP::Reverb> network;
     std::unique_ptr<KrelixDSP::DryWet> mixer;
     std::unique_ptr<DelayLine> preDelay;
     std::unique_ptr<BiquadFilter> lowCut;
     std::unique_ptr<float[]> damping; // percent, 70 throughout
+    std::unique_ptr<float[]> preDelaySeconds;
     std::unique_ptr<float[]> wetBlocks[2];
-    std::unique_ptr<float[]> constants[3]; // value-form inputs spread over a block
+    std::unique_ptr<float[]> constants[2]; // value-form inputs spread over a block
 };

@@ -41,3 +41,25 @@ void SimpleTremolo::process(float* x, unsigned long frames, unsigned long channe
     SP::mul(wet.get(), lfoBlock.get(), wet.get(), frames);
     mixer->process(x, wet.get(), x, frames, parameterBlock(p.amount, constant.get(), frames));
 }
+
+void SimpleTremolo::processChannels(float* const* x, unsigned long frames, SimpleTremoloParameters p)
+{
+    if (std::min(channels, lfo->channels) < 2)
+    {
+        for (unsigned long c = 0; c < 2; ++c)
+            process(x[c], frames, c, p);
+        return;
+    }
+    if (!on)
+        return;
+    // Channel 1 of a free sine without a stereo offset renders channel 0's phase through the same
+    // sine, and changes nothing in the LFO: its block is channel 0's.
+    const Lfo::LfoParameters lfoParameters { p.rate.useBuffer ? p.rate.buffer : &p.rate.value, nullptr, nullptr,
+                                             nullptr };
+    float* gain = lfoBlock.get();
+    lfo->process(gain, frames, 0, lfoParameters, nullptr);
+    SP::add_s(gain, 1.0f, gain, frames);
+    const ParameterInput amount = mixInput(p.amount, constant.get(), frames);
+    for (unsigned long c = 0; c < 2; ++c)
+        mixer->processScaled(x[c], x[c], gain, x[c], frames, amount);
+}

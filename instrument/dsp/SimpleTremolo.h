@@ -14,7 +14,7 @@ struct SimpleTremoloParameters
 
 // Amplitude modulation by a sine LFO: the gain x (1 + amount x LFO) swings between 1 - amount
 // and 1 + amount, with the same phase on every channel. Audio thread only, after init; channel 0
-// is processed before channel 1 in every block.
+// is processed before channel 1 in every block, or both in one processChannels call.
 class SimpleTremolo : public MultiChannelProcessBlock<SimpleTremoloParameters>
 {
 public:
@@ -31,6 +31,10 @@ public:
     // In place. While off, the signal passes untouched and the LFO pauses. A channel the effect
     // was not prepared for passes unchanged.
     void process(float* buffer, unsigned long frames, unsigned long channel, SimpleTremoloParameters parameters) override;
+    // process for channel 0 and then channel 1, with the same bits, the LFO rendered once. In place
+    // on the first two buffers; an effect prepared for fewer channels than two runs process on
+    // those it has.
+    void processChannels(float* const* buffers, unsigned long frames, SimpleTremoloParameters parameters);
 
     bool on = true;
 

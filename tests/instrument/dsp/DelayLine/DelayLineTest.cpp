@@ -84,6 +84,38 @@ TEST(DelayWrite, GuardSamplesRepeatTheRingEndAfterEveryWriteThatReachesIt)
     }
 }
 
+TEST(DelayWrite, ASpanFilledInPlaceLeavesTheRingAsAWriteDoes)
+{
+    // Chunks of 64 and odd lengths around a 132-sample ring: spans that end inside the last four
+    // positions, end exactly at the ring's end, and would wrap (no span: the write serves).
+    DelayWrite copied, filled;
+    copied.init(1.0f, 48000.0f);
+    filled.init(1.0f, 48000.0f);
+    std::vector<float> ramp(2000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) (i + 1);
+    size_t written = 0, spans = 0;
+    for (size_t n : { 64, 64, 3, 64, 1, 64, 64, 60, 64, 64, 64, 7, 64 })
+    {
+        copied.write(ramp.data() + written, (unsigned long) n);
+        if (float* span = filled.span((unsigned long) n))
+        {
+            std::copy(ramp.begin() + (long) written, ramp.begin() + (long) (written + n), span);
+            filled.advance((unsigned long) n);
+            ++spans;
+        }
+        else
+            filled.write(ramp.data() + written, (unsigned long) n);
+        written += n;
+        SCOPED_TRACE(::testing::Message() << "after " << written);
+        ASSERT_EQ(filled.writePosition, copied.writePosition);
+        for (int32_t p = 0; p < copied.allocatedSamples; ++p)
+            ASSERT_EQ(filled.buffer[(size_t) p], copied.buffer[(size_t) p]) << "position " << p;
+    }
+    EXPECT_GT(spans, 8u);
+    EXPECT_LT(spans, 13u);
+}
+
 TEST(DelayLine, ImpulseArrivesAtTheRequestedDelayPlus65Samples)
 {
     KrelixDSP::ScopedFlushDenormals flush;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationCounter.h"
+#include "support/TestSignals.h"
+
+#include <cstring>
 
 TEST(DryWet, GainsOfBothBlends)
 {
@@ -78,4 +81,37 @@ TEST(DryWet, ProcessingAllocatesNothing)
     AllocationCounter counter;
     mixer.process(dry.data(), wet.data(), dry.data(), 4096, mix.data());
     EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(DryWet, AScaledWetSignalHasTheBitsOfOneScaledBeforehand)
+{
+    const std::vector<float> dry = noise(300, 1), wet = noise(300, 2), scales = noise(300, 3, 1.5f);
+    std::vector<float> moving(300);
+    for (size_t i = 0; i < moving.size(); ++i)
+        moving[i] = (float) i / 3.0f;
+    const std::vector<float> steady(300, 35.0f);
+    const std::vector<float>* const mixes[] = { &steady, &moving };
+    for (bool twoSided : { true, false })
+        for (bool powerCurve : { true, false })
+            for (const std::vector<float>* mix : mixes)
+                for (bool perSample : { true, false })
+                {
+                    SCOPED_TRACE(::testing::Message() << "two-sided " << twoSided << " power " << powerCurve
+                                                      << (mix == &steady ? " steady" : " moving")
+                                                      << (perSample ? " per sample" : " one number"));
+                    KrelixDSP::DryWet mixer;
+                    mixer.twoSided = twoSided;
+                    mixer.powerCurve = powerCurve;
+                    std::vector<float> scaledWet(300), expected(300), out = dry;
+                    for (size_t i = 0; i < scaledWet.size(); ++i)
+                        scaledWet[i] = wet[i] * (perSample ? scales[i] : 0.7f);
+                    mixer.process(dry.data(), scaledWet.data(), expected.data(), 300, mix->data());
+                    // In place on the dry signal, as the effects use it.
+                    const ParameterInput m = ParameterInput::fromBuffer(mix->data());
+                    if (perSample)
+                        mixer.processScaled(out.data(), wet.data(), scales.data(), out.data(), 300, m);
+                    else
+                        mixer.processScaled(out.data(), wet.data(), 0.7f, out.data(), 300, m);
+                    EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0);
+                }
 }

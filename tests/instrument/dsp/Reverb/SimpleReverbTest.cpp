@@ -9,7 +9,12 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/EffectStreams.h"
 #include "support/TestSignals.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -269,4 +274,71 @@ TEST(SimpleReverb, ProcessingAllocatesNothing)
     reverb->on = false;
     reverb->processChannels(channels, 4096, blocks.parameters());
     EXPECT_EQ(counter.count(), 0u);
+}
+
+namespace
+{
+struct ReverbStream
+{
+    const char* name;
+    int channels;
+    Handing handing;
+    bool switching; // off for every third stretch of 20000 samples
+    Glide preDelay, lowCut, length, color, mix;
+};
+
+// The color in steps moves the damping filters' designs, which glide to each new one.
+const ReverbStream reverbStreams[] = {
+    { "at rest", 2, Handing::Held, false, holding(10.0f), holding(200.0f), holding(2.3f), holding(3000.0f),
+      holding(50.0f) },
+    { "moving", 2, Handing::Blocks, true, gliding(0.0f, 300.0f, 10000, 80000), gliding(20.0f, 2000.0f, 0, 96000),
+      gliding(0.3f, 20.0f, 20000, 90000), stepping(500.0f, 1000.0f, 7000), gliding(10.0f, 100.0f, 0, 60000) },
+    { "color gliding", 2, Handing::Held, false, holding(40.0f), holding(100.0f), holding(4.0f),
+      gliding(8000.0f, 600.0f, 0, 96000), holding(70.0f) },
+    { "values", 2, Handing::Values, false, holding(0.0f), holding(300.0f), holding(1.0f), holding(6000.0f),
+      holding(30.0f) },
+    { "mono", 1, Handing::Held, false, holding(10.0f), holding(200.0f), holding(2.3f), holding(3000.0f),
+      holding(50.0f) },
+};
+
+EffectStream renderReverb(const ReverbStream& r)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    SimpleReverb reverb;
+    reverb.init(r.channels, 48000.0);
+    EffectStream stream;
+    SettingBlocks blocks(5);
+    stream.run([&](float* left, float* right, size_t at, size_t n) {
+        if (r.switching)
+            reverb.on = (at / 20000) % 3 != 1;
+        const SimpleReverbParameters p { blocks.input(0, r.preDelay, at, n, r.handing),
+                                         blocks.input(1, r.lowCut, at, n, r.handing),
+                                         blocks.input(2, r.length, at, n, r.handing),
+                                         blocks.input(3, r.color, at, n, r.handing),
+                                         blocks.input(4, r.mix, at, n, r.handing) };
+        float* channels[2] = { left, right };
+        reverb.processChannels(channels, (unsigned long) n, p);
+    });
+    return stream;
+}
+} // namespace
+
+// The tails keep their exact samples through settings that hold, glide, jump and switch, in blocks
+// of every size. SPRAX_PRINT_HASHES=1 prints the table afresh, for a change that alters the sound
+// on purpose.
+TEST(SimpleReverb, StreamsKeepTheirRecordedBits)
+{
+    const uint64_t recorded[] = { 0xceecd54da34047c9ull, 0xdadd17ee2430914dull, 0x07d46b618b0909d8ull,
+                                  0xb54aea758f52b7a0ull, 0xd9c57188fa6697a5ull };
+    std::string table;
+    for (size_t i = 0; i < sizeof reverbStreams / sizeof reverbStreams[0]; ++i)
+    {
+        const uint64_t hash = renderReverb(reverbStreams[i]).hash();
+        EXPECT_EQ(hash, recorded[i]) << reverbStreams[i].name;
+        char line[64];
+        std::snprintf(line, sizeof line, "0x%016llxull, ", (unsigned long long) hash);
+        table += line;
+    }
+    if (std::getenv("SPRAX_PRINT_HASHES") != nullptr)
+        std::printf("{ %s}\n", table.c_str());
 }

@@ -10,7 +10,10 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/EffectStreams.h"
 #include "support/TestSignals.h"
+
+#include <cstring>
 
 namespace
 {
@@ -271,5 +274,61 @@ TEST(SimpleChorus, ProcessingAllocatesNothing)
     chorus->process(right.data(), 4096, 1, blocks.parameters());
     chorus->on = false;
     chorus->process(left.data(), 4096, 0, blocks.parameters());
+    chorus->on = true;
+    float* channels[2] = { left.data(), right.data() };
+    chorus->processChannels(channels, 4096, blocks.parameters());
     EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(SimpleChorus, BothChannelsInOneCallHaveTheBitsOfOneCallEach)
+{
+    struct Stream
+    {
+        const char* name;
+        Handing handing;
+        bool switching; // off for every third stretch of 20000 samples
+        Glide time, rate, feedback, depth, mix;
+    };
+    // Without depth the delay holds still and is read as a steady one.
+    const Stream streams[] = {
+        { "at rest", Handing::Held, false, holding(15.0f), holding(1.0f), holding(0.3f), holding(30.0f),
+          holding(50.0f) },
+        { "moving", Handing::Blocks, true, gliding(15.0f, 3.0f, 20000, 60000), gliding(1.0f, 7.0f, 0, 96000),
+          gliding(-0.5f, 1.0f, 0, 80000), stepping(0.0f, 40.0f, 9000), gliding(0.0f, 100.0f, 10000, 70000) },
+        { "without depth", Handing::Held, false, holding(10.0f), holding(2.0f), holding(0.6f), holding(0.0f),
+          holding(100.0f) },
+        { "values", Handing::Values, false, holding(20.0f), holding(0.5f), holding(0.2f), holding(60.0f),
+          holding(40.0f) },
+    };
+    for (const Stream& st : streams)
+    {
+        SCOPED_TRACE(st.name);
+        std::vector<float> outputs[2][2];
+        for (int pair = 0; pair < 2; ++pair)
+        {
+            KrelixDSP::ScopedFlushDenormals flush;
+            auto chorus = makeChorus(48000.0);
+            EffectStream stream;
+            SettingBlocks blocks(5);
+            stream.run([&](float* left, float* right, size_t at, size_t n) {
+                if (st.switching)
+                    chorus->on = (at / 20000) % 3 != 1;
+                const SimpleChorusParameters p { blocks.input(0, st.time, at, n, st.handing),
+                                                 blocks.input(1, st.rate, at, n, st.handing),
+                                                 blocks.input(2, st.feedback, at, n, st.handing),
+                                                 blocks.input(3, st.depth, at, n, st.handing),
+                                                 blocks.input(4, st.mix, at, n, st.handing) };
+                float* channels[2] = { left, right };
+                if (pair == 1)
+                    chorus->processChannels(channels, (unsigned long) n, p);
+                else
+                    processStereo(*chorus, channels, (unsigned long) n, p, 0L);
+            });
+            outputs[pair][0] = stream.signal.left;
+            outputs[pair][1] = stream.signal.right;
+        }
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(std::memcmp(outputs[0][c].data(), outputs[1][c].data(), outputs[0][c].size() * sizeof(float)), 0)
+                << "channel " << c;
+    }
 }

@@ -10,7 +10,13 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/EffectStreams.h"
 #include "support/TestSignals.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -426,5 +432,105 @@ TEST(SimpleDelay, ProcessingAllocatesNothing)
     delay->process(left.data(), 4096, 0, blocks.parameters());
     delay->on = false;
     delay->process(left.data(), 4096, 0, blocks.parameters());
+    delay->on = true;
+    delay->pingPong = true;
+    float* channels[2] = { left.data(), right.data() };
+    delay->processChannels(channels, 4096, blocks.parameters());
     EXPECT_EQ(counter.count(), 0u);
+}
+
+namespace
+{
+// A stream's settings and switches: the switches, where they move, flip every so many samples
+// (ping-pong, sync and on at different periods, the tempo in steps).
+struct DelayStream
+{
+    const char* name;
+    Handing handing;
+    bool pingPong, sync, switching;
+    Glide feedback, mix, syncTime, freeTime, lowPass, highPass, stereo;
+};
+
+const DelayStream delayStreams[] = {
+    { "ping-pong at rest", Handing::Held, true, true, false, holding(0.5f), holding(50.0f), holding(0.1875f),
+      holding(250.0f), holding(10000.0f), holding(200.0f), holding(1.0f) },
+    { "one line, moving", Handing::Blocks, false, false, false, gliding(0.2f, 0.97f, 0, 60000),
+      gliding(10.0f, 90.0f, 5000, 50000), holding(0.25f), gliding(250.0f, 40.0f, 20000, 70000),
+      gliding(12000.0f, 700.0f, 0, 90000), stepping(30.0f, 900.0f, 7000), holding(1.0f) },
+    { "ping-pong, moving", Handing::Held, true, false, false, holding(0.9f), holding(60.0f), holding(0.25f),
+      gliding(180.0f, 90.0f, 28800, 28800 + 4800), holding(8000.0f), holding(100.0f),
+      gliding(-1.0f, 1.0f, 0, 96000) },
+    { "switching", Handing::Held, true, true, true, holding(0.7f), holding(70.0f), holding(0.25f), holding(100.0f),
+      holding(5000.0f), holding(300.0f), holding(-0.5f) },
+    { "values", Handing::Values, true, true, false, holding(0.4f), holding(50.0f), holding(0.125f),
+      holding(250.0f), holding(9000.0f), holding(150.0f), holding(0.3f) },
+};
+
+// The stream through a fresh stereo delay, both channels in one call or one per call.
+EffectStream renderDelay(const DelayStream& d, bool pair)
+{
+    KrelixDSP::ScopedFlushDenormals flush;
+    SimpleDelay delay;
+    delay.init(2, 48000.0);
+    delay.pingPong = d.pingPong;
+    delay.sync = d.sync;
+    EffectStream stream;
+    SettingBlocks blocks(7);
+    stream.run([&](float* left, float* right, size_t at, size_t n) {
+        if (d.switching)
+        {
+            delay.pingPong = (at / 15000) % 2 == 0;
+            delay.sync = (at / 25000) % 2 == 0;
+            delay.on = (at / 33000) % 4 != 3;
+            delay.tempo = 90.0f + 13.0f * (float) ((at / 10000) % 5);
+        }
+        const Glide* g[7] = { &d.feedback, &d.mix, &d.syncTime, &d.freeTime, &d.lowPass, &d.highPass, &d.stereo };
+        ParameterInput in[7];
+        for (size_t k = 0; k < 7; ++k)
+            in[k] = blocks.input(k, *g[k], at, n, d.handing);
+        const SimpleDelayParameters p { in[0], in[1], in[2], in[3], in[4], in[5], in[6] };
+        float* channels[2] = { left, right };
+        if (pair)
+            processStereo(delay, channels, (unsigned long) n, p, 0);
+        else
+            processStereo(delay, channels, (unsigned long) n, p, 0L);
+    });
+    return stream;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+} // namespace
+
+TEST(SimpleDelay, BothChannelsInOneCallHaveTheBitsOfOneCallEach)
+{
+    for (const DelayStream& d : delayStreams)
+    {
+        SCOPED_TRACE(d.name);
+        const EffectStream pair = renderDelay(d, true), single = renderDelay(d, false);
+        EXPECT_TRUE(sameBits(pair.signal.left, single.signal.left));
+        EXPECT_TRUE(sameBits(pair.signal.right, single.signal.right));
+    }
+}
+
+// The echoes keep their exact samples through settings that hold, glide, jump and switch, in blocks
+// of every size. SPRAX_PRINT_HASHES=1 prints the table afresh, for a change that alters the sound
+// on purpose.
+TEST(SimpleDelay, StreamsKeepTheirRecordedBits)
+{
+    const uint64_t recorded[] = { 0xa0061b748085d4a5ull, 0x8d827cb1a49e1670ull, 0x61d8f852b97f8303ull,
+                                  0xfbba506403326a3full, 0x1bb7617338f9805dull };
+    std::string table;
+    for (size_t i = 0; i < sizeof delayStreams / sizeof delayStreams[0]; ++i)
+    {
+        const uint64_t hash = renderDelay(delayStreams[i], true).hash();
+        EXPECT_EQ(hash, recorded[i]) << delayStreams[i].name;
+        char line[64];
+        std::snprintf(line, sizeof line, "0x%016llxull, ", (unsigned long long) hash);
+        table += line;
+    }
+    if (std::getenv("SPRAX_PRINT_HASHES") != nullptr)
+        std::printf("{ %s}\n", table.c_str());
 }

@@ -9,7 +9,10 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/EffectStreams.h"
 #include "support/TestSignals.h"
+
+#include <cstring>
 
 namespace
 {
@@ -133,5 +136,51 @@ TEST(SimpleTremolo, ProcessingAllocatesNothing)
     AllocationCounter counter;
     tremolo->process(signal.left.data(), 4096, 0, p);
     tremolo->process(signal.right.data(), 4096, 1, p);
+    float* channels[2] = { signal.left.data(), signal.right.data() };
+    tremolo->processChannels(channels, 4096, p);
     EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(SimpleTremolo, BothChannelsInOneCallHaveTheBitsOfOneCallEach)
+{
+    struct Stream
+    {
+        const char* name;
+        Handing handing;
+        bool switching; // off for every third stretch of 20000 samples
+        Glide rate, amount;
+    };
+    const Stream streams[] = {
+        { "at rest", Handing::Held, false, holding(4.0f), holding(50.0f) },
+        { "moving", Handing::Blocks, true, gliding(0.1f, 30.0f, 0, 96000), stepping(0.0f, 35.0f, 9000) },
+        { "values", Handing::Values, false, holding(6.0f), holding(80.0f) },
+    };
+    for (const Stream& st : streams)
+    {
+        SCOPED_TRACE(st.name);
+        std::vector<float> outputs[2][2];
+        for (int pair = 0; pair < 2; ++pair)
+        {
+            KrelixDSP::ScopedFlushDenormals flush;
+            auto tremolo = makeTremolo();
+            EffectStream stream;
+            SettingBlocks blocks(2);
+            stream.run([&](float* left, float* right, size_t at, size_t n) {
+                if (st.switching)
+                    tremolo->on = (at / 20000) % 3 != 1;
+                const SimpleTremoloParameters p { blocks.input(0, st.rate, at, n, st.handing),
+                                                  blocks.input(1, st.amount, at, n, st.handing) };
+                float* channels[2] = { left, right };
+                if (pair == 1)
+                    tremolo->processChannels(channels, (unsigned long) n, p);
+                else
+                    processStereo(*tremolo, channels, (unsigned long) n, p, 0L);
+            });
+            outputs[pair][0] = stream.signal.left;
+            outputs[pair][1] = stream.signal.right;
+        }
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(std::memcmp(outputs[0][c].data(), outputs[1][c].data(), outputs[0][c].size() * sizeof(float)), 0)
+                << "channel " << c;
+    }
 }
