@@ -204,6 +204,8 @@ void FmMonoSynth::bindDestinations()
             }
         }
     bound = parameterList != nullptr && buffers != nullptr;
+    for (size_t slot = 0; slot < slotCount; ++slot)
+        resolveRoute(slot);
 }
 
 float* FmMonoSynth::parameterBlock(size_t id) noexcept
@@ -375,6 +377,7 @@ void FmMonoSynth::setDestination(size_t slot, float value) noexcept
         return;
     const ModulationDestinationGroup& list = *destinationLists[(size_t) slots[slot].list];
     nodes[slot].destinationIndex = (int32_t) Parameter::entryIndex(value, list.size());
+    resolveRoute(slot);
     perPartRoutes = findPerPartRoutes();
 }
 
@@ -388,7 +391,7 @@ bool FmMonoSynth::findPerPartRoutes() const noexcept
 {
     for (size_t slot = 0; slot < slotCount; ++slot)
     {
-        const ModulationDestination* routed = routedDestination(slot);
+        const ModulationTarget* routed = routedDestination(slot);
         if (routed == nullptr || routed->parameter == nullptr)
             continue;
         const int32_t id = routed->parameter->id;
@@ -456,18 +459,19 @@ ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned lo
     return ParameterInput::fromHeldBuffer(block);
 }
 
-const ModulationDestination* FmMonoSynth::routedDestination(size_t slot) const noexcept
+void FmMonoSynth::resolveRoute(size_t slot) noexcept
 {
     const ModulationDestination& destination =
         (*destinationLists[(size_t) slots[slot].list])[(size_t) nodes[slot].destinationIndex];
-    // "None" and unbound names route nowhere; most slots rest there.
-    if (destination.directBuffer == nullptr && (destination.bufferList == nullptr || destination.parameter == nullptr))
-        return nullptr;
-    // A parameter without per-voice copies hands out its ramp's own block, which every voice and,
-    // while the ramp rests, every later block reads again: modulation added there would pile up.
-    if (destination.parameter != nullptr && !destination.active)
-        return nullptr;
-    return &destination;
+    Route& route = routes[slot];
+    route.target = destination;
+    route.parameterId = destination.parameter != nullptr ? (size_t) destination.parameter->id : 0;
+    // "None" and unbound names route nowhere; most slots rest there. A parameter without per-voice
+    // copies hands out its ramp's own block, which every voice and, while the ramp rests, every
+    // later block reads again: modulation added there would pile up.
+    route.routed = !(destination.directBuffer == nullptr
+                     && (destination.bufferList == nullptr || destination.parameter == nullptr))
+                   && !(destination.parameter != nullptr && !destination.active);
 }
 
 bool FmMonoSynth::readsLfo(size_t lfo) noexcept
@@ -481,13 +485,12 @@ bool FmMonoSynth::readsLfo(size_t lfo) noexcept
 
 void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 {
+    const Route& route = routes[slot];
+    if (!route.routed)
+        return;
     const Slot& s = slots[slot];
     ModulationNode& node = nodes[slot];
-    const ModulationDestinationGroup& list = *destinationLists[(size_t) s.list];
-    const ModulationDestination* routed = routedDestination(slot);
-    if (routed == nullptr)
-        return;
-    const ModulationDestination& destination = *routed;
+    const ModulationTarget& destination = route.target;
     const ParameterInput amount =
         buffers != nullptr ? buffers->getReadInput(voiceIndex, (size_t) s.amountId) : ParameterInput {};
     node.amount = amount.buffer;
@@ -500,10 +503,10 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     // as in a voice before: the same block comes out.
     SharedModulations::Key key;
     const bool shareable = sharedModulations != nullptr && destination.directBuffer == nullptr && frames > 0
-                           && buffers->isCopyStale(voiceIndex, (size_t) destination.parameter->id);
+                           && buffers->isCopyStale(voiceIndex, route.parameterId);
     if (shareable)
     {
-        const size_t id = (size_t) destination.parameter->id;
+        const size_t id = route.parameterId;
         key = { slot, node.destinationIndex, source, node.amount, buffers->getReadBuffer(voiceIndex, id) };
         if (const float* result = sharedModulations->find(key))
         {
@@ -513,10 +516,10 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
             return;
         }
     }
-    const bool moved = ModulationHelper::processDestinations(node, frames, source, workBlock.get(), list,
-                                                             slot == unipolarSlot, 1.0f, isSourceHeld(s.source, frames));
+    const bool moved = ModulationHelper::processTarget(destination, node, frames, source, workBlock.get(),
+                                                       slot == unipolarSlot, 1.0f, isSourceHeld(s.source, frames));
     if (shareable && moved)
-        sharedModulations->store(key, buffers->getReadBuffer(voiceIndex, (size_t) destination.parameter->id), frames);
+        sharedModulations->store(key, buffers->getReadBuffer(voiceIndex, route.parameterId), frames);
     else if (shareable)
         sharedModulations->storeUnmoved(key);
     if (moved && destination.directBuffer != nullptr && destination.directBuffer != pitchBlock.get())

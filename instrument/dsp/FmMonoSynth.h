@@ -213,7 +213,12 @@ private:
     // The velocity block shaped into shaping's block, marked held when the velocity is.
     ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
     // The destination a slot routes to, or null where it routes nowhere.
-    const ModulationDestination* routedDestination(size_t slot) const noexcept;
+    const ModulationTarget* routedDestination(size_t slot) const noexcept
+    {
+        return routes[slot].routed ? &routes[slot].target : nullptr;
+    }
+    // Takes the slot's destination from its list again, after a new selector value or binding.
+    void resolveRoute(size_t slot) noexcept;
     void applySlot(size_t slot, unsigned long frames);
     void applyTimeRatio() noexcept;
     WaveshaperParameters driveShape() noexcept;
@@ -251,6 +256,16 @@ private:
     // The LFO blocks of the block: the voice's own, or the shared one it follows, read in place.
     std::array<const float*, lfoCount> lfoOutputs {};
     std::array<ModulationNode, slotCount> nodes;
+    // Per slot, what its destination list holds for the selector's value, kept beside the voice's
+    // other state: every block reads it, and the lists, a few kilobytes per voice, cost a cache
+    // miss per slot.
+    struct Route
+    {
+        ModulationTarget target;
+        size_t parameterId = 0; // of target.parameter, where there is one
+        bool routed = false;
+    };
+    std::array<Route, slotCount> routes;
     ParameterList* parameterList = nullptr;
     const std::unique_ptr<FilterStage> filterStage;
     const std::unique_ptr<DriveStage> driveStage;

@@ -1,9 +1,9 @@
 #include "dsp/Common/Parameters/ParameterBufferList.h"
 
-#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ParameterBufferList::grow(size_t id)
 {
@@ -61,7 +61,14 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
         return;
     }
     const size_t slot = voice < entry.copyCount ? voice : 0;
-    KrelixDSP::fillHeld(entry.copies[slot].get(), entry.heldFrames[slot], value, frames);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (!(entry.heldFrames[slot] >= frames && frames > 0 && entry.heldBits[slot] == bits))
+    {
+        SignalProcessing::fill(entry.copies[slot].get(), value, frames);
+        entry.heldFrames[slot] = frames;
+        entry.heldBits[slot] = bits;
+    }
     entry.copiedBlock[slot] = stampOf(entry);
     entry.heldBlock[slot] = stampOf(entry);
 }
@@ -81,6 +88,7 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
             entry.copies.emplace_back(new float[copyCapacity]());
         entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
         entry.heldFrames.reset(new size_t[entry.copyCount]());
+        entry.heldBits.reset(new uint32_t[entry.copyCount]());
         entry.heldBlock.reset(new uint64_t[entry.copyCount]());
         entry.blockCount = 1;
         entry.modulated = true;

@@ -35,6 +35,9 @@ struct ParameterBuffer
     // Per copy: the number of leading samples that hold the copy's first value since fillCopy
     // wrote them, 0 once the copy is handed out for writing; and whether that is so in this block.
     std::unique_ptr<size_t[]> heldFrames;
+    // Per copy: the bits those held samples hold, so that a refill finds them unchanged without
+    // reading the copy itself, which most blocks leave alone.
+    std::unique_ptr<uint32_t[]> heldBits;
     std::unique_ptr<uint64_t[]> heldBlock;
     uint64_t blockCount = 1;
     uint64_t copyCount = 1;

@@ -1,5 +1,6 @@
 #include "dsp/Common/ProcessBlock/Synths/ModulationHelper.h"
 
+#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/DSPMath.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 #include "dsp/Common/Parameters/ParameterBufferList.h"
@@ -23,16 +24,10 @@ bool isSilent(const float* block, size_t frames, bool held)
 // rests is converted through its first sample alone and refilled, with the same result.
 size_t distinctFrames(const float* block, size_t frames)
 {
-    uint32_t first = 0;
-    std::memcpy(&first, block, sizeof first);
-    for (size_t i = 1; i < frames; ++i)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, block + i, sizeof bits);
-        if (bits != first)
-            return frames;
-    }
-    return 1;
+    // A moving block mostly shows it at once; a resting one is looked through in one wide pass.
+    if (frames > 1 && std::memcmp(block, block + 1, sizeof(float)) != 0)
+        return frames;
+    return KrelixDSP::isConstantBlock(block, frames) ? 1 : frames;
 }
 
 void spreadFirst(float* block, size_t converted, size_t frames)
@@ -83,7 +78,16 @@ bool ModulationHelper::processDestinations(ModulationNode node, size_t frames, c
     // The index comes from a parameter value: one outside the group routes nowhere.
     if (frames == 0 || node.destinationIndex < 0 || (size_t) node.destinationIndex >= group.size())
         return false;
-    const ModulationDestination& d = group[(size_t) node.destinationIndex];
+    return processTarget(group[(size_t) node.destinationIndex], node, frames, source, scratch, unipolarSource, depth,
+                         sourceHeld);
+}
+
+bool ModulationHelper::processTarget(const ModulationTarget& d, const ModulationNode& node, size_t frames,
+                                     const float* source, float* scratch, bool unipolarSource, float depth,
+                                     bool sourceHeld)
+{
+    if (frames == 0)
+        return false;
     if (d.directBuffer == nullptr && (d.bufferList == nullptr || d.parameter == nullptr))
         return false;
 

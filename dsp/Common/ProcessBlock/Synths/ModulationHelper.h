@@ -9,28 +9,35 @@
 
 class ParameterBufferList;
 
-// One place a modulator can be routed to, and the domain and range in which modulation is added
-// there. The voices fill in the buffers and conversion settings when they are built.
-struct ModulationDestination
+// Where a modulator's slot writes, and the domain and range in which modulation is added there:
+// a destination without its name, small and plain enough for a voice to keep one per slot beside
+// its other per-block state. The fields every block reads come first.
+struct ModulationTarget
 {
     // Depth scale per unit of a bound parameter's range.
     static constexpr float ratioFactor = 0.008f;
 
-    bool active = false;
-    uint64_t voice = 0; // whose copy the buffer list hands out
-    std::string name;   // the parameter to modulate, "None" for no destination
-    float depthScale = 0.0f;
-    bool hzDomain = false;  // the block holds Hz; modulation is added in semitones
-    bool symmetric = false; // a unipolar source swings both ways around the value
-    ParameterBufferList* bufferList = nullptr; // not owned
     float* directBuffer = nullptr;             // not owned; modulated instead of a buffer-list block
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    bool listIndex = false; // modulated in index space of the parameter's value list
+    ParameterBufferList* bufferList = nullptr; // not owned
+    Parameter* parameter = nullptr;            // bound by name by the kernel; not owned
     ValueCurve forwardValueCurve = nullptr;
     ValueCurve inverseValueCurve = nullptr;
-    bool pitchDomain = false;      // the block holds semitones; modulation is added in Hz
-    Parameter* parameter = nullptr; // bound by name by the kernel; not owned
+    uint64_t voice = 0; // whose copy the buffer list hands out
+    float depthScale = 0.0f;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool active = false;
+    bool hzDomain = false;    // the block holds Hz; modulation is added in semitones
+    bool symmetric = false;   // a unipolar source swings both ways around the value
+    bool listIndex = false;   // modulated in index space of the parameter's value list
+    bool pitchDomain = false; // the block holds semitones; modulation is added in Hz
+};
+
+// One place a modulator can be routed to. The voices fill in the buffers and conversion settings
+// when they are built.
+struct ModulationDestination : ModulationTarget
+{
+    std::string name; // the parameter to modulate, "None" for no destination
 };
 
 // The destinations one selector offers; index i is the selector's value i.
@@ -66,4 +73,8 @@ public:
     static bool processDestinations(ModulationNode node, size_t frames, const float* source, float* scratch,
                                     const ModulationDestinationGroup& group, bool unipolarSource, float depth,
                                     bool sourceHeld = false);
+    // The same into one target, resolved already from its group.
+    static bool processTarget(const ModulationTarget& target, const ModulationNode& node, size_t frames,
+                              const float* source, float* scratch, bool unipolarSource, float depth,
+                              bool sourceHeld = false);
 };
