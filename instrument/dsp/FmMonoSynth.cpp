@@ -491,6 +491,16 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     const Slot& s = slots[slot];
     ModulationNode& node = nodes[slot];
     const ModulationTarget& destination = route.target;
+    // A source that rests at 0 moves nothing, whatever the amount (the wheel, slide and pressure
+    // mostly rest there): the slot ends before it reads anything else. A centred source is not
+    // silent at 0.
+    const bool centred = slot == unipolarSlot && destination.symmetric;
+    if (frames > 0 && !centred && isSourceHeld(s.source, frames))
+    {
+        const float first = s.source == SourceMotion && dispatch ? heldMotionValue : sourceBlock(s.source, frames)[0];
+        if (first == 0.0f)
+            return;
+    }
     const ParameterInput amount =
         buffers != nullptr ? buffers->getReadInput(voiceIndex, (size_t) s.amountId) : ParameterInput {};
     node.amount = amount.buffer;

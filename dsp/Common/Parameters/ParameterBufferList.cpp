@@ -50,6 +50,22 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     return entry.copies[slot].get();
 }
 
+float* ParameterBufferList::getBufferToUpdate(size_t voice, size_t id, const float*& current)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    const size_t slot = voice < entry.copyCount ? voice : 0;
+    // Without a ramp's block to read, the refresh clears the copy as getBuffer does.
+    if (!entry.modulated || entry.copiedBlock[slot] == stampOf(entry) || entry.source == nullptr || frames == 0)
+    {
+        float* block = getBuffer(voice, id);
+        current = block;
+        return block;
+    }
+    current = entry.source;
+    return getBufferToOverwrite(voice, id);
+}
+
 void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
 {
     ++revision;

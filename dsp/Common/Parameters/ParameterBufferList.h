@@ -89,6 +89,10 @@ public:
     // getBuffer for a caller that overwrites the first getFrames() samples before reading any:
     // a stale copy is marked fresh instead of refreshed.
     float* getBufferToOverwrite(size_t voice, size_t id);
+    // getBuffer for a caller that writes each of the first getFrames() samples from what it reads
+    // there: a stale copy is marked fresh instead of refreshed, and current is where the samples
+    // to read lie (the ramp's block; the block handed out itself where that holds them already).
+    float* getBufferToUpdate(size_t voice, size_t id, const float*& current);
     // Fills the first getFrames() samples of what getBufferToOverwrite(voice, id) hands out with
     // value; a copy that still holds value there since the last fill is left as it is, and so is
     // a stale copy whose ramp holds value throughout (it reads the ramp).

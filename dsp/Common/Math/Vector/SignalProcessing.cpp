@@ -182,6 +182,33 @@ SPRAX_WIDE_LOOP void SignalProcessing::clip(const float* a, float low, float hig
     }
 }
 
+SPRAX_WIDE_LOOP void SignalProcessing::modulateClip(const float* source, float s, const float* amount,
+                                                    const float* base, float low, float high, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float scaled = source[i] * s;
+        const float product = scaled * amount[i];
+        const float sum = product + base[i];
+        const float x = sum > low ? sum : low;
+        out[i] = x < high ? x : high;
+    }
+}
+
+SPRAX_WIDE_LOOP void SignalProcessing::modulateCentredClip(const float* source, float offset, float s,
+                                                           const float* amount, const float* base, float low,
+                                                           float high, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float scaled = (source[i] + offset) * s;
+        const float product = scaled * amount[i];
+        const float sum = product + base[i];
+        const float x = sum > low ? sum : low;
+        out[i] = x < high ? x : high;
+    }
+}
+
 SPRAX_WIDE_LOOP void SignalProcessing::limit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : -s; }
 SPRAX_WIDE_LOOP void SignalProcessing::booleanLimit(const float* a, float t, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] >= t ? s : 0.0f; }
 SPRAX_WIDE_LOOP void SignalProcessing::min_compare(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = b[i] < a[i] ? b[i] : a[i]; }

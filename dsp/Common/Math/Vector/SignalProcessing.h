@@ -92,6 +92,13 @@ public:
     // NaN becomes low: a broken modulation value lands on the quiet end of its range instead of
     // carrying NaN into the block.
     static void clip(const float* a, float low, float high, float* out, size_t n);
+    // A modulation added and clipped in one pass, with the bits of mul_s(source, s), mul_add by
+    // amount onto base, then clip: out = clip((source * s) * amount + base). out may be base.
+    static void modulateClip(const float* source, float s, const float* amount, const float* base, float low,
+                             float high, float* out, size_t n);
+    // The same for a centred source, with the bits of add_s(source, offset) and mul_s by s first.
+    static void modulateCentredClip(const float* source, float offset, float s, const float* amount,
+                                    const float* base, float low, float high, float* out, size_t n);
     static void limit(const float* a, float threshold, float s, float* out, size_t n);        // a >= t ? s : -s
     static void booleanLimit(const float* a, float threshold, float s, float* out, size_t n); // a >= t ? s : 0
     static void min_compare(const float* a, const float* b, float* out, size_t n);

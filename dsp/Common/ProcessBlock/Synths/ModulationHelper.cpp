@@ -99,6 +99,31 @@ bool ModulationHelper::processTarget(const ModulationTarget& d, const Modulation
     if (!centred && isSilent(source, frames, sourceHeld))
         return false;
 
+    depth *= d.depthScale;
+
+    // A destination modulated as it is, without a domain or list of its own, takes the whole
+    // modulation in one pass, read from where its samples lie (a parameter's copy is not filled
+    // from its ramp first) and written into its block.
+    const bool plain = !d.pitchDomain && !d.hzDomain && d.inverseValueCurve == nullptr
+                       && d.forwardValueCurve == nullptr && !d.listIndex;
+    if (plain)
+    {
+        float* out = d.directBuffer;
+        const float* in = out;
+        if (out == nullptr)
+        {
+            out = d.bufferList->getBufferToUpdate(d.voice, (size_t) d.parameter->id, in);
+            if (out == nullptr)
+                return false;
+        }
+        if (centred)
+            SignalProcessing::modulateCentredClip(source, -0.5f, 2.0f * depth, node.amount, in, d.minimum,
+                                                  d.maximum, out, frames);
+        else
+            SignalProcessing::modulateClip(source, depth, node.amount, in, d.minimum, d.maximum, out, frames);
+        return true;
+    }
+
     float* block = d.directBuffer;
     if (block == nullptr)
     {
@@ -106,8 +131,6 @@ bool ModulationHelper::processTarget(const ModulationTarget& d, const Modulation
         if (block == nullptr)
             return false;
     }
-
-    depth *= d.depthScale;
 
     const bool curved = d.inverseValueCurve != nullptr;
     const size_t into = d.pitchDomain || d.hzDomain || curved ? distinctFrames(block, frames) : frames;
