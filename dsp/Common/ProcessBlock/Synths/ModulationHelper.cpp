@@ -47,6 +47,62 @@ void toSemitones(float* block, size_t frames)
     for (size_t i = 0; i < frames; ++i)
         block[i] = KrelixDSP::pitchFromFrequency(block[i]);
 }
+// The modulation into a block in place, through the destination's domain, curve or list and back,
+// then clipped to its range.
+void modulateInPlace(const ModulationTarget& d, float* block, size_t frames, const float* source, const float* amount,
+                     float* scratch, bool centred, float depth)
+{
+    const bool curved = d.inverseValueCurve != nullptr;
+    const size_t into = d.pitchDomain || d.hzDomain || curved ? distinctFrames(block, frames) : frames;
+    if (d.pitchDomain)
+        toHz(block, into);
+    else if (d.hzDomain)
+        toSemitones(block, into);
+    if (curved)
+    {
+        d.inverseValueCurve(d.minimum, d.maximum, block, into);
+        // Curved destinations move 1 % of their normalised range per unit of source x amount.
+        depth = 0.01f;
+    }
+    spreadFirst(block, into, frames);
+    const bool listed = d.listIndex && d.parameter != nullptr && d.parameter->isList();
+    if (listed)
+    {
+        // A search through the list per sample: a block that rests searches once.
+        const size_t indexed = distinctFrames(block, frames);
+        d.parameter->valueToIndex(block, indexed);
+        spreadFirst(block, indexed, frames);
+    }
+
+    if (centred)
+    {
+        SignalProcessing::add_s(source, -0.5f, scratch, frames);
+        SignalProcessing::mul_s(scratch, 2.0f * depth, scratch, frames);
+    }
+    else
+    {
+        SignalProcessing::mul_s(source, depth, scratch, frames);
+    }
+    SignalProcessing::mul_add(scratch, amount, block, block, frames);
+
+    const size_t back =
+        d.pitchDomain || d.hzDomain || d.forwardValueCurve != nullptr ? distinctFrames(block, frames) : frames;
+    if (d.forwardValueCurve != nullptr)
+        d.forwardValueCurve(d.minimum, d.maximum, block, back);
+    if (d.pitchDomain)
+        toSemitones(block, back);
+    else if (d.hzDomain)
+        toHz(block, back);
+    spreadFirst(block, back, frames);
+    if (d.listIndex)
+    {
+        SignalProcessing::roundToInt(block, block, frames);
+        if (listed)
+            d.parameter->indexToValue(block, frames);
+    }
+
+    SignalProcessing::clip(block, d.minimum, d.maximum, block, frames);
+}
 } // namespace
 
 void ModulationDestinationGroup::add(const std::string& name, float depthScale, float maximum)
@@ -124,6 +180,32 @@ bool ModulationHelper::processTarget(const ModulationTarget& d, const Modulation
         return true;
     }
 
+    // Source, amount and block each resting on one value give one value throughout: the chain
+    // runs on the first sample alone, then fills the block, with the bits of every sample.
+    if (sourceHeld && node.amountHeld)
+    {
+        float* out = d.directBuffer;
+        const float* in = out;
+        if (out == nullptr)
+        {
+            out = d.bufferList->getBufferToUpdate(d.voice, (size_t) d.parameter->id, in);
+            if (out == nullptr)
+                return false;
+        }
+        if (distinctFrames(in, frames) == 1)
+        {
+            float value = in[0];
+            float scratchValue = 0.0f;
+            modulateInPlace(d, &value, 1, source, node.amount, &scratchValue, centred, depth);
+            SignalProcessing::fill(out, value, frames);
+            return true;
+        }
+        if (in != out)
+            SignalProcessing::copy(in, out, frames);
+        modulateInPlace(d, out, frames, source, node.amount, scratch, centred, depth);
+        return true;
+    }
+
     float* block = d.directBuffer;
     if (block == nullptr)
     {
@@ -131,56 +213,6 @@ bool ModulationHelper::processTarget(const ModulationTarget& d, const Modulation
         if (block == nullptr)
             return false;
     }
-
-    const bool curved = d.inverseValueCurve != nullptr;
-    const size_t into = d.pitchDomain || d.hzDomain || curved ? distinctFrames(block, frames) : frames;
-    if (d.pitchDomain)
-        toHz(block, into);
-    else if (d.hzDomain)
-        toSemitones(block, into);
-    if (curved)
-    {
-        d.inverseValueCurve(d.minimum, d.maximum, block, into);
-        // Curved destinations move 1 % of their normalised range per unit of source x amount.
-        depth = 0.01f;
-    }
-    spreadFirst(block, into, frames);
-    const bool listed = d.listIndex && d.parameter != nullptr && d.parameter->isList();
-    if (listed)
-    {
-        // A search through the list per sample: a block that rests searches once.
-        const size_t indexed = distinctFrames(block, frames);
-        d.parameter->valueToIndex(block, indexed);
-        spreadFirst(block, indexed, frames);
-    }
-
-    if (centred)
-    {
-        SignalProcessing::add_s(source, -0.5f, scratch, frames);
-        SignalProcessing::mul_s(scratch, 2.0f * depth, scratch, frames);
-    }
-    else
-    {
-        SignalProcessing::mul_s(source, depth, scratch, frames);
-    }
-    SignalProcessing::mul_add(scratch, node.amount, block, block, frames);
-
-    const size_t back =
-        d.pitchDomain || d.hzDomain || d.forwardValueCurve != nullptr ? distinctFrames(block, frames) : frames;
-    if (d.forwardValueCurve != nullptr)
-        d.forwardValueCurve(d.minimum, d.maximum, block, back);
-    if (d.pitchDomain)
-        toSemitones(block, back);
-    else if (d.hzDomain)
-        toHz(block, back);
-    spreadFirst(block, back, frames);
-    if (d.listIndex)
-    {
-        SignalProcessing::roundToInt(block, block, frames);
-        if (listed)
-            d.parameter->indexToValue(block, frames);
-    }
-
-    SignalProcessing::clip(block, d.minimum, d.maximum, block, frames);
+    modulateInPlace(d, block, frames, source, node.amount, scratch, centred, depth);
     return true;
 }
