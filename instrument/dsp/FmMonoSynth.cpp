@@ -337,24 +337,30 @@ void FmMonoSynth::addTo(float* out, float* work, unsigned long frames, unsigned 
     SP::add(out, voice, out, frames);
 }
 
+void FmMonoSynth::PendingContext::give(MusicalContextStruct newContext, const TransportStateStruct& newTransport,
+                                       unsigned long newOffset) noexcept
+{
+    const float reported = (float) newContext.bpm;
+    if (!(reported > 0.0f && std::isfinite(reported)))
+        newContext.bpm = context.bpm;
+    context = newContext;
+    transport = newTransport;
+    offset = newOffset;
+    ++count;
+}
+
 void FmMonoSynth::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
 {
-    // Kept for the LFOs until they run: most voices rest through most blocks. A tempo the host
-    // leaves out keeps the last it gave, as the LFOs keep it.
-    const float reported = (float) context.bpm;
-    if (!(reported > 0.0f && std::isfinite(reported)))
-        context.bpm = pendingContext.context.bpm;
-    pendingContext.context = context;
-    pendingContext.transport = transport;
-    pendingContext.offset = offset;
-    pendingContext.lfoBehind.fill(true);
+    // Kept for the LFOs until they run: most voices rest through most blocks.
+    pendingContext.give(context, transport, offset);
 }
 
 void FmMonoSynth::applyContext(size_t lfo) noexcept
 {
-    if (pendingContext.lfoBehind[lfo])
-        lfos[lfo]->processContext(pendingContext.context, pendingContext.transport, pendingContext.offset);
-    pendingContext.lfoBehind[lfo] = false;
+    const PendingContext& pending = *contextSource;
+    if (lfoContexts[lfo] != pending.count)
+        lfos[lfo]->processContext(pending.context, pending.transport, pending.offset);
+    lfoContexts[lfo] = pending.count;
 }
 
 void FmMonoSynth::updateRetrigger()

@@ -181,6 +181,26 @@ public:
     const float* getOutputBlock() const noexcept { return outputBlock.get(); }
     bool isBound() const noexcept { return bound; }
 
+    // The last context given, which each LFO takes when it next runs, and the count of contexts
+    // given so far.
+    struct PendingContext
+    {
+        MusicalContextStruct context;
+        TransportStateStruct transport;
+        unsigned long offset = 0;
+        uint64_t count = 0;
+        // Kept until the LFOs take it; a tempo the host leaves out keeps the last it gave.
+        void give(MusicalContextStruct newContext, const TransportStateStruct& newTransport,
+                  unsigned long newOffset) noexcept;
+    };
+    // Instead of processContext for each voice: a voice manager that hands every voice the same
+    // contexts keeps them in one place, which the voice's LFOs read when they run. Not owned;
+    // null goes back to the voice's own.
+    void followContext(const PendingContext* shared) noexcept
+    {
+        contextSource = shared != nullptr ? shared : &pendingContext;
+    }
+
     // Set by the voice manager every block; null is silence. Not owned.
     const float* vibratoBlock = nullptr;
     const float* modWheelBlock = nullptr;
@@ -241,14 +261,11 @@ private:
     bool findPerPartRoutes() const noexcept;
     bool perPartRoutes = false;
 
-    // The last context given, which each LFO takes when it next runs.
-    struct PendingContext
-    {
-        MusicalContextStruct context;
-        TransportStateStruct transport;
-        unsigned long offset = 0;
-        std::array<bool, lfoCount> lfoBehind {};
-    } pendingContext;
+    PendingContext pendingContext;
+    // The context the LFOs take: the voice's own, or the one its voice manager keeps for all.
+    const PendingContext* contextSource = &pendingContext;
+    // Per LFO, the count of the context it took last.
+    std::array<uint64_t, lfoCount> lfoContexts {};
     void applyContext(size_t lfo) noexcept;
 
     std::array<std::unique_ptr<Lfo>, lfoCount> lfos;

@@ -37,6 +37,7 @@ FmPolySynth::FmPolySynth(unsigned long, ParameterBufferList* buffers, ParameterL
         voices[i] = std::make_unique<FmMonoSynth>();
         voices[i]->initBuffers(i, parameterBuffers);
         voices[i]->setParameterList(parameters);
+        voices[i]->followContext(&pendingContext);
     }
     modWheelBlock = silence.get();
 }
@@ -82,8 +83,8 @@ void FmPolySynth::restart()
 
 void FmPolySynth::processContext(MusicalContextStruct context, TransportStateStruct transport, unsigned long offset)
 {
-    for (auto& voice : voices)
-        voice->processContext(context, transport, offset);
+    // Every voice takes the same context: it is kept once for all of them.
+    pendingContext.give(context, transport, offset);
 }
 
 void FmPolySynth::preProcess(unsigned long frames)

@@ -112,4 +112,6 @@ private:
     std::unique_ptr<float[]> silence;
     const float* modWheelBlock = nullptr;
     SharedModulations sharedModulations;
+    // The context every voice's LFOs take when they next run.
+    FmMonoSynth::PendingContext pendingContext;
 };

@@ -143,7 +143,9 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long written,
     {
         const float x = (float) i * beatsPerSample + start;
         const float offset = p.phaseOffset != nullptr ? p.phaseOffset[i] / 100.0f * period : 0.0f;
-        float c = std::fmod(offset + x, period);
+        // fmod hands back a position already inside the period as it is.
+        const float position = offset + x;
+        float c = position >= 0.0f && position < period ? position : std::fmod(position, period);
         // fmod keeps the sign of a position before the song start or of a lagging channel.
         if (c < 0.0f)
             c += period;
