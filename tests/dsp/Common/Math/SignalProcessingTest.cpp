@@ -96,6 +96,8 @@ const std::vector<ElementwiseCase>& elementwiseCases()
         { "truncToInt", [](auto a, auto, auto, auto o, auto n) { SP::truncToInt(a, o, n); }, [](float a, float, float, size_t) { return std::trunc(a); }, 0 },
         { "roundToInt", [](auto a, auto, auto, auto o, auto n) { SP::roundToInt(a, o, n); }, [](float a, float, float, size_t) { return std::round(a); }, 0 },
         { "clip", [](auto a, auto, auto, auto o, auto n) { SP::clip(a, -2.0f, 3.5f, o, n); }, [](float a, float, float, size_t) { return a > -2.0f ? (a < 3.5f ? a : 3.5f) : -2.0f; }, 0 },
+        { "modulateClip", [](auto a, auto b, auto c, auto o, auto n) { SP::modulateClip(b, 0.3f, c, a, -2.0f, 3.5f, o, n); }, [](float a, float b, float c, size_t) { const float x = (b * 0.3f) * c + a; return x > -2.0f ? (x < 3.5f ? x : 3.5f) : -2.0f; }, 1 },
+        { "modulateCentredClip", [](auto a, auto b, auto c, auto o, auto n) { SP::modulateCentredClip(b, -0.5f, 0.3f, c, a, -2.0f, 3.5f, o, n); }, [](float a, float b, float c, size_t) { const float x = ((b - 0.5f) * 0.3f) * c + a; return x > -2.0f ? (x < 3.5f ? x : 3.5f) : -2.0f; }, 1 },
         { "limit", [](auto a, auto, auto, auto o, auto n) { SP::limit(a, 0.5f, 2.0f, o, n); }, [](float a, float, float, size_t) { return a >= 0.5f ? 2.0f : -2.0f; }, 0 },
         { "booleanLimit", [](auto a, auto, auto, auto o, auto n) { SP::booleanLimit(a, 0.5f, 2.0f, o, n); }, [](float a, float, float, size_t) { return a >= 0.5f ? 2.0f : 0.0f; }, 0 },
         { "min_compare", [](auto a, auto b, auto, auto o, auto n) { SP::min_compare(a, b, o, n); }, [](float a, float b, float, size_t) { return std::min(a, b); }, 0 },
@@ -133,6 +135,49 @@ TEST(SignalProcessing, ElementwiseOperationsFollowTheirDefinitionAtEveryLength)
             op.run(inPlace.data(), b.data(), c.data(), inPlace.data(), n);
             for (size_t i = 0; i < n; ++i)
                 ASSERT_TRUE(sameFloat(inPlace[i], out[i])) << "in place differs at " << i;
+        }
+}
+
+// The modulation slots take their fused pass in place of three: it must give the bits of those
+// passes for every input, the signs of zero, NaN and infinities included.
+TEST(SignalProcessing, FusedModulationGivesTheBitsOfItsPasses)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> source = makeInput(1), amount = makeInput(2), base = makeInput(3);
+    const float special[] = { 0.0f, -0.0f, 0.5f, -0.5f, 1e-40f, -1e-40f, inf, -inf, nan, 1e30f, -3.0f, 4.0f };
+    const size_t count = sizeof special / sizeof special[0];
+    for (size_t i = 0; i < count * count * count && i < source.size(); ++i)
+    {
+        source[i] = special[i % count];
+        amount[i] = special[(i / count) % count];
+        base[i] = special[(i / (count * count)) % count];
+    }
+    const size_t n = source.size();
+    for (bool centred : { false, true })
+        for (float scale : { 0.3f, -0.0f, 2.0f })
+        {
+            SCOPED_TRACE(::testing::Message() << (centred ? "centred" : "plain") << ", scale " << scale);
+            std::vector<float> scratch(n), passes(base), fused(n);
+            if (centred)
+            {
+                SignalProcessing::add_s(source.data(), -0.5f, scratch.data(), n);
+                SignalProcessing::mul_s(scratch.data(), scale, scratch.data(), n);
+                SignalProcessing::modulateCentredClip(source.data(), -0.5f, scale, amount.data(), base.data(), -2.0f,
+                                                      3.5f, fused.data(), n);
+            }
+            else
+            {
+                SignalProcessing::mul_s(source.data(), scale, scratch.data(), n);
+                SignalProcessing::modulateClip(source.data(), scale, amount.data(), base.data(), -2.0f, 3.5f,
+                                               fused.data(), n);
+            }
+            SignalProcessing::mul_add(scratch.data(), amount.data(), passes.data(), passes.data(), n);
+            SignalProcessing::clip(passes.data(), -2.0f, 3.5f, passes.data(), n);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(sameFloat(fused[i], passes[i]))
+                    << i << ": " << source[i] << ", " << amount[i] << ", " << base[i] << " gave " << fused[i]
+                    << ", the passes " << passes[i];
         }
 }
 

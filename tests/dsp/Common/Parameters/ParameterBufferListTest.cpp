@@ -253,3 +253,40 @@ TEST_F(ParameterBufferListTest, AReadInputIsHeldOnlyWhileItsBlockHoldsOneValue)
     EXPECT_EQ(list.getReadBuffer(3, perVoiceId)[127], 0.5f);
     EXPECT_EQ(list.getBuffer(3, perVoiceId)[127], 0.5f);
 }
+
+// A caller that writes every sample from what it reads takes the copy without a refresh, and is
+// told where the samples to read lie: the ramp's block while the copy is stale, the copy itself
+// once something wrote into it in this block.
+TEST_F(ParameterBufferListTest, ACopyToUpdateReadsWhereItsSamplesLie)
+{
+    Block other { 0.25f };
+    list.writeAt(perVoiceId, ramp.data(), true, 64, true);
+    list.writeAt(plainId, other.data(), true, 64);
+
+    const float* current = nullptr;
+    const uint64_t before = list.getRevision();
+    float* copy = list.getBufferToUpdate(2, perVoiceId, current);
+    EXPECT_EQ(current, ramp.data());
+    EXPECT_NE(copy, ramp.data());
+    EXPECT_GT(list.getRevision(), before);
+    EXPECT_FALSE(list.isCopyStale(2, perVoiceId));
+    EXPECT_TRUE(list.isCopyStale(3, perVoiceId));
+    for (size_t i = 0; i < 64; ++i)
+        copy[i] = current[i] + 1.0f;
+    EXPECT_FALSE(list.getReadInput(2, perVoiceId).held) << "a copy handed out for writing";
+
+    EXPECT_EQ(list.getBufferToUpdate(2, perVoiceId, current), copy);
+    EXPECT_EQ(current, copy) << "written in this block already";
+    EXPECT_EQ(list.getBufferToUpdate(0, plainId, current), other.data());
+    EXPECT_EQ(current, other.data());
+
+    // A copy filled with one value and then written through this is filled again, not trusted.
+    list.writeAt(perVoiceId, ramp.data(), false, 64, true);
+    list.fillCopy(2, perVoiceId, 2.0f);
+    copy = list.getBufferToUpdate(2, perVoiceId, current);
+    copy[7] = 5.0f;
+    list.writeAt(perVoiceId, ramp.data(), false, 64, true);
+    list.fillCopy(2, perVoiceId, 2.0f);
+    EXPECT_EQ(list.getReadBuffer(2, perVoiceId)[7], 2.0f);
+    EXPECT_TRUE(list.getReadInput(2, perVoiceId).held);
+}

@@ -254,6 +254,81 @@ TEST(ModulationHelper, ARestingBlockConvertsAsAMovingOneDoes)
     }
 }
 
+// Source, amount and block all resting take the chain through their first sample alone, and a
+// parameter's stale copy is written from its ramp without being filled first: every sample must
+// have the bits the sample-by-sample chain gives, in every domain.
+TEST(ModulationHelper, RestingInputsGiveTheBitsOfTheWholeChain)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ModulationDestinationGroup&)> configure;
+        float value;
+        bool unipolar;
+    } cases[] = {
+        { "linear", linear, 2.0f, false },     { "symmetric, centred", symmetric, 0.3f, true },
+        { "curve", curved, 25.0f, false },     { "Hz", hertz, 440.0f, false },
+        { "pitch", pitch, 69.0f, false },      { "cutoff", cutoff, 60.0f, false },
+        { "list", listed, 3.0f, false },       { "whole numbers", wholeNumbers, 3.0f, false },
+    };
+    for (const auto& c : cases)
+        for (float sourceValue : { 0.25f, -0.7f })
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", source " << sourceValue);
+            std::vector<float> results[2];
+            for (int hinted = 0; hinted < 2; ++hinted)
+            {
+                Rig rig;
+                c.configure(rig.group);
+                std::fill(rig.block.begin(), rig.block.end(), c.value);
+                std::fill(rig.source.begin(), rig.source.end(), sourceValue);
+                std::fill(rig.amount.begin(), rig.amount.end(), 30.0f);
+                rig.group[0].directBuffer = rig.block.data();
+                ModulationNode node;
+                node.amount = rig.amount.data();
+                node.amountHeld = hinted == 1;
+                EXPECT_TRUE(ModulationHelper::processDestinations(node, frames, rig.source.data(), rig.scratch.data(),
+                                                                  rig.group, c.unipolar, 1.0f, hinted == 1));
+                results[hinted].assign(rig.block.begin(), rig.block.begin() + frames);
+                EXPECT_EQ(rig.block[frames], c.value); // nothing beyond the block
+            }
+            for (size_t i = 0; i < frames; ++i)
+                ASSERT_TRUE(sameFloat(results[0][i], results[1][i])) << i;
+        }
+
+    // The same through one voice's stale copy, which reads the ramp's block where it lies.
+    for (bool hinted : { false, true })
+        for (const auto& configure : { linear, curved })
+        {
+            Parameter level(5, "Level", 0.0f, 100.0f, 25.0f, UnitPlain, {});
+            level.setValue(25.0f, 0);
+            ParameterBufferList buffers;
+            buffers.reserveIds(8);
+            buffers.setModulatedParameters({ { 5, true } }, 4);
+            bool changed = false;
+            buffers.writeAt(5, level.checkoutValue(frames, changed), true, frames, level.isHeld());
+            Rig direct;
+            configure(direct.group);
+            direct.apply(25.0f, 0.25f, 30.0f, false, 1.0f);
+
+            ModulationDestinationGroup group;
+            configure(group);
+            group[0].bufferList = &buffers;
+            group[0].parameter = &level;
+            group[0].voice = 2;
+            ModulationNode node;
+            node.amount = direct.amount.data();
+            node.amountHeld = hinted;
+            EXPECT_TRUE(ModulationHelper::processDestinations(node, frames, direct.source.data(), direct.scratch.data(),
+                                                              group, false, 1.0f, hinted));
+            const float* copy = buffers.getReadBuffer(2, 5);
+            for (size_t i = 0; i < frames; ++i)
+                ASSERT_TRUE(sameFloat(copy[i], direct.block[i])) << i;
+            EXPECT_EQ(buffers.getReadBuffer(1, 5)[0], 25.0f); // the other voices read the ramp
+            EXPECT_EQ(level.value.getRamper()->getBuffer()[0], 25.0f);
+        }
+}
+
 TEST(ModulationHelper, SilentBlocksLeaveTheDestinationAlone)
 {
     const struct
