@@ -139,20 +139,27 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long written,
     if (shape != RandomSteps)
         frames = written;
     float* cycle = scratch.get(); // position within the period, beats
+    // The positions first, in passes that vectorise: fmod, which hands back a position already
+    // inside the period as it is, runs only for the others.
+    if (p.phaseOffset != nullptr)
+        for (unsigned long i = 0; i < frames; ++i)
+            cycle[i] = p.phaseOffset[i] / 100.0f * period + ((float) i * beatsPerSample + start);
+    else
+        for (unsigned long i = 0; i < frames; ++i)
+            cycle[i] = 0.0f + ((float) i * beatsPerSample + start);
     for (unsigned long i = 0; i < frames; ++i)
     {
-        const float x = (float) i * beatsPerSample + start;
-        const float offset = p.phaseOffset != nullptr ? p.phaseOffset[i] / 100.0f * period : 0.0f;
-        // fmod hands back a position already inside the period as it is.
-        const float position = offset + x;
-        float c = position >= 0.0f && position < period ? position : std::fmod(position, period);
+        const float position = cycle[i];
+        if (position >= 0.0f && position < period)
+            continue;
+        float c = std::fmod(position, period);
         // fmod keeps the sign of a position before the song start or of a lagging channel.
         if (c < 0.0f)
             c += period;
         cycle[i] = c;
-        if (i < written)
-            out[i] = c / period;
     }
+    for (unsigned long i = 0; i < written; ++i)
+        out[i] = cycle[i] / period;
 
     switch (shape)
     {
