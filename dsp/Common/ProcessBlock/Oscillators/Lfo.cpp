@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dsp/Common/Assert.h"
 #include "dsp/Common/Math/PhaseRamp.h"
@@ -141,11 +142,14 @@ void Lfo::processSynced(float* out, unsigned long frames, unsigned long written,
     float* cycle = scratch.get(); // position within the period, beats
     // The positions first, in passes that vectorise: fmod, which hands back a position already
     // inside the period as it is, runs only for the others.
+    // A block is at most SignalProcessing::maxFrames long: a 32-bit index converts exactly, and
+    // in the vector registers.
+    const int32_t count = (int32_t) frames;
     if (p.phaseOffset != nullptr)
-        for (unsigned long i = 0; i < frames; ++i)
+        for (int32_t i = 0; i < count; ++i)
             cycle[i] = p.phaseOffset[i] / 100.0f * period + ((float) i * beatsPerSample + start);
     else
-        for (unsigned long i = 0; i < frames; ++i)
+        for (int32_t i = 0; i < count; ++i)
             cycle[i] = 0.0f + ((float) i * beatsPerSample + start);
     for (unsigned long i = 0; i < frames; ++i)
     {
