@@ -116,6 +116,7 @@ FmMonoSynth::~FmMonoSynth() = default;
 void FmMonoSynth::init(int numChannels, double newSampleRate)
 {
     ProcessBlock::init(numChannels, newSampleRate);
+    operatorsCleared = false;
     generator->init(1, newSampleRate);
     modulationEnvelope->init(1, newSampleRate);
     for (auto& lfo : lfos)
@@ -236,6 +237,7 @@ ParameterInput FmMonoSynth::readInput(size_t id) noexcept
 void FmMonoSynth::clear()
 {
     generator->clear();
+    operatorsCleared = true;
     filterStage->restart();
     modulationEnvelope->clear();
     for (auto& lfo : lfos)
@@ -273,6 +275,7 @@ bool FmMonoSynth::isFinished()
 void FmMonoSynth::rest()
 {
     generator->clear();
+    operatorsCleared = true;
     filterStage->clear();
     driveStage->prepared = false;
     modulationEnvelope->clear();
@@ -286,19 +289,24 @@ bool FmMonoSynth::checkIsComputing()
     const bool fellSilent = computing && gate.held == 0.0f && quietSamples >= quietBeforeStop && isFinished();
     if (fellSilent)
         rest();
-    if (currentNote.velocity != 0 || !isFinished() || gate.block[0] != 0.0f)
+    if (currentNote.velocity != 0 || !(operatorsCleared || isFinished()) || gate.block[0] != 0.0f)
     {
+        operatorsCleared = false;
         active = true;
         return true;
     }
     active = !events.empty();
     if (active)
+    {
+        operatorsCleared = false;
         return true;
+    }
     // The carriers have finished, but the drive and the filter still ring out what they hold: a
     // DC blocker settling, a resonance. Stopping at once cut that tail at whichever call came
     // next, a click whose size followed the host's block size.
     if (computing && quietSamples < quietBeforeStop)
     {
+        operatorsCleared = false;
         active = true;
         return true;
     }
@@ -373,6 +381,7 @@ void FmMonoSynth::updateRetrigger()
 
 void FmMonoSynth::releaseNow()
 {
+    operatorsCleared = false;
     for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
         generator->getOperator(op).releaseNow();
 }
@@ -637,6 +646,7 @@ size_t FmMonoSynth::envelopeLanes(unsigned long frames, ADSR::Lane* lanes, bool 
                   retriggerSignal, envelopeTimes(ModulationEnvelopeTimes, EnvelopeSustain));
     if (!sounding)
         return 1;
+    operatorsCleared = false;
     for (size_t op = 0; op < FmAlgorithm::operatorCount; ++op)
         generator->getOperator(op).envelopeLane(
             lanes[1 + op], gateSignal, retriggerSignal, shapedVelocity(operatorVelocity[op], frames),
@@ -714,6 +724,7 @@ void FmMonoSynth::applyFilterEnvelope(unsigned long frames, const ParameterInput
 
 FmOperator::FeedbackLane FmMonoSynth::beginRenderAfterEnvelopes(unsigned long frames)
 {
+    operatorsCleared = false;
     vibratoPitch(frames);
     applyFilterEnvelope(frames, filterEnvelopeLevel);
     return generator->beginRender(frames);

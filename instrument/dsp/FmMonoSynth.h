@@ -149,7 +149,12 @@ public:
     int32_t getDestination(size_t slot) const noexcept { return slot < slotCount ? nodes[slot].destinationIndex : 0; }
     void setOperatorVelocityAmount(size_t op, float percent) noexcept;
 
-    FmGenerator& getGenerator() noexcept { return *generator; }
+    // For changing its operators: the voice no longer counts on them resting.
+    FmGenerator& getGenerator() noexcept
+    {
+        operatorsCleared = false;
+        return *generator;
+    }
     FilterStage& getFilterStage() noexcept { return *filterStage; }
     DriveStage& getDriveStage() noexcept { return *driveStage; }
     // Up to date with the last context given.
@@ -218,6 +223,9 @@ public:
 private:
     // Operators, filter envelope, drive and modulation envelope back to rest once silent.
     void rest();
+    // Every operator was cleared and nothing has run or changed one since: isFinished holds
+    // without reading the operators, which a resting voice would otherwise do every block.
+    bool operatorsCleared = false;
     void bindDestinations();
     // The voice's block of that id, or null while the buffer list has none.
     float* parameterBlock(size_t id) noexcept;
