@@ -48,5 +48,6 @@ private:
                              size_t n);
     static bool phaseCosMovingAvx2(double& phase, double perSample, const float* frequency, const float* modulation,
                                    float radians, float* out, size_t n);
+    static void tanhAvx2(const float* a, float* out, size_t n);
 #endif
 };

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -1174,6 +1178,66 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
                         ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
                 }
 }
+
+#if defined(__x86_64__)
+// The library's AVX2 tanh, which the AVX2 set's inline one stands for.
+extern "C" __m256 Sleef_tanhf8_u35avx2(__m256);
+
+namespace
+{
+__attribute__((target("avx2,fma"))) void libraryTanh(const float* a, float* out, size_t n)
+{
+    for (size_t i = 0; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(out + i, Sleef_tanhf8_u35avx2(_mm256_loadu_ps(a + i)));
+}
+} // namespace
+
+// The AVX2 set's tanh gives the bits of the library's, NaN payloads too, across the floats: both
+// signs, every binade, the saturation edge, infinities and NaNs.
+TEST(SignalProcessing, Avx2TanhGivesTheLibrarysBits)
+{
+    const VectorKernels* set = VectorKernels::avx2();
+    if (set == nullptr)
+        GTEST_SKIP() << "avx2 does not run on this build or processor";
+    constexpr size_t chunk = 4096;
+    std::vector<float> in(chunk), got(chunk), want(chunk);
+    auto check = [&](size_t n) {
+        set->tanh(in.data(), got.data(), n);
+        libraryTanh(in.data(), want.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(float)), 0)
+                << "tanh(" << in[i] << "): " << got[i] << " for " << want[i];
+    };
+    // Every 29th bit pattern (odd, so that every low-bit residue comes round).
+    uint64_t bits = 0;
+    while (bits < (1ull << 32))
+    {
+        for (size_t i = 0; i < chunk; ++i, bits += 29)
+        {
+            const uint32_t b = (uint32_t) bits;
+            std::memcpy(&in[i], &b, sizeof b);
+        }
+        check(chunk);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    // Around the saturation edge and the reduction's steps, densely.
+    size_t n = 0;
+    for (float edge : { 8.66434f, 0.34657359f, 0.0f, 1.0f, 4.0f })
+        for (float x = edge, y = edge; n + 2 <= chunk - 16; x = std::nextafter(x, INFINITY), y = std::nextafter(y, -INFINITY))
+        {
+            in[n++] = x;
+            in[n++] = -y;
+            if (n % 800 == 0)
+                break;
+        }
+    const float specials[] = { INFINITY, -INFINITY, NAN, -NAN, FLT_MAX, FLT_MIN, -0.0f, 1.0e-45f };
+    for (float v : specials)
+        in[n++] = v;
+    n -= n % 8;
+    check(n);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(AllSets, VectorKernelSet, ::testing::ValuesIn(kernelSets),
                          [](const ::testing::TestParamInfo<KernelSetName>& info) { return std::string(info.param.name); });
