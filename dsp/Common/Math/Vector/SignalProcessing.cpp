@@ -189,6 +189,16 @@ SPRAX_WIDE_LOOP void SignalProcessing::min_compare(const float* a, const float* 
 void SignalProcessing::cos(const float* a, float* out, size_t n) { VectorKernels::active().cos(a, out, n); }
 void SignalProcessing::sin(const float* a, float* out, size_t n) { VectorKernels::active().sin(a, out, n); }
 void SignalProcessing::tanh(const float* a, float* out, size_t n) { VectorKernels::active().tanh(a, out, n); }
+void SignalProcessing::scaledTanh(const float* a, float scale, float divisor, float* out, size_t n)
+{
+    const VectorKernels& kernels = VectorKernels::active();
+    if (kernels.scaledTanh != nullptr)
+        return kernels.scaledTanh(a, scale, divisor, out, n);
+    mul_s(a, scale, out, n);
+    kernels.tanh(out, out, n);
+    div_s(out, divisor, out, n);
+}
+
 void SignalProcessing::atan(const float* a, float* out, size_t n) { VectorKernels::active().atan(a, out, n); }
 void SignalProcessing::exp(const float* a, float* out, size_t n) { VectorKernels::active().exp(a, out, n); }
 void SignalProcessing::log(const float* a, float* out, size_t n) { VectorKernels::active().log(a, out, n); }

@@ -100,6 +100,9 @@ public:
     static void cos(const float* a, float* out, size_t n);
     static void sin(const float* a, float* out, size_t n);
     static void tanh(const float* a, float* out, size_t n);
+    // tanh(a * scale) / divisor: mul_s, tanh and div_s with their bits, in one pass where the
+    // processor's kernel set has one.
+    static void scaledTanh(const float* a, float scale, float divisor, float* out, size_t n);
     static void atan(const float* a, float* out, size_t n);
     static void exp(const float* a, float* out, size_t n);
     static void log(const float* a, float* out, size_t n);

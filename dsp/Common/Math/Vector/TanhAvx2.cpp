@@ -51,24 +51,34 @@ namespace
     y = _mm256_xor_ps(_mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32((int) 0x80000000u))), y);
     return _mm256_or_ps(_mm256_cmp_ps(x, zero, _CMP_UNORD_Q), y);
 }
-} // namespace
-
-void VectorKernels::tanhAvx2(const float* a, float* out, size_t n)
+// f of eight samples at a time, two side by side while they fill both.
+template <class F>
+[[gnu::always_inline]] inline void eachEight(const float* a, float* out, size_t n, F f)
 {
     size_t i = 0;
     for (; i + 16 <= n; i += 16)
     {
-        const __m256 x = tanh8(_mm256_loadu_ps(a + i)), y = tanh8(_mm256_loadu_ps(a + i + 8));
+        const __m256 x = f(_mm256_loadu_ps(a + i)), y = f(_mm256_loadu_ps(a + i + 8));
         _mm256_storeu_ps(out + i, x);
         _mm256_storeu_ps(out + i + 8, y);
     }
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (; i < n; i += 8)
     {
-        // Masked loads and stores touch nothing past n; the lanes past it work out tanh 0.
+        // Masked loads and stores touch nothing past n; the lanes past it work on zeros.
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        _mm256_maskstore_ps(out + i, lanes, tanh8(_mm256_maskload_ps(a + i, lanes)));
+        _mm256_maskstore_ps(out + i, lanes, f(_mm256_maskload_ps(a + i, lanes)));
     }
+}
+} // namespace
+
+void VectorKernels::tanhAvx2(const float* a, float* out, size_t n) { eachEight(a, out, n, tanh8); }
+
+void VectorKernels::scaledTanhAvx2(const float* a, float scale, float divisor, float* out, size_t n)
+{
+    // mul_s, tanh and div_s, each rounding as its own pass does.
+    const __m256 s = _mm256_set1_ps(scale), d = _mm256_set1_ps(divisor);
+    eachEight(a, out, n, [s, d](__m256 x) { return _mm256_div_ps(tanh8(_mm256_mul_ps(x, s)), d); });
 }
 
 #endif

@@ -153,9 +153,7 @@ void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
     if (!strength.useBuffer)
     {
         const float k = 10.0f * strength.value + 0.5f;
-        SP::mul_s(x, k, x, n);
-        SP::tanh(x, x, n);
-        SP::div_s(x, std::tanh(k), x, n);
+        SP::scaledTanh(x, k, std::tanh(k), x, n);
         return;
     }
     if (strength.held)
@@ -165,9 +163,7 @@ void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
         SP::mul_s_add_s(&strength.value, 10.0f, 0.5f, &k, 1);
         float limit = k;
         SP::tanh(&limit, &limit, 1);
-        SP::mul_s(x, k, x, n);
-        SP::tanh(x, x, n);
-        SP::div_s(x, limit, x, n);
+        SP::scaledTanh(x, k, limit, x, n);
         return;
     }
     float* k = work[0].get();

@@ -1179,6 +1179,43 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
                 }
 }
 
+// A set's one-pass scaled tanh gives the bits of mul_s, that set's tanh and div_s, at every
+// length, in place too, for the waveshaper's strengths and for scales that saturate or overflow.
+TEST_P(VectorKernelSet, ScaledTanhGivesTheBitsOfItsSeparatePasses)
+{
+    if (set->scaledTanh == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass scaled tanh";
+    std::vector<float> in = linearRange(-3.0, 3.0, maxFrames);
+    std::rotate(in.begin(), in.begin() + 77, in.end());
+    const float specials[] = { NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1.0e-40f, 3.0e38f };
+    for (size_t k = 0; k < std::size(specials); ++k)
+        in[5 + 13 * k] = specials[k];
+    const struct
+    {
+        float scale, divisor;
+    } cases[] = { { 0.5f, std::tanh(0.5f) }, { 2.5f, std::tanh(2.5f) }, { 10.5f, 1.0f }, { 1.0e30f, 0.75f },
+                  { -3.0f, 0.0f } };
+    for (const auto& c : cases)
+        for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 17, (size_t) 128, maxFrames })
+        {
+            SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", divisor " << c.divisor << ", n " << n);
+            std::vector<float> out(n + guard, sentinel), want(in.begin(), in.begin() + (long) n);
+            std::vector<float> inPlace(in.begin(), in.begin() + (long) n);
+            set->scaledTanh(in.data(), c.scale, c.divisor, out.data(), n);
+            set->scaledTanh(inPlace.data(), c.scale, c.divisor, inPlace.data(), n);
+            SignalProcessing::mul_s(want.data(), c.scale, want.data(), n);
+            set->tanh(want.data(), want.data(), n);
+            SignalProcessing::div_s(want.data(), c.divisor, want.data(), n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+                ASSERT_TRUE(sameFloat(inPlace[i], want[i])) << "in place, element " << i;
+            }
+            for (size_t i = n; i < n + guard; ++i)
+                ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+        }
+}
+
 #if defined(__x86_64__)
 // The library's AVX2 tanh, which the AVX2 set's inline one stands for.
 extern "C" __m256 Sleef_tanhf8_u35avx2(__m256);
