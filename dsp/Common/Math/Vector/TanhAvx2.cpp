@@ -81,4 +81,24 @@ void VectorKernels::scaledTanhAvx2(const float* a, float scale, float divisor, f
     eachEight(a, out, n, [s, d](__m256 x) { return _mm256_div_ps(tanh8(_mm256_mul_ps(x, s)), d); });
 }
 
+void VectorKernels::tanhCurveAvx2(const float* a, const float* strength, float* out, size_t n)
+{
+    // mul_s_add_s, mul, tanh twice and div, each rounding as its own pass does; the two tanh of a
+    // sample overlap.
+    const __m256 ten = _mm256_set1_ps(10.0f), half = _mm256_set1_ps(0.5f);
+    auto curve = [&](__m256 x, __m256 s) {
+        const __m256 k = _mm256_add_ps(_mm256_mul_ps(s, ten), half);
+        return _mm256_div_ps(tanh8(_mm256_mul_ps(x, k)), tanh8(k));
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(out + i, curve(_mm256_loadu_ps(a + i), _mm256_loadu_ps(strength + i)));
+    if (i < n)
+    {
+        // Masked loads and stores touch nothing past n; the lanes past it work on zeros.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_maskstore_ps(out + i, lanes, curve(_mm256_maskload_ps(a + i, lanes), _mm256_maskload_ps(strength + i, lanes)));
+    }
+}
+
 #endif

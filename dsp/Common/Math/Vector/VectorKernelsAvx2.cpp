@@ -41,6 +41,7 @@ const VectorKernels VectorKernels::avx2Set = {
     unary<Sleef_cosf8_u35avx2>, unary<Sleef_sinf8_u35avx2>, tanhAvx2, unary<Sleef_atanf8_u35avx2>,
     unary<Sleef_expf8_u10avx2>, unary<Sleef_logf8_u35avx2>, unary<Sleef_log10f8_u10avx2>, unary<squareRoot8>,
     PowKernel<8>::pow, PowKernel<8>::pow_s, phaseCosAvx2, phaseCosMovingAvx2, scaledTanhAvx2,
+    tanhCurveAvx2,
 };
 
 #endif

@@ -166,12 +166,7 @@ void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
         SP::scaledTanh(x, k, limit, x, n);
         return;
     }
-    float* k = work[0].get();
-    SP::mul_s_add_s(strength.buffer, 10.0f, 0.5f, k, n);
-    SP::mul(x, k, x, n);
-    SP::tanh(x, x, n);
-    SP::tanh(k, k, n);
-    SP::div(x, k, x, n);
+    SP::tanhCurve(x, strength.buffer, work[0].get(), x, n);
 }
 
 void Waveshaper::processExp(float* x, unsigned long n, ParameterInput strength)

@@ -1216,6 +1216,42 @@ TEST_P(VectorKernelSet, ScaledTanhGivesTheBitsOfItsSeparatePasses)
         }
 }
 
+// Likewise the tanh curve at per-sample strengths: across the strengths' range and past it, with
+// signals that saturate, NaN and infinities in both inputs.
+TEST_P(VectorKernelSet, TanhCurveGivesTheBitsOfItsSeparatePasses)
+{
+    if (set->tanhCurve == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass tanh curve";
+    std::vector<float> in = linearRange(-3.0, 3.0, maxFrames), strength = linearRange(-0.2, 1.2, maxFrames);
+    std::rotate(strength.begin(), strength.begin() + 1001, strength.end());
+    const float specials[] = { NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1.0e-40f, 3.0e38f, -0.05f };
+    for (size_t k = 0; k < std::size(specials); ++k)
+    {
+        in[5 + 13 * k] = specials[k];
+        strength[9 + 17 * k] = specials[k];
+    }
+    for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 17, (size_t) 128, maxFrames })
+    {
+        SCOPED_TRACE(::testing::Message() << "n " << n);
+        std::vector<float> out(n + guard, sentinel), k(n), want(n);
+        std::vector<float> inPlace(in.begin(), in.begin() + (long) n);
+        set->tanhCurve(in.data(), strength.data(), out.data(), n);
+        set->tanhCurve(inPlace.data(), strength.data(), inPlace.data(), n);
+        SignalProcessing::mul_s_add_s(strength.data(), 10.0f, 0.5f, k.data(), n);
+        SignalProcessing::mul(in.data(), k.data(), want.data(), n);
+        set->tanh(want.data(), want.data(), n);
+        set->tanh(k.data(), k.data(), n);
+        SignalProcessing::div(want.data(), k.data(), want.data(), n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+            ASSERT_TRUE(sameFloat(inPlace[i], want[i])) << "in place, element " << i;
+        }
+        for (size_t i = n; i < n + guard; ++i)
+            ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+    }
+}
+
 #if defined(__x86_64__)
 // The library's AVX2 tanh, which the AVX2 set's inline one stands for.
 extern "C" __m256 Sleef_tanhf8_u35avx2(__m256);
