@@ -158,12 +158,19 @@ void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
     }
     if (strength.held)
     {
-        // The block's steps on its one value: one tanh of the strength instead of a block of them.
-        float k = 0.0f;
-        SP::mul_s_add_s(&strength.value, 10.0f, 0.5f, &k, 1);
-        float limit = k;
-        SP::tanh(&limit, &limit, 1);
-        SP::scaledTanh(x, k, limit, x, n);
+        // The block's steps on its one value: one tanh of the strength instead of a block of them,
+        // kept while the strength holds its bits.
+        uint32_t bits = 0;
+        std::memcpy(&bits, &strength.value, sizeof bits);
+        if (!heldStrength.known || bits != heldStrength.bits)
+        {
+            float k = 0.0f;
+            SP::mul_s_add_s(&strength.value, 10.0f, 0.5f, &k, 1);
+            float limit = k;
+            SP::tanh(&limit, &limit, 1);
+            heldStrength = { bits, k, limit, true };
+        }
+        SP::scaledTanh(x, heldStrength.k, heldStrength.limit, x, n);
         return;
     }
     SP::tanhCurve(x, strength.buffer, work[0].get(), x, n);
