@@ -65,8 +65,7 @@ bool DriveStage::begin(float* out, unsigned long frames, ParameterInput drive, c
     if (!on)
         return false;
     float* driven = driveBlock.get();
-    SP::copy(out, driven, frames);
-    gain->process(driven, frames, GainParameters { drive });
+    gain->process(out, driven, frames, GainParameters { drive });
     if (!prepared)
     {
         waveshaper->prepare(shape);

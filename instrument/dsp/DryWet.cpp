@@ -43,6 +43,25 @@ SPRAX_WIDE_LOOP void blendSteadyScaledBy(const float* dry, float d, const float*
         out[i] = scaledWet * w + scaledDry;
     }
 }
+// A moving mix without a power curve or a wet scale, in one pass: each sample's gains and blend
+// with the bits of the separate passes (mul_s, clip, mul_s_add_s, mul, mul_add) that the other
+// forms take.
+template <bool TwoSided>
+SPRAX_WIDE_LOOP void blendMoving(const float* dry, const float* wet, const float* mixPercent, float* out, size_t n)
+{
+    auto clip = [](float x) {
+        const float low = x > 0.0f ? x : 0.0f; // NaN fails the compare and becomes 0, as in SP::clip
+        return low < 1.0f ? low : 1.0f;
+    };
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float m = clip(mixPercent[i] * 0.01f);
+        const float w = TwoSided ? clip(m * 2.0f) : m;
+        const float d = TwoSided ? clip(m * -2.0f + 2.0f) : m * -1.0f + 1.0f;
+        const float scaledDry = dry[i] * d;
+        out[i] = wet[i] * w + scaledDry;
+    }
+}
 } // namespace
 
 namespace KrelixDSP
@@ -107,6 +126,15 @@ void DryWet::blend(const float* dry, const float* wet, const float* scales, floa
             blendSteadyScaledBy(dry, d, wet, scale, w, out, frames);
         else
             blendSteady(dry, d, wet, w, out, frames);
+        return;
+    }
+
+    if (!scaled && !(twoSided && powerCurve))
+    {
+        if (twoSided)
+            blendMoving<true>(dry, wet, mixPercent, out, frames);
+        else
+            blendMoving<false>(dry, wet, mixPercent, out, frames);
         return;
     }
 

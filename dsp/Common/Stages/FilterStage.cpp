@@ -177,10 +177,7 @@ bool FilterStage::beginFilter(unsigned long frames, SignalProcessing::BiquadLane
 {
     smoother.finishLane(pendingChannel);
     float* cutoff = cutoffBlock.get();
-    SignalProcessing::clip(cutoff, lowestCutoff, highestCutoff, cutoff, frames);
-    SignalProcessing::mul_s(cutoff, 0.0577622652f, cutoff, frames);
-    SignalProcessing::exp(cutoff, cutoff, frames);
-    SignalProcessing::mul_s(cutoff, 8.17579937f, cutoff, frames);
+    hertzWhereDesigned(cutoff, frames);
 
     // A note's first design is taken at its first sample, not somewhere in a control block that
     // began before it: where a voice's control blocks began would otherwise depend on how the
@@ -208,6 +205,49 @@ bool FilterStage::beginFilter(unsigned long frames, SignalProcessing::BiquadLane
 }
 
 void FilterStage::finishFilter() noexcept { filter.finishLane(pendingChannel); }
+
+void FilterStage::hertzWhereDesigned(float* cutoff, unsigned long frames)
+{
+    // The filter reads its cutoff only where it takes a design: at the start of each control
+    // block, which a note start begins anew (see beginFilter). Only those samples are turned from
+    // semitones into hertz, each as the whole block's passes would turn it; the others are read by
+    // nothing. A call with more design points than the list holds turns the whole block, and so
+    // does one without a resonance block, whose designs come from each stretch's first sample.
+    constexpr size_t most = 16;
+    unsigned long at[most];
+    float hertz[most];
+    size_t count = 0;
+    bool whole = pendingResonance == nullptr;
+    const unsigned long length = std::max(filter.controlBlockSize, 1ul);
+    unsigned long next = filter.samplesBeforeDesign(pendingChannel);
+    auto take = [&](unsigned long end) {
+        for (; next < end && !whole; next += length)
+        {
+            whole = count == most;
+            if (!whole)
+                at[count++] = next;
+        }
+    };
+    for (unsigned long i = 0; noteStarts != nullptr && i < frames && !whole; ++i)
+        if (noteStarts[i] != 0.0f)
+        {
+            take(i);
+            next = i;
+        }
+    take(frames);
+    float* values = whole ? cutoff : hertz;
+    const size_t n = whole ? frames : count;
+    if (!whole)
+        for (size_t k = 0; k < count; ++k)
+            hertz[k] = cutoff[at[k]];
+    SignalProcessing::clip(values, lowestCutoff, highestCutoff, values, n);
+    SignalProcessing::mul_s(values, 0.0577622652f, values, n);
+    SignalProcessing::exp(values, values, n);
+    SignalProcessing::mul_s(values, 8.17579937f, values, n);
+    if (!whole)
+        for (size_t k = 0; k < count; ++k)
+            cutoff[at[k]] = hertz[k];
+}
 
 void FilterStage::runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel,
                             const float* cutoff, const float* resonance)

@@ -92,6 +92,8 @@ private:
     void offsetFromEnvelope(const float* pitch, unsigned long frames, const float* amount, const float* keyTracking);
     // The retrigger block as the note starts process looks for.
     void takeNoteStarts(const ParameterInput& retrigger) noexcept;
+    // The cutoff block's samples the main filter reads, from semitones into hertz.
+    void hertzWhereDesigned(float* cutoff, unsigned long frames);
     // The main filter over samples from..to of the block.
     void runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel, const float* cutoff,
                    const float* resonance);

@@ -216,6 +216,28 @@ SPRAX_WIDE_LOOP void SignalProcessing::min_compare(const float* a, const float* 
 void SignalProcessing::cos(const float* a, float* out, size_t n) { VectorKernels::active().cos(a, out, n); }
 void SignalProcessing::sin(const float* a, float* out, size_t n) { VectorKernels::active().sin(a, out, n); }
 void SignalProcessing::tanh(const float* a, float* out, size_t n) { VectorKernels::active().tanh(a, out, n); }
+void SignalProcessing::scaledTanh(const float* a, float scale, float divisor, float* out, size_t n)
+{
+    const VectorKernels& kernels = VectorKernels::active();
+    if (kernels.scaledTanh != nullptr)
+        return kernels.scaledTanh(a, scale, divisor, out, n);
+    mul_s(a, scale, out, n);
+    kernels.tanh(out, out, n);
+    div_s(out, divisor, out, n);
+}
+
+void SignalProcessing::tanhCurve(const float* a, const float* strength, float* work, float* out, size_t n)
+{
+    const VectorKernels& kernels = VectorKernels::active();
+    if (kernels.tanhCurve != nullptr)
+        return kernels.tanhCurve(a, strength, out, n);
+    mul_s_add_s(strength, 10.0f, 0.5f, work, n);
+    mul(a, work, out, n);
+    kernels.tanh(out, out, n);
+    kernels.tanh(work, work, n);
+    div(out, work, out, n);
+}
+
 void SignalProcessing::atan(const float* a, float* out, size_t n) { VectorKernels::active().atan(a, out, n); }
 void SignalProcessing::exp(const float* a, float* out, size_t n) { VectorKernels::active().exp(a, out, n); }
 void SignalProcessing::log(const float* a, float* out, size_t n) { VectorKernels::active().log(a, out, n); }

@@ -107,6 +107,13 @@ public:
     static void cos(const float* a, float* out, size_t n);
     static void sin(const float* a, float* out, size_t n);
     static void tanh(const float* a, float* out, size_t n);
+    // tanh(a * scale) / divisor: mul_s, tanh and div_s with their bits, in one pass where the
+    // processor's kernel set has one.
+    static void scaledTanh(const float* a, float scale, float divisor, float* out, size_t n);
+    // tanh(a k) / tanh(k) with k = 10 strength + 0.5 at every sample: mul_s_add_s, mul, tanh of
+    // both and div with their bits, in one pass where the processor's kernel set has one. work
+    // holds n samples of scratch for the separate passes.
+    static void tanhCurve(const float* a, const float* strength, float* work, float* out, size_t n);
     static void atan(const float* a, float* out, size_t n);
     static void exp(const float* a, float* out, size_t n);
     static void log(const float* a, float* out, size_t n);

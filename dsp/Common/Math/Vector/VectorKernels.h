@@ -24,6 +24,13 @@ struct VectorKernels
     using PhaseCosMoving = bool (*)(double& phase, double perSample, const float* frequency, const float* modulation,
                                     float radians, float* out, size_t n);
     PhaseCosMoving phaseCosMoving;
+    // SignalProcessing::scaledTanh in one pass, with the bits of its separate loops and this set's
+    // tanh; null where the set has none.
+    using ScaledTanh = void (*)(const float* a, float scale, float divisor, float* out, size_t n);
+    ScaledTanh scaledTanh;
+    // SignalProcessing::tanhCurve in one pass, likewise; null where the set has none.
+    using TanhCurve = void (*)(const float* a, const float* strength, float* out, size_t n);
+    TanhCurve tanhCurve;
 
     // The widest set this build and this processor run, chosen at the first call without locking:
     // safe to call first from the audio thread.
@@ -48,5 +55,8 @@ private:
                              size_t n);
     static bool phaseCosMovingAvx2(double& phase, double perSample, const float* frequency, const float* modulation,
                                    float radians, float* out, size_t n);
+    static void tanhAvx2(const float* a, float* out, size_t n);
+    static void scaledTanhAvx2(const float* a, float scale, float divisor, float* out, size_t n);
+    static void tanhCurveAvx2(const float* a, const float* strength, float* out, size_t n);
 #endif
 };

@@ -38,9 +38,10 @@ __m256 squareRoot8(__m256 x) { return _mm256_sqrt_ps(x); }
 // The 3.5-ulp variants where SLEEF has them, as in the SSE2 set.
 const VectorKernels VectorKernels::avx2Set = {
     "avx2",
-    unary<Sleef_cosf8_u35avx2>, unary<Sleef_sinf8_u35avx2>, unary<Sleef_tanhf8_u35avx2>, unary<Sleef_atanf8_u35avx2>,
+    unary<Sleef_cosf8_u35avx2>, unary<Sleef_sinf8_u35avx2>, tanhAvx2, unary<Sleef_atanf8_u35avx2>,
     unary<Sleef_expf8_u10avx2>, unary<Sleef_logf8_u35avx2>, unary<Sleef_log10f8_u10avx2>, unary<squareRoot8>,
-    PowKernel<8>::pow, PowKernel<8>::pow_s, phaseCosAvx2, phaseCosMovingAvx2,
+    PowKernel<8>::pow, PowKernel<8>::pow_s, phaseCosAvx2, phaseCosMovingAvx2, scaledTanhAvx2,
+    tanhCurveAvx2,
 };
 
 #endif

@@ -40,6 +40,13 @@ public:
     // starts there. Forgetting the design too makes the new one take over at once instead of
     // being glided to from the last (the channel has fallen silent).
     void restartControl(unsigned long channel, bool forgetDesign = false) noexcept;
+    // How many of the channel's next samples run before it takes its next design (0: it takes one
+    // at the next sample). With per-sample parameters a call reads them there and every
+    // controlBlockSize samples after, and nowhere else.
+    unsigned long samplesBeforeDesign(unsigned long channel) const noexcept
+    {
+        return channel < designs.size() ? designs[channel].untilNextDesign : 0;
+    }
     // Puts the channel's sections where a constant `input` would have left them under the design
     // for `parameters`, so that the next samples of that input pass without a transient.
     void settle(unsigned long channel, float input, BiquadFilterParameters parameters);

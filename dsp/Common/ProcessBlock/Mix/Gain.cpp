@@ -9,7 +9,9 @@ Gain::Gain() : factors(new float[SignalProcessing::maxFrames]()) {}
 
 Gain::~Gain() = default;
 
-void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
+void Gain::process(float* buffer, unsigned long frames, GainParameters gain) { process(buffer, buffer, frames, gain); }
+
+void Gain::process(const float* in, float* out, unsigned long frames, GainParameters gain)
 {
     if (gain.useBuffer && !gain.held)
     {
@@ -18,7 +20,7 @@ void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
         {
             SignalProcessing::mul_s(gain.buffer, 0.115129255f, factors.get(), frames); // ln(10) / 20
             SignalProcessing::exp(factors.get(), factors.get(), frames);
-            SignalProcessing::mul(buffer, factors.get(), buffer, frames);
+            SignalProcessing::mul(in, factors.get(), out, frames);
             return;
         }
         gain.value = value;
@@ -26,7 +28,9 @@ void Gain::process(float* buffer, unsigned long frames, GainParameters gain)
     }
     const float factor = steadyFactorOf(gain);
     if (factor != 1.0f)
-        SignalProcessing::mul_s(buffer, factor, buffer, frames);
+        SignalProcessing::mul_s(in, factor, out, frames);
+    else
+        SignalProcessing::copy(in, out, frames);
 }
 
 float Gain::steadyFactorOf(const GainParameters& gain) noexcept

@@ -21,6 +21,9 @@ public:
     void process(float* buffer, unsigned long frames, GainParameters gain) override;
     // A null block means 0 dB.
     void process(float* buffer, unsigned long frames, const float* decibels);
+    // process from in into out (which may be in): the copy and the gain in one pass where the
+    // gain holds one value.
+    void process(const float* in, float* out, unsigned long frames, GainParameters gain);
     // The factor process applies for a gain that holds one value (a value, or a block marked
     // held); process leaves the signal alone where it is 1.
     float steadyFactorOf(const GainParameters& gain) noexcept;

@@ -792,6 +792,11 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
         Lane* copies[chunk];
         Lane* originals[chunk];
         size_t renderedCount = 0, copyCount = 0;
+        // The voices hand out their envelopes in one order, so that the envelope alike to a lane
+        // is mostly the one after the last found; the look starts there. At most one rendered
+        // envelope is alike to a lane (those rendered are alike to none before them), so where
+        // it starts changes nothing but the count of comparisons.
+        size_t lastFound = 0;
         for (size_t k = first; k < count && k < first + chunk; ++k)
         {
             Lane& lane = lanes[k];
@@ -803,15 +808,24 @@ void ADSR::renderLanes(Lane* lanes, size_t count, unsigned long frames)
                 continue;
             }
             lane.result = ParameterInput::fromBuffer(lane.out);
-            size_t r = 0;
-            while (r < renderedCount && !rendersAlike(*rendered[r], started[r], lane, frames))
-                ++r;
+            size_t r = renderedCount;
+            for (size_t tried = 0, at = lastFound + 1; tried < renderedCount; ++tried, ++at)
+            {
+                at = at < renderedCount ? at : 0;
+                if (rendersAlike(*rendered[at], started[at], lane, frames))
+                {
+                    r = at;
+                    break;
+                }
+            }
             if (r < renderedCount)
             {
                 copies[copyCount] = &lane;
                 originals[copyCount++] = rendered[r];
+                lastFound = r;
                 continue;
             }
+            lastFound = renderedCount;
             started[renderedCount] = e.start();
             rendered[renderedCount++] = &lane;
             lane.start = e.attackAhead(lane.out, frames, lane.inputs);

@@ -153,29 +153,27 @@ void Waveshaper::processTanh(float* x, unsigned long n, ParameterInput strength)
     if (!strength.useBuffer)
     {
         const float k = 10.0f * strength.value + 0.5f;
-        SP::mul_s(x, k, x, n);
-        SP::tanh(x, x, n);
-        SP::div_s(x, std::tanh(k), x, n);
+        SP::scaledTanh(x, k, std::tanh(k), x, n);
         return;
     }
     if (strength.held)
     {
-        // The block's steps on its one value: one tanh of the strength instead of a block of them.
-        float k = 0.0f;
-        SP::mul_s_add_s(&strength.value, 10.0f, 0.5f, &k, 1);
-        float limit = k;
-        SP::tanh(&limit, &limit, 1);
-        SP::mul_s(x, k, x, n);
-        SP::tanh(x, x, n);
-        SP::div_s(x, limit, x, n);
+        // The block's steps on its one value: one tanh of the strength instead of a block of them,
+        // kept while the strength holds its bits.
+        uint32_t bits = 0;
+        std::memcpy(&bits, &strength.value, sizeof bits);
+        if (!heldStrength.known || bits != heldStrength.bits)
+        {
+            float k = 0.0f;
+            SP::mul_s_add_s(&strength.value, 10.0f, 0.5f, &k, 1);
+            float limit = k;
+            SP::tanh(&limit, &limit, 1);
+            heldStrength = { bits, k, limit, true };
+        }
+        SP::scaledTanh(x, heldStrength.k, heldStrength.limit, x, n);
         return;
     }
-    float* k = work[0].get();
-    SP::mul_s_add_s(strength.buffer, 10.0f, 0.5f, k, n);
-    SP::mul(x, k, x, n);
-    SP::tanh(x, x, n);
-    SP::tanh(k, k, n);
-    SP::div(x, k, x, n);
+    SP::tanhCurve(x, strength.buffer, work[0].get(), x, n);
 }
 
 void Waveshaper::processExp(float* x, unsigned long n, ParameterInput strength)

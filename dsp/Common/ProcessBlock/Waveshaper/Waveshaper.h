@@ -98,4 +98,11 @@ private:
     } preparationKey;
     float preparedLevel = 0.0f;
     bool preparationKnown = false;
+    // The tanh curve's scale and limit for the last held strength (its bits).
+    struct HeldStrength
+    {
+        uint32_t bits = 0;
+        float k = 0.0f, limit = 0.0f;
+        bool known = false;
+    } heldStrength;
 };

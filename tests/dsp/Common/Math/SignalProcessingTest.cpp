@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -1219,6 +1223,139 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
                         ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
                 }
 }
+
+// A set's one-pass scaled tanh gives the bits of mul_s, that set's tanh and div_s, at every
+// length, in place too, for the waveshaper's strengths and for scales that saturate or overflow.
+TEST_P(VectorKernelSet, ScaledTanhGivesTheBitsOfItsSeparatePasses)
+{
+    if (set->scaledTanh == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass scaled tanh";
+    std::vector<float> in = linearRange(-3.0, 3.0, maxFrames);
+    std::rotate(in.begin(), in.begin() + 77, in.end());
+    const float specials[] = { NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1.0e-40f, 3.0e38f };
+    for (size_t k = 0; k < std::size(specials); ++k)
+        in[5 + 13 * k] = specials[k];
+    const struct
+    {
+        float scale, divisor;
+    } cases[] = { { 0.5f, std::tanh(0.5f) }, { 2.5f, std::tanh(2.5f) }, { 10.5f, 1.0f }, { 1.0e30f, 0.75f },
+                  { -3.0f, 0.0f } };
+    for (const auto& c : cases)
+        for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 17, (size_t) 128, maxFrames })
+        {
+            SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", divisor " << c.divisor << ", n " << n);
+            std::vector<float> out(n + guard, sentinel), want(in.begin(), in.begin() + (long) n);
+            std::vector<float> inPlace(in.begin(), in.begin() + (long) n);
+            set->scaledTanh(in.data(), c.scale, c.divisor, out.data(), n);
+            set->scaledTanh(inPlace.data(), c.scale, c.divisor, inPlace.data(), n);
+            SignalProcessing::mul_s(want.data(), c.scale, want.data(), n);
+            set->tanh(want.data(), want.data(), n);
+            SignalProcessing::div_s(want.data(), c.divisor, want.data(), n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+                ASSERT_TRUE(sameFloat(inPlace[i], want[i])) << "in place, element " << i;
+            }
+            for (size_t i = n; i < n + guard; ++i)
+                ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+        }
+}
+
+// Likewise the tanh curve at per-sample strengths: across the strengths' range and past it, with
+// signals that saturate, NaN and infinities in both inputs.
+TEST_P(VectorKernelSet, TanhCurveGivesTheBitsOfItsSeparatePasses)
+{
+    if (set->tanhCurve == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass tanh curve";
+    std::vector<float> in = linearRange(-3.0, 3.0, maxFrames), strength = linearRange(-0.2, 1.2, maxFrames);
+    std::rotate(strength.begin(), strength.begin() + 1001, strength.end());
+    const float specials[] = { NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1.0e-40f, 3.0e38f, -0.05f };
+    for (size_t k = 0; k < std::size(specials); ++k)
+    {
+        in[5 + 13 * k] = specials[k];
+        strength[9 + 17 * k] = specials[k];
+    }
+    for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 17, (size_t) 128, maxFrames })
+    {
+        SCOPED_TRACE(::testing::Message() << "n " << n);
+        std::vector<float> out(n + guard, sentinel), k(n), want(n);
+        std::vector<float> inPlace(in.begin(), in.begin() + (long) n);
+        set->tanhCurve(in.data(), strength.data(), out.data(), n);
+        set->tanhCurve(inPlace.data(), strength.data(), inPlace.data(), n);
+        SignalProcessing::mul_s_add_s(strength.data(), 10.0f, 0.5f, k.data(), n);
+        SignalProcessing::mul(in.data(), k.data(), want.data(), n);
+        set->tanh(want.data(), want.data(), n);
+        set->tanh(k.data(), k.data(), n);
+        SignalProcessing::div(want.data(), k.data(), want.data(), n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+            ASSERT_TRUE(sameFloat(inPlace[i], want[i])) << "in place, element " << i;
+        }
+        for (size_t i = n; i < n + guard; ++i)
+            ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+    }
+}
+
+#if defined(__x86_64__)
+// The library's AVX2 tanh, which the AVX2 set's inline one stands for.
+extern "C" __m256 Sleef_tanhf8_u35avx2(__m256);
+
+namespace
+{
+__attribute__((target("avx2,fma"))) void libraryTanh(const float* a, float* out, size_t n)
+{
+    for (size_t i = 0; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(out + i, Sleef_tanhf8_u35avx2(_mm256_loadu_ps(a + i)));
+}
+} // namespace
+
+// The AVX2 set's tanh gives the bits of the library's, NaN payloads too, across the floats: both
+// signs, every binade, the saturation edge, infinities and NaNs.
+TEST(SignalProcessing, Avx2TanhGivesTheLibrarysBits)
+{
+    const VectorKernels* set = VectorKernels::avx2();
+    if (set == nullptr)
+        GTEST_SKIP() << "avx2 does not run on this build or processor";
+    constexpr size_t chunk = 4096;
+    std::vector<float> in(chunk), got(chunk), want(chunk);
+    auto check = [&](size_t n) {
+        set->tanh(in.data(), got.data(), n);
+        libraryTanh(in.data(), want.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(float)), 0)
+                << "tanh(" << in[i] << "): " << got[i] << " for " << want[i];
+    };
+    // Every 29th bit pattern (odd, so that every low-bit residue comes round).
+    uint64_t bits = 0;
+    while (bits < (1ull << 32))
+    {
+        for (size_t i = 0; i < chunk; ++i, bits += 29)
+        {
+            const uint32_t b = (uint32_t) bits;
+            std::memcpy(&in[i], &b, sizeof b);
+        }
+        check(chunk);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    // Around the saturation edge and the reduction's steps, densely.
+    size_t n = 0;
+    for (float edge : { 8.66434f, 0.34657359f, 0.0f, 1.0f, 4.0f })
+        for (float x = edge, y = edge; n + 2 <= chunk - 16; x = std::nextafter(x, INFINITY), y = std::nextafter(y, -INFINITY))
+        {
+            in[n++] = x;
+            in[n++] = -y;
+            if (n % 800 == 0)
+                break;
+        }
+    const float specials[] = { INFINITY, -INFINITY, NAN, -NAN, FLT_MAX, FLT_MIN, -0.0f, 1.0e-45f };
+    for (float v : specials)
+        in[n++] = v;
+    n -= n % 8;
+    check(n);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(AllSets, VectorKernelSet, ::testing::ValuesIn(kernelSets),
                          [](const ::testing::TestParamInfo<KernelSetName>& info) { return std::string(info.param.name); });
