@@ -215,7 +215,7 @@ void FilterStage::hertzWhereDesigned(float* cutoff, unsigned long frames)
     // does one without a resonance block, whose designs come from each stretch's first sample.
     constexpr size_t most = 16;
     unsigned long at[most];
-    float hertz[most];
+    float hertz[most] {};
     size_t count = 0;
     bool whole = pendingResonance == nullptr;
     const unsigned long length = std::max(filter.controlBlockSize, 1ul);
