@@ -6,6 +6,7 @@
 #include "instrument/dsp/SimpleDelay.h"
 #include "instrument/dsp/SimpleReverb.h"
 #include "instrument/dsp/SimpleTremolo.h"
+#include "tests/support/EffectStreams.h"
 #include "tests/support/TestSignals.h"
 
 // Each effect on a stereo 48 kHz stream at its default settings, as the kernel runs it: both
@@ -72,22 +73,6 @@ struct ReverbSettings
         return { preDelay.input(), lowCut.input(), length.input(), color.input(), mix.input() };
     }
 };
-
-// Both channels of a block through an effect: in one call, or, for an effect that takes one channel
-// per call (as earlier builds did, which this file measures too), channel 0 and then channel 1.
-template <class Effect, class Parameters>
-auto processStereo(Effect& effect, float* const* channels, unsigned long frames, const Parameters& p, int)
-    -> decltype(effect.processChannels(channels, frames, p), void())
-{
-    effect.processChannels(channels, frames, p);
-}
-
-template <class Effect, class Parameters>
-void processStereo(Effect& effect, float* const* channels, unsigned long frames, const Parameters& p, long)
-{
-    effect.process(channels[0], frames, 0, p);
-    effect.process(channels[1], frames, 1, p);
-}
 
 // An effect at its default settings.
 template <class Settings, class Effect>

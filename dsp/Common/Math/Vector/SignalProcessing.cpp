@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Math/PhaseRamp.h"
 #include "dsp/Common/Math/Vector/VectorKernels.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,25 +11,11 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <type_traits>
 
 // Plain loops written so that the compiler vectorises them at the baseline instruction set
 // (checked with -fopt-info-vec); the transcendental functions and the square root go to the
 // vector kernels chosen for this processor.
-
-// The element-wise loops are built twice, at the baseline and with AVX2's twice as wide
-// registers, and the loader picks the form the processor runs. Element-wise arithmetic rounds
-// alike at any width, and AVX2 alone brings no FMA that could fuse a product into a sum: both
-// forms give the same bits. GCC only: clang names the clones so that callers in other files do
-// not link to them.
-#if (defined(__x86_64__) || defined(_M_X64)) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-#define SPRAX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
-// A loop that needs a body of its own for AVX2.
-#define SPRAX_WIDE_FORMS
-#define SPRAX_WIDE_FORM __attribute__((target("avx2")))
-#define SPRAX_BASELINE_FORM __attribute__((target("default")))
-#else
-#define SPRAX_WIDE_LOOP
-#endif
 
 namespace
 {
@@ -775,8 +762,10 @@ void filterBatch(FilterGroup<Gliding>* groups, size_t n)
         groups[g].store(Pair);
 }
 
-template <bool Pair, bool Gliding>
-void filterLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
+// Runs the lanes in batches of up to batchGroups groups of groupWidth lanes: run(groups, G) with G
+// the batch's number of groups as a constant.
+template <bool Gliding, typename Run>
+void inBatches(const SignalProcessing::BiquadLane* const* lanes, size_t count, Run run)
 {
     FilterGroup<Gliding> groups[batchGroups];
     for (size_t first = 0; first < count; first += batchGroups * groupWidth)
@@ -787,12 +776,20 @@ void filterLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count,
             groups[g].load(lanes + first + g * groupWidth, std::min(groupWidth, batch - g * groupWidth));
         switch (used)
         {
-            case 1: filterBatch<1, Pair, Gliding>(groups, n); break;
-            case 2: filterBatch<2, Pair, Gliding>(groups, n); break;
-            case 3: filterBatch<3, Pair, Gliding>(groups, n); break;
-            default: filterBatch<4, Pair, Gliding>(groups, n); break;
+            case 1: run(groups, std::integral_constant<size_t, 1> {}); break;
+            case 2: run(groups, std::integral_constant<size_t, 2> {}); break;
+            case 3: run(groups, std::integral_constant<size_t, 3> {}); break;
+            default: run(groups, std::integral_constant<size_t, 4> {}); break;
         }
     }
+}
+
+template <bool Pair, bool Gliding>
+void filterLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
+{
+    inBatches<Gliding>(lanes, count, [n](FilterGroup<Gliding>* groups, auto used) {
+        filterBatch<decltype(used)::value, Pair, Gliding>(groups, n);
+    });
 }
 
 // Lanes that only settle on a held input (one section under one design, no output kept), up to
@@ -854,21 +851,8 @@ void settleBatch(FilterGroup<false>* groups, size_t n)
 
 void settleLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count, size_t n)
 {
-    FilterGroup<false> groups[batchGroups];
-    for (size_t first = 0; first < count; first += batchGroups * groupWidth)
-    {
-        const size_t batch = std::min(batchGroups * groupWidth, count - first);
-        const size_t used = (batch + groupWidth - 1) / groupWidth;
-        for (size_t g = 0; g < used; ++g)
-            groups[g].load(lanes + first + g * groupWidth, std::min(groupWidth, batch - g * groupWidth));
-        switch (used)
-        {
-            case 1: settleBatch<1>(groups, n); break;
-            case 2: settleBatch<2>(groups, n); break;
-            case 3: settleBatch<3>(groups, n); break;
-            default: settleBatch<4>(groups, n); break;
-        }
-    }
+    inBatches<false>(lanes, count,
+                     [n](FilterGroup<false>* groups, auto used) { settleBatch<decltype(used)::value>(groups, n); });
 }
 
 // Whether a lane with one input value and one design sits where that input leaves it: both
