@@ -157,6 +157,16 @@ bool ModulationHelper::processTarget(const ModulationTarget& d, const Modulation
 
     depth *= d.depthScale;
 
+    // The block a slot writes, and where its samples lie now: a destination's own buffer, or a
+    // parameter's copy read straight from its ramp when stale (null when there is none).
+    auto blockToUpdate = [&d](const float*& in) -> float* {
+        if (d.directBuffer != nullptr)
+        {
+            in = d.directBuffer;
+            return d.directBuffer;
+        }
+        return d.bufferList->getBufferToUpdate(d.voice, (size_t) d.parameter->id, in);
+    };
     // A destination modulated as it is, without a domain or list of its own, takes the whole
     // modulation in one pass, read from where its samples lie (a parameter's copy is not filled
     // from its ramp first) and written into its block.
@@ -164,14 +174,10 @@ bool ModulationHelper::processTarget(const ModulationTarget& d, const Modulation
                        && d.forwardValueCurve == nullptr && !d.listIndex;
     if (plain)
     {
-        float* out = d.directBuffer;
-        const float* in = out;
+        const float* in = nullptr;
+        float* const out = blockToUpdate(in);
         if (out == nullptr)
-        {
-            out = d.bufferList->getBufferToUpdate(d.voice, (size_t) d.parameter->id, in);
-            if (out == nullptr)
-                return false;
-        }
+            return false;
         if (centred)
             SignalProcessing::modulateCentredClip(source, -0.5f, 2.0f * depth, node.amount, in, d.minimum,
                                                   d.maximum, out, frames);
@@ -184,14 +190,10 @@ bool ModulationHelper::processTarget(const ModulationTarget& d, const Modulation
     // runs on the first sample alone, then fills the block, with the bits of every sample.
     if (sourceHeld && node.amountHeld)
     {
-        float* out = d.directBuffer;
-        const float* in = out;
+        const float* in = nullptr;
+        float* const out = blockToUpdate(in);
         if (out == nullptr)
-        {
-            out = d.bufferList->getBufferToUpdate(d.voice, (size_t) d.parameter->id, in);
-            if (out == nullptr)
-                return false;
-        }
+            return false;
         if (distinctFrames(in, frames) == 1)
         {
             float value = in[0];
