@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/Common/ProcessBlock/ProcessBlock.h"
+#include "support/SoundHash.h"
 #include "support/TestSignals.h"
 
 // Streams through the effects for the tests of their exact samples; free of the test framework.
@@ -103,24 +104,13 @@ struct EffectStream
         }
     }
 
-    // FNV-1a over both channels' bits, zeros of either sign alike.
+    // Both channels' bits (SoundHash), left then right.
     uint64_t hash() const
     {
-        uint64_t h = 0xcbf29ce484222325ull;
-        for (const std::vector<float>* channel : { &signal.left, &signal.right })
-            for (float v : *channel)
-            {
-                if (v == 0.0f)
-                    v = 0.0f;
-                uint32_t bits = 0;
-                std::memcpy(&bits, &v, sizeof bits);
-                for (int i = 0; i < 4; ++i)
-                {
-                    h ^= (bits >> (8 * i)) & 0xffu;
-                    h *= 0x100000001b3ull;
-                }
-            }
-        return h;
+        SoundHash h;
+        h.add(signal.left);
+        h.add(signal.right);
+        return h.value;
     }
 };
 

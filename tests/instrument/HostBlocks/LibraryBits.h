@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Math/Vector/VectorKernels.h"
 #include "support/HostSession.h"
+#include "support/SoundHash.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,10 @@
 // table afresh for a change that alters the sound on purpose.
 inline uint64_t hashOf(const StereoRender& render)
 {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (const std::vector<float>* channel : { &render.left, &render.right })
-        for (float v : *channel)
-        {
-            if (v == 0.0f)
-                v = 0.0f; // -0 sounds as 0
-            uint32_t bits = 0;
-            std::memcpy(&bits, &v, sizeof bits);
-            for (int i = 0; i < 4; ++i)
-                hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 0x100000001b3ull;
-        }
-    return hash;
+    SoundHash hash;
+    hash.add(render.left);
+    hash.add(render.right);
+    return hash.value;
 }
 
 const std::map<std::string, uint64_t>& recordedLibraryBits();

@@ -1,4 +1,5 @@
 #include "instrument/dsp/FmDSPKernel.h"
+#include "support/SoundHash.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -42,25 +43,6 @@
 
 namespace
 {
-class Hash
-{
-public:
-    // Sign-less zeros: -0 and 0 sound the same, and nothing a listener hears tells them apart.
-    void add(float v)
-    {
-        if (v == 0.0f)
-            v = 0.0f;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 4; ++i)
-        {
-            value ^= (bits >> (8 * i)) & 0xffu;
-            value *= 0x100000001b3ull;
-        }
-    }
-    uint64_t value = 0xcbf29ce484222325ull;
-};
-
 // One song: the patch, then events at given frames, rendered in calls of changing sizes as a host
 // cutting its blocks at note events would. The audio is kept for the listener's checks.
 class Song
@@ -106,7 +88,7 @@ public:
         transport.isPlaying = hostPlaying;
         // Events of one time keep the order they were added in.
         std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
-        Hash audio, display;
+        SoundHash audio, display;
         size_t done = 0, call = 0, next = 0;
         while (done < total)
         {
