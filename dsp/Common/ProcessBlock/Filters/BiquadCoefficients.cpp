@@ -15,7 +15,12 @@ void BiquadCoefficients::calculateParams(float frequency, float resonance, float
     const float k = std::tan((float) (f * pi / (double) sampleRate));
     const float kk = k * k;
     const float q = std::pow(10.0f, resonance * 0.05f);
-    const float v = std::pow(10.0f, std::fabs(type == BiquadFilterType::Peak ? gain : resonance) / 20.0f);
+    // Only the peak and the shelves read v: a voice's filter designs a few times a block, and a
+    // power is a good part of a design's cost.
+    const bool gained = type == BiquadFilterType::Peak || type == BiquadFilterType::LowShelf
+                        || type == BiquadFilterType::HighShelf;
+    const float v =
+        gained ? std::pow(10.0f, std::fabs(type == BiquadFilterType::Peak ? gain : resonance) / 20.0f) : 1.0f;
     const float n = 1.0f / (1.0f + k / q + kk);
     const bool cut = (type == BiquadFilterType::Peak ? gain : resonance) < 0.0f;
 
