@@ -150,10 +150,11 @@ bool FilterStage::begin(float* buffer, unsigned long frames, unsigned long chann
     if (!enabled)
         return false;
 
+    // The modulated cutoff goes where it is written back, when it is, and the smoothing reads it
+    // from there rather than from a copy.
     float* cutoff = cutoffBlock.get();
-    SignalProcessing::add(p.cutoff, envelopeBlock.get(), cutoff, frames);
-    if (p.writeBack || channel + 1 == channels)
-        SignalProcessing::copy(cutoff, p.cutoff, frames);
+    float* modulated = p.writeBack || channel + 1 == channels ? p.cutoff : cutoff;
+    SignalProcessing::add(p.cutoff, envelopeBlock.get(), modulated, frames);
 
     pending = buffer;
     pendingResonance = p.resonance;
@@ -164,12 +165,12 @@ bool FilterStage::begin(float* buffer, unsigned long frames, unsigned long chann
     // note up from 0.
     if (channel < smootherAtRest.size() && smootherAtRest[channel])
     {
-        smoother.settle(channel, cutoff[0],
+        smoother.settle(channel, modulated[0],
                         { ParameterInput::fromValue(100.0f), ParameterInput::fromValue(-3.0f),
                           ParameterInput::fromValue(0.0f) });
         smootherAtRest[channel] = false;
     }
-    smoother.laneOf(cutoff, cutoff, channel, 100.0f, -3.0f, 0.0f, smoothing);
+    smoother.laneOf(modulated, cutoff, channel, 100.0f, -3.0f, 0.0f, smoothing);
     return true;
 }
 
@@ -235,18 +236,25 @@ void FilterStage::hertzWhereDesigned(float* cutoff, unsigned long frames)
             next = i;
         }
     take(frames);
-    float* values = whole ? cutoff : hertz;
-    const size_t n = whole ? frames : count;
-    if (!whole)
-        for (size_t k = 0; k < count; ++k)
-            hertz[k] = cutoff[at[k]];
-    SignalProcessing::clip(values, lowestCutoff, highestCutoff, values, n);
-    SignalProcessing::mul_s(values, 0.0577622652f, values, n);
-    SignalProcessing::exp(values, values, n);
-    SignalProcessing::mul_s(values, 8.17579937f, values, n);
-    if (!whole)
-        for (size_t k = 0; k < count; ++k)
-            cutoff[at[k]] = hertz[k];
+    if (whole)
+    {
+        SignalProcessing::clip(cutoff, lowestCutoff, highestCutoff, cutoff, frames);
+        SignalProcessing::mul_s(cutoff, 0.0577622652f, cutoff, frames);
+        SignalProcessing::exp(cutoff, cutoff, frames);
+        SignalProcessing::mul_s(cutoff, 8.17579937f, cutoff, frames);
+        return;
+    }
+    // A few samples: the clip and the products as those passes work them out, each sample alone;
+    // only the exponential goes to the vector kernel, whose bits may differ from the library's.
+    for (size_t k = 0; k < count; ++k)
+    {
+        const float x = cutoff[at[k]];
+        const float clipped = x > lowestCutoff ? x : lowestCutoff; // NaN becomes the lowest
+        hertz[k] = (clipped < highestCutoff ? clipped : highestCutoff) * 0.0577622652f;
+    }
+    SignalProcessing::exp(hertz, hertz, count);
+    for (size_t k = 0; k < count; ++k)
+        cutoff[at[k]] = hertz[k] * 8.17579937f;
 }
 
 void FilterStage::runFilter(float* buffer, unsigned long from, unsigned long to, unsigned long channel,
