@@ -448,6 +448,11 @@ void runSection(const float* in, float* out, size_t n, AccelerateBiquadState* s,
 typedef double Doubles4 __attribute__((vector_size(32)));
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef int32_t Ints8 __attribute__((vector_size(32)));
+
+// A vector of four twice over, in one of eight (a macro, as SPRAX_WIDEN below).
+#define SPRAX_TWICE(v) (__builtin_shufflevector((v), (v), 0, 1, 2, 3, 0, 1, 2, 3))
 
 // Samples per pass: a batch's scratch stays in the first-level cache.
 constexpr size_t laneChunk = 32;
@@ -582,14 +587,42 @@ struct FilterGroup
             return;
         }
         const bool all = glidingLanes == (int) used;
-        for (size_t s = 0; s < n; ++s)
+        // A coefficient whose start and step have the bits of an earlier one's in every lane glides
+        // alike (a low-pass's b2 is its b0): it is copied rather than worked out again.
+        size_t alike[5];
+        for (size_t m = 0; m < 5; ++m)
         {
-            const Floats4 t = __builtin_convertvector(base + (int32_t) (i + s), Floats4);
+            alike[m] = m;
+            for (size_t e = 0; e < m && alike[m] == m; ++e)
+                if (std::memcmp(&from[m], &from[e], sizeof from[m]) == 0
+                    && std::memcmp(&step[m], &step[e], sizeof step[m]) == 0)
+                    alike[m] = e;
+        }
+        // Two samples in one vector of eight floats: the same products and sums, half the work.
+        const Ints8 glidingTwice = SPRAX_TWICE(gliding);
+        Floats8 fromTwice[5], stepTwice[5];
+        for (size_t m = 0; m < 5; ++m)
+        {
+            fromTwice[m] = SPRAX_TWICE(from[m]);
+            stepTwice[m] = SPRAX_TWICE(step[m]);
+        }
+        const Ints8 baseTwice = SPRAX_TWICE(base) + Ints8 { 0, 0, 0, 0, 1, 1, 1, 1 };
+        for (size_t s = 0; s < n; s += 2)
+        {
+            const Floats8 t = __builtin_convertvector(baseTwice + (int32_t) (i + s), Floats8);
             for (size_t m = 0; m < 5; ++m)
             {
-                const Floats4 g = from[m] + t * step[m];
-                const Floats4 c = all ? g : (Floats4) ((gliding & (Ints4) g) | (~gliding & (Ints4) from[m]));
+                if (alike[m] != m)
+                {
+                    glided[m][s] = glided[alike[m]][s];
+                    glided[m][s + 1] = glided[alike[m]][s + 1];
+                    continue;
+                }
+                const Floats8 g = fromTwice[m] + t * stepTwice[m];
+                const Floats8 c =
+                    all ? g : (Floats8) ((glidingTwice & (Ints8) g) | (~glidingTwice & (Ints8) fromTwice[m]));
                 glided[m][s] = SPRAX_WIDEN(c);
+                glided[m][s + 1] = Doubles4 { c[4], c[5], c[6], c[7] };
             }
         }
     }
@@ -687,7 +720,8 @@ struct FilterGroup
     Ints4 base {}, gliding {};
     Floats4 signal[laneChunk];   // the chunk's inputs, then each section's outputs
     Doubles4 terms[laneChunk];   // a section's input terms
-    Doubles4 glided[Gliding ? 5 : 1][Gliding ? laneChunk : 1];
+    // One sample more than a chunk: the glide works out samples in pairs.
+    Doubles4 glided[Gliding ? 5 : 1][Gliding ? laneChunk + 1 : 1];
 };
 
 // A section's recursion over n samples of G groups at once: y = (terms - a2 y2) - a1 y1, the
