@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -14,9 +15,16 @@ void BiquadCoefficients::calculateParams(float frequency, float resonance, float
     const double f = std::min((double) frequency, highestFrequencyRatio * (double) sampleRate);
     const float k = std::tan((float) (f * pi / (double) sampleRate));
     const float kk = k * k;
-    const float q = std::pow(10.0f, resonance * 0.05f);
-    // Only the peak and the shelves read v: a voice's filter designs a few times a block, and a
-    // power is a good part of a design's cost.
+    uint32_t resonanceBits = 0;
+    std::memcpy(&resonanceBits, &resonance, sizeof resonanceBits);
+    if (!qKnown || resonanceBits != qResonanceBits)
+    {
+        qOfResonance = std::pow(10.0f, resonance * 0.05f);
+        qResonanceBits = resonanceBits;
+        qKnown = true;
+    }
+    const float q = qOfResonance;
+    // Only the peak and the shelves read v.
     const bool gained = type == BiquadFilterType::Peak || type == BiquadFilterType::LowShelf
                         || type == BiquadFilterType::HighShelf;
     const float v =

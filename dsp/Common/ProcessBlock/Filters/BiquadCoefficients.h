@@ -37,4 +37,11 @@ public:
     float b0 = 0.0f;
     float b1 = 0.0f;
     float b2 = 0.0f;
+
+private:
+    // The resonance's Q for the last resonance designed from (its bits): a resonance mostly holds
+    // while the cutoff moves, and the power is a good part of a design's cost.
+    uint32_t qResonanceBits = 0;
+    float qOfResonance = 0.0f;
+    bool qKnown = false;
 };

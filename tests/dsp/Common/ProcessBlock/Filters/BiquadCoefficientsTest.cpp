@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,36 @@ TEST(BiquadCoefficients, UnknownTypeLeavesTheCoefficients)
     EXPECT_EQ(c.b2, before.b2);
     EXPECT_EQ(c.a1, before.a1);
     EXPECT_EQ(c.a2, before.a2);
+}
+
+// One object designs over and over (a voice's filter); what it designed before must not show in
+// the next design, whose bits are those of a fresh object's.
+TEST(BiquadCoefficients, ADesignHasTheBitsOfAFreshOneWhateverCameBefore)
+{
+    struct Step
+    {
+        BiquadFilterType type;
+        float frequency, resonance, gain;
+    };
+    const Step steps[] = { { BiquadFilterType::LowPass, 1000.0f, 3.0f, 0.0f },
+                           { BiquadFilterType::LowPass, 1200.0f, 3.0f, 0.0f },
+                           { BiquadFilterType::LowPass, 1200.0f, -2.5f, 0.0f },
+                           { BiquadFilterType::Peak, 800.0f, -2.5f, 6.0f },
+                           { BiquadFilterType::LowShelf, 800.0f, 4.0f, 6.0f },
+                           { BiquadFilterType::HighPass, 5000.0f, 4.0f, 0.0f },
+                           { BiquadFilterType::HighPass, 5000.0f, -0.0f, 0.0f },
+                           { BiquadFilterType::HighPass, 5000.0f, 0.0f, 0.0f } };
+    BiquadCoefficients reused;
+    reused.sampleRate = sampleRate;
+    for (const Step& step : steps)
+    {
+        reused.calculateParams(step.frequency, step.resonance, step.gain, step.type);
+        const BiquadCoefficients fresh = design(step.type, step.frequency, step.resonance, step.gain);
+        const float got[5] = { reused.b0, reused.b1, reused.b2, reused.a1, reused.a2 };
+        const float expected[5] = { fresh.b0, fresh.b1, fresh.b2, fresh.a1, fresh.a2 };
+        EXPECT_EQ(std::memcmp(got, expected, sizeof got), 0)
+            << (int) step.type << " " << step.frequency << " " << step.resonance;
+    }
 }
 
 TEST(BiquadCoefficients, MagnitudeMatchesTheTransferFunction)
