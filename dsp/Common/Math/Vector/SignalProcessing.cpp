@@ -511,6 +511,7 @@ struct FilterGroup
             const SignalProcessing::BiquadLane* l = group[k < used ? k : 0];
             lane[k] = l;
             in[k] = l->in;
+            out[k] = l->out;
             inHeld[k] = l->inHeld;
             const AccelerateBiquadState* s = l->first;
             const AccelerateBiquadState* t = l->second != nullptr ? l->second : l->first;
@@ -570,59 +571,52 @@ struct FilterGroup
     }
 
     // The glide's coefficients of samples i to i + n, as biquadGliding works them out: in float,
-    // then widened; a lane in a held stretch keeps its design.
+    // then widened; a lane in a held stretch keeps its design. A coefficient whose start and step
+    // have the bits of an earlier one's in every lane (a low-pass's b2 is its b0) reads that one's
+    // row instead.
     void glide(size_t i, size_t n) noexcept
     {
         int glidingLanes = 0;
         for (size_t k = 0; k < used; ++k)
             glidingLanes += gliding[k] != 0 ? 1 : 0;
-        if (glidingLanes == 0)
+        for (size_t m = 0; m < 5; ++m)
         {
-            for (size_t m = 0; m < 5; ++m)
+            size_t alike = 0;
+            while (alike < m
+                   && !(std::memcmp(&from[m], &from[alike], sizeof from[m]) == 0
+                        && std::memcmp(&step[m], &step[alike], sizeof step[m]) == 0))
+                ++alike;
+            rows[m] = glided[alike];
+            if (alike < m)
+                continue;
+            Doubles4* row = glided[m];
+            if (glidingLanes == 0)
             {
                 const Doubles4 c = SPRAX_WIDEN(from[m]);
                 for (size_t s = 0; s < n; ++s)
-                    glided[m][s] = c;
+                    row[s] = c;
+                continue;
             }
-            return;
-        }
-        const bool all = glidingLanes == (int) used;
-        // A coefficient whose start and step have the bits of an earlier one's in every lane glides
-        // alike (a low-pass's b2 is its b0): it is copied rather than worked out again.
-        size_t alike[5];
-        for (size_t m = 0; m < 5; ++m)
-        {
-            alike[m] = m;
-            for (size_t e = 0; e < m && alike[m] == m; ++e)
-                if (std::memcmp(&from[m], &from[e], sizeof from[m]) == 0
-                    && std::memcmp(&step[m], &step[e], sizeof step[m]) == 0)
-                    alike[m] = e;
-        }
-        // Two samples in one vector of eight floats: the same products and sums, half the work.
-        const Ints8 glidingTwice = SPRAX_TWICE(gliding);
-        Floats8 fromTwice[5], stepTwice[5];
-        for (size_t m = 0; m < 5; ++m)
-        {
-            fromTwice[m] = SPRAX_TWICE(from[m]);
-            stepTwice[m] = SPRAX_TWICE(step[m]);
-        }
-        const Ints8 baseTwice = SPRAX_TWICE(base) + Ints8 { 0, 0, 0, 0, 1, 1, 1, 1 };
-        for (size_t s = 0; s < n; s += 2)
-        {
-            const Floats8 t = __builtin_convertvector(baseTwice + (int32_t) (i + s), Floats8);
-            for (size_t m = 0; m < 5; ++m)
-            {
-                if (alike[m] != m)
+            // Two samples in one vector of eight floats: the same products and sums.
+            const Floats8 start = SPRAX_TWICE(from[m]), slope = SPRAX_TWICE(step[m]);
+            const Ints8 first = SPRAX_TWICE(base) + Ints8 { 0, 0, 0, 0, 1, 1, 1, 1 } + (int32_t) i;
+            if (glidingLanes == (int) used)
+                for (size_t s = 0; s < n; s += 2)
                 {
-                    glided[m][s] = glided[alike[m]][s];
-                    glided[m][s + 1] = glided[alike[m]][s + 1];
-                    continue;
+                    const Floats8 c = start + __builtin_convertvector(first + (int32_t) s, Floats8) * slope;
+                    row[s] = SPRAX_WIDEN(c);
+                    row[s + 1] = Doubles4 { c[4], c[5], c[6], c[7] };
                 }
-                const Floats8 g = fromTwice[m] + t * stepTwice[m];
-                const Floats8 c =
-                    all ? g : (Floats8) ((glidingTwice & (Ints8) g) | (~glidingTwice & (Ints8) fromTwice[m]));
-                glided[m][s] = SPRAX_WIDEN(c);
-                glided[m][s + 1] = Doubles4 { c[4], c[5], c[6], c[7] };
+            else
+            {
+                const Ints8 mask = SPRAX_TWICE(gliding);
+                for (size_t s = 0; s < n; s += 2)
+                {
+                    const Floats8 g = start + __builtin_convertvector(first + (int32_t) s, Floats8) * slope;
+                    const Floats8 c = (Floats8) ((mask & (Ints8) g) | (~mask & (Ints8) start));
+                    row[s] = SPRAX_WIDEN(c);
+                    row[s + 1] = Doubles4 { c[4], c[5], c[6], c[7] };
+                }
             }
         }
     }
@@ -635,7 +629,7 @@ struct FilterGroup
         {
             const Doubles4 x = SPRAX_WIDEN(signal[s]);
             if constexpr (Gliding)
-                terms[s] = glided[0][s] * x + glided[1][s] * x1 + glided[2][s] * x2;
+                terms[s] = rows[0][s] * x + rows[1][s] * x1 + rows[2][s] * x2;
             else
                 terms[s] = held[0] * x + held[1] * x1 + held[2] * x2;
             x2 = x1;
@@ -654,13 +648,13 @@ struct FilterGroup
             Floats4 r[4] = { signal[s], signal[s + 1], signal[s + 2], signal[s + 3] };
             transpose(r);
             for (size_t k = 0; k < used; ++k)
-                if (lane[k]->out != nullptr)
-                    storeFloats4(lane[k]->out + i + s, r[k]);
+                if (out[k] != nullptr)
+                    storeFloats4(out[k] + i + s, r[k]);
         }
         for (; s < n; ++s)
             for (size_t k = 0; k < used; ++k)
-                if (lane[k]->out != nullptr)
-                    lane[k]->out[i + s] = signal[s][k];
+                if (out[k] != nullptr)
+                    out[k][i + s] = signal[s][k];
     }
 
     // The lanes whose stretch ends at `end` clean their histories where it asks, and take the
@@ -712,6 +706,7 @@ struct FilterGroup
     const SignalProcessing::BiquadLane* lane[groupWidth];
     size_t used = 0;
     const float* in[groupWidth];
+    float* out[groupWidth];
     bool inHeld[groupWidth];
     Doubles4 history[8];
     Doubles4 held[5]; // b0, b1, b2, a1, a2 of lanes under one design
@@ -722,6 +717,7 @@ struct FilterGroup
     Doubles4 terms[laneChunk];   // a section's input terms
     // One sample more than a chunk: the glide works out samples in pairs.
     Doubles4 glided[Gliding ? 5 : 1][Gliding ? laneChunk + 1 : 1];
+    const Doubles4* rows[5] {}; // each coefficient's row of glided
 };
 
 // A section's recursion over n samples of G groups at once: y = (terms - a2 y2) - a1 y1, the
@@ -743,7 +739,7 @@ template <size_t G, bool Gliding>
         {
             Doubles4 y;
             if constexpr (Gliding)
-                y = (groups[g].terms[s] - groups[g].glided[4][s] * y2[g]) - groups[g].glided[3][s] * y1[g];
+                y = (groups[g].terms[s] - groups[g].rows[4][s] * y2[g]) - groups[g].rows[3][s] * y1[g];
             else
                 y = (groups[g].terms[s] - a2[g] * y2[g]) - a1[g] * y1[g];
             y2[g] = y1[g];
