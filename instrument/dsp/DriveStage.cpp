@@ -65,13 +65,33 @@ bool DriveStage::begin(float* out, unsigned long frames, ParameterInput drive, c
     if (!on)
         return false;
     float* driven = driveBlock.get();
-    gain->process(out, driven, frames, GainParameters { drive });
     if (!prepared)
     {
         waveshaper->prepare(shape);
         prepared = true;
     }
-    waveshaper->shape(driven, frames, shape);
+    // A held gain and a held offset go into the driven copy in one pass, (x g) + 0.01 offset, as
+    // the gain's pass and the curve's offset would give them; the curve then adds nothing.
+    const ParameterInput& offset = shape.offset;
+    if ((!drive.useBuffer || drive.held) && (!offset.useBuffer || offset.held))
+    {
+        const float factor = gain->steadyFactorOf(GainParameters { drive });
+        const float level = offset.useBuffer ? offset.buffer[0] : offset.value;
+        if (offset.useBuffer || level != 0.0f)
+            SP::mul_s_add_s(out, factor, 0.01f * level, driven, frames);
+        else if (factor != 1.0f)
+            SP::mul_s(out, factor, driven, frames);
+        else
+            SP::copy(out, driven, frames);
+        WaveshaperParameters curve = shape;
+        curve.offset = ParameterInput::fromValue(0.0f);
+        waveshaper->shape(driven, frames, curve);
+    }
+    else
+    {
+        gain->process(out, driven, frames, GainParameters { drive });
+        waveshaper->shape(driven, frames, shape);
+    }
     waveshaper->postFilterLane(driven, 0, postFilter);
     return true;
 }

@@ -759,7 +759,7 @@ WaveshaperParameters FmMonoSynth::driveShape() noexcept
     shape.strength = readInput(WaveshaperStrength);
     shape.sineAmount = readInput(WaveshaperDepth);
     shape.sineFrequency = ParameterInput::fromBuffer(readBlock(WaveshaperPeriod));
-    shape.offset = ParameterInput::fromBuffer(readBlock(WaveshaperOffset));
+    shape.offset = readInput(WaveshaperOffset);
     return shape;
 }
 
