@@ -70,14 +70,16 @@ bool DriveStage::begin(float* out, unsigned long frames, ParameterInput drive, c
         waveshaper->prepare(shape);
         prepared = true;
     }
-    // A held gain and a held offset go into the driven copy in one pass, (x g) + 0.01 offset, as
-    // the gain's pass and the curve's offset would give them; the curve then adds nothing.
+    // A held gain and the curve's offset go into the driven copy in one pass, (x g) + 0.01 offset,
+    // as the gain's pass and the curve's would give them; the curve then adds nothing.
     const ParameterInput& offset = shape.offset;
-    if ((!drive.useBuffer || drive.held) && (!offset.useBuffer || offset.held))
+    if (!drive.useBuffer || drive.held)
     {
         const float factor = gain->steadyFactorOf(GainParameters { drive });
         const float level = offset.useBuffer ? offset.buffer[0] : offset.value;
-        if (offset.useBuffer || level != 0.0f)
+        if (offset.useBuffer && !offset.held)
+            SP::mul_s_add_mul_s(offset.buffer, 0.01f, out, factor, driven, frames);
+        else if (offset.useBuffer || level != 0.0f)
             SP::mul_s_add_s(out, factor, 0.01f * level, driven, frames);
         else if (factor != 1.0f)
             SP::mul_s(out, factor, driven, frames);

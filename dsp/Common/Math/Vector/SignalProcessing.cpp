@@ -125,6 +125,7 @@ SPRAX_WIDE_LOOP void SignalProcessing::mul_s_mul_s(const float* a, float s, floa
 SPRAX_WIDE_LOOP void SignalProcessing::mul_add(const float* a, const float* b, const float* c, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * b[i] + c[i]; }
 SPRAX_WIDE_LOOP void SignalProcessing::mul_s_add(const float* a, float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + b[i]; }
 SPRAX_WIDE_LOOP void SignalProcessing::mul_s_add_s(const float* a, float s, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + t; }
+SPRAX_WIDE_LOOP void SignalProcessing::mul_s_add_mul_s(const float* a, float s, const float* b, float t, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] * s + b[i] * t; }
 SPRAX_WIDE_LOOP void SignalProcessing::div(const float* a, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] / b[i]; }
 SPRAX_WIDE_LOOP void SignalProcessing::div_s(const float* a, float s, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = a[i] / s; }
 SPRAX_WIDE_LOOP void SignalProcessing::s_div(float s, const float* b, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = s / b[i]; }

@@ -76,6 +76,7 @@ public:
     static void mul_add(const float* a, const float* b, const float* c, float* out, size_t n); // a * b + c
     static void mul_s_add(const float* a, float s, const float* b, float* out, size_t n);      // a * s + b
     static void mul_s_add_s(const float* a, float s, float t, float* out, size_t n);           // a * s + t
+    static void mul_s_add_mul_s(const float* a, float s, const float* b, float t, float* out, size_t n); // a s + b t
     static void div(const float* a, const float* b, float* out, size_t n);         // a / b
     static void div_s(const float* a, float s, float* out, size_t n);
     static void s_div(float s, const float* b, float* out, size_t n);

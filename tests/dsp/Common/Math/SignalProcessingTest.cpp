@@ -91,6 +91,7 @@ const std::vector<ElementwiseCase>& elementwiseCases()
         { "mul_add", [](auto a, auto b, auto c, auto o, auto n) { SP::mul_add(a, b, c, o, n); }, [](float a, float b, float c, size_t) { return a * b + c; }, 1 },
         { "mul_s_add", [](auto a, auto b, auto, auto o, auto n) { SP::mul_s_add(a, 0.3f, b, o, n); }, [](float a, float b, float, size_t) { return a * 0.3f + b; }, 1 },
         { "mul_s_add_s", [](auto a, auto, auto, auto o, auto n) { SP::mul_s_add_s(a, 0.3f, -2.0f, o, n); }, [](float a, float, float, size_t) { return a * 0.3f - 2.0f; }, 1 },
+        { "mul_s_add_mul_s", [](auto a, auto b, auto, auto o, auto n) { SP::mul_s_add_mul_s(a, 0.3f, b, -1.5f, o, n); }, [](float a, float b, float, size_t) { return a * 0.3f + b * -1.5f; }, 1 },
         { "div", [](auto a, auto b, auto, auto o, auto n) { SP::div(a, b, o, n); }, [](float a, float b, float, size_t) { return a / b; }, 0 },
         { "div_s", [](auto a, auto, auto, auto o, auto n) { SP::div_s(a, 3.0f, o, n); }, [](float a, float, float, size_t) { return a / 3.0f; }, 0 },
         { "s_div", [](auto, auto b, auto, auto o, auto n) { SP::s_div(3.0f, b, o, n); }, [](float, float b, float, size_t) { return 3.0f / b; }, 0 },
