@@ -9,6 +9,7 @@
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
 
 using KrelixDSP::ADSR;
 
@@ -261,12 +262,21 @@ TEST(FmOperator, FeedbackFormFollowsItsRecursion)
 }
 
 // The voice manager runs the loops of all its feedback operators in one pass. Whatever the number
-// of lanes, each operator's samples, phase and fed-back output are those it has alone.
+// of lanes and the block size (whole squares of samples or not), each operator's samples, phase
+// and fed-back output are those it has alone.
 TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
 {
-    constexpr size_t blockSize = 128, blocks = 12;
-    for (size_t count : { 1u, 3u, 4u, 5u, 8u, 9u, 14u })
+    constexpr size_t blocks = 12;
+    // Both forms of the loops: the AVX2 set's and the baseline's.
+    for (const VectorKernels* set : { VectorKernels::sse2(), VectorKernels::avx2() })
+    for (size_t blockSize : { 128u, 45u })
+    for (size_t count : { 1u, 3u, 4u, 5u, 8u, 9u, 14u, 16u, 17u })
     {
+        if (set == nullptr)
+            continue;
+        VectorKernels::use(set);
+        SCOPED_TRACE(set->name);
+        SCOPED_TRACE(blockSize);
         std::vector<Note> notes;
         for (size_t k = 0; k < count; ++k)
         {
@@ -317,6 +327,7 @@ TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
         for (size_t k = 0; k < count; ++k)
             EXPECT_EQ(together[k], alone[k]) << "operator " << k << " of " << count;
     }
+    VectorKernels::use(nullptr);
 }
 
 TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
