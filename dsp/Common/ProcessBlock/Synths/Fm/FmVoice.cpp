@@ -59,7 +59,9 @@ const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParamet
                 fillPitchFrequency(p.pitch.value, frequency, frames);
             hz = frequency;
         }
-        if (p.coarse.useBuffer && p.fine.useBuffer)
+        // A ratio held through the block is one sum, whose product with each sample has the bits
+        // of the sum taken sample by sample; the pass then reads one block instead of three.
+        if (p.coarse.useBuffer && p.fine.useBuffer && !(p.coarse.held && p.fine.held))
             SP::add_mul(p.coarse.buffer, p.fine.buffer, hz, frequency, frames);
         else
             SP::mul_s(hz, p.coarse.first() + p.fine.first(), frequency, frames);

@@ -38,6 +38,7 @@ struct Note
     bool fixed = false;
     bool withFeedback = false;
     bool markedHeld = false; // every input but the modulation and feedback said to hold one value
+    bool ratioMarkedHeld = false; // the coarse and fine ratio alone said to
     const float* modulation = nullptr; // a whole-run block, for the block form
     const float* pitchFrequency = nullptr; // a whole-run block of the pitch in Hz, shared
     ADSR::ADSRParameters envelope = times(0.0f, 0.0f, 1.0f, 10.0f);
@@ -65,6 +66,7 @@ std::vector<float> render(FmOperator& op, const Note& note, size_t blockSize)
                                  note.pitchFrequency != nullptr ? note.pitchFrequency + at : nullptr };
         p.pitchHeld = p.coarseHeld = p.fineHeld = p.fixedFrequencyHeld = p.multiplierHeld = p.volumeHeld =
             p.feedbackHeld = note.markedHeld;
+        p.coarseHeld = p.fineHeld = note.markedHeld || note.ratioMarkedHeld;
         op.process(out.data() + at, n, 0, p);
     }
     return out;
@@ -377,6 +379,14 @@ TEST(FmOperator, InputsMarkedHeldGiveTheSamplesOfTheirBlocks)
             const std::vector<float> blocks = render(note, 128);
             note.markedHeld = true;
             EXPECT_EQ(render(note, 128), blocks);
+
+            // A held ratio on a moving pitch.
+            note.markedHeld = false;
+            for (size_t i = 0; i < note.size(); ++i)
+                note.pitch[i] = 61.5f + 0.3f * (float) std::sin(0.002 * (double) i);
+            const std::vector<float> vibrato = render(note, 128);
+            note.ratioMarkedHeld = true;
+            EXPECT_EQ(render(note, 128), vibrato);
         }
 }
 
