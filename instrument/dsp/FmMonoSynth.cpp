@@ -349,10 +349,7 @@ void FmMonoSynth::addToPair(float* left, float* right, float* work, unsigned lon
 {
     const float* voice = outputBlock.get();
     if (neutralMix)
-    {
-        SP::add(left, voice, left, frames);
-        SP::add(right, voice, right, frames);
-    }
+        VolumeAndPanStage::addAsIsToPair(voice, left, right, frames);
     else if (volumeAndPan->isInDecibelMode())
     {
         addTo(left, work, frames, 0);

@@ -31,6 +31,15 @@ SPRAX_WIDE_LOOP void addScaled(const float* in, const float* volume, float* left
         right[i] = right[i] + in[i] * volume[i];
     }
 }
+
+SPRAX_WIDE_LOOP void addToBoth(const float* in, float* left, float* right, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        left[i] = left[i] + in[i];
+        right[i] = right[i] + in[i];
+    }
+}
 } // namespace
 
 VolumeAndPanStage::VolumeAndPanStage(bool decibelMode) : volumeBuffer(new float[SignalProcessing::maxFrames])
@@ -88,4 +97,9 @@ void VolumeAndPanStage::addToPair(const float* buffer, float* left, float* right
         addScaled(buffer, volumeBuffer.get(), left, right, frames);
     else
         addPanned(buffer, pan, volumeBuffer.get(), left, right, frames);
+}
+
+void VolumeAndPanStage::addAsIsToPair(const float* buffer, float* left, float* right, unsigned long frames)
+{
+    addToBoth(buffer, left, right, frames);
 }

@@ -76,7 +76,8 @@ TEST(VolumeAndPanStage, SwitchingVolumeMode)
 }
 
 // The pair in one pass adds what process gives each channel, bit for bit: pans held at the centre
-// or moving past both ends, volumes held or moving.
+// or moving past both ends, volumes held or moving; a stage that leaves the block as it is adds
+// the block.
 TEST(VolumeAndPanStage, AddingToAPairGivesTheSamplesOfProcess)
 {
     constexpr unsigned long frames = 37;
@@ -103,6 +104,10 @@ TEST(VolumeAndPanStage, AddingToAPairGivesTheSamplesOfProcess)
             stage.panBuf()[i] = c.panStart + c.panStep * (float) i;
             stage.volumeBuffer[i] = c.volumeStart + c.volumeStep * (float) i;
         }
+        std::vector<float> asIsLeft = left, asIsRight = right;
+        VolumeAndPanStage::addAsIsToPair(in.data(), asIsLeft.data(), asIsRight.data(), frames);
+        for (unsigned long i = 0; i < frames; ++i)
+            EXPECT_TRUE(asIsLeft[i] == left[i] + in[i] && asIsRight[i] == right[i] + in[i]) << i;
         std::vector<float> expectedLeft = in, expectedRight = in;
         stage.process(expectedLeft.data(), frames, 0);
         stage.process(expectedRight.data(), frames, 1);
