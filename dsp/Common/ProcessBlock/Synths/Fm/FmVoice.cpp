@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
 
 using SP = SignalProcessing;
 
@@ -103,6 +104,11 @@ void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames
     if (KrelixDSP::isConstantBlock(pitch, frames))
     {
         fillPitchFrequency(pitch[0], hz, frames);
+        return;
+    }
+    if (const VectorKernels::ScaledExp pass = VectorKernels::active().scaledExp)
+    {
+        pass(pitch, semitoneLog, noteZeroFrequency, hz, frames);
         return;
     }
     SP::mul_s(pitch, semitoneLog, hz, frames);
