@@ -106,6 +106,11 @@ void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames
         fillPitchFrequency(pitch[0], hz, frames);
         return;
     }
+    movingPitchFrequency(pitch, hz, frames);
+}
+
+void FmVoice::movingPitchFrequency(const float* pitch, float* hz, unsigned long frames)
+{
     if (const VectorKernels::ScaledExp pass = VectorKernels::active().scaledExp)
     {
         pass(pitch, semitoneLog, noteZeroFrequency, hz, frames);

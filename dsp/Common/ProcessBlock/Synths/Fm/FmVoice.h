@@ -46,6 +46,8 @@ public:
     // frames samples of the pitch in Hz, as process computes it from a pitch block. A held block
     // (no glide, no vibrato) takes one exponential, with the bits of one per sample.
     static void pitchFrequency(const float* pitch, float* hz, unsigned long frames);
+    // The same for a block already known to move, which is not looked through again.
+    static void movingPitchFrequency(const float* pitch, float* hz, unsigned long frames);
 
     // The value pitchFrequency gives every sample of a block that holds pitch.
     static float heldPitchFrequency(float pitch) noexcept;
