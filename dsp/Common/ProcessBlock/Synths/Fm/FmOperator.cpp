@@ -118,6 +118,18 @@ struct LaneInput
         std::memcpy(&constant, values, sizeof constant);
     }
 
+    // Sample i alone.
+    [[gnu::always_inline]] inline void read(size_t i, V& v) const noexcept
+    {
+        if (!gathered)
+        {
+            v = constant;
+            return;
+        }
+        for (size_t k = 0; k < Width; ++k)
+            v[k] = data[k][i & mask[k]];
+    }
+
     // The n samples from `from` on, one vector each.
     [[gnu::always_inline]] inline void read(size_t from, size_t n, V* out) const noexcept
     {
@@ -167,13 +179,74 @@ template <size_t Width, typename V>
     std::memcpy(&values, each, sizeof values);
 }
 
-// Groups vectors of Width lanes each, whose loops run interleaved: the chains of one group fill
-// the waits of the other's. The inputs and outputs go through small blocks of a vector per sample,
-// rearranged a square at a time before and after the loop, so that the loop itself only loads and
-// stores whole vectors.
-template <size_t Width, size_t Groups>
+// One vector of Width lanes. Its chains leave the processor waiting long enough to gather each
+// input and scatter each output lane by lane inside the loop.
+template <size_t Width>
 [[gnu::always_inline]] inline void renderLanes(FmOperator::FeedbackLane* const* lanes, size_t used,
                                                unsigned long frames) noexcept
+{
+    using V = typename Lanes<Width>::Values;
+    using B = typename Lanes<Width>::Bits;
+    using Lane = FmOperator::FeedbackLane;
+    const Lane* source[Width];
+    pickLanes(lanes, used, source);
+    V phase, modulation, offset, secondsPerSample;
+    gather<Width>(source, &Lane::phase, phase);
+    gather<Width>(source, &Lane::modulation, modulation);
+    gather<Width>(source, &Lane::offset, offset);
+    gather<Width>(source, &Lane::secondsPerSample, secondsPerSample);
+
+    LaneInput<Width, V> amplitudeInput, feedbackInput, frequencyInput;
+    amplitudeInput.take(source, &Lane::amplitude);
+    feedbackInput.take(source, &Lane::feedback);
+    frequencyInput.take(source, &Lane::frequency);
+    // Inputs that hold for the pass are combined once, with the operations of the loop.
+    const bool feedbackScaleHeld = !amplitudeInput.gathered && !feedbackInput.gathered;
+    const V heldFeedbackScale = 2.0f * amplitudeInput.constant * feedbackInput.constant;
+    const V heldIncrement = frequencyInput.constant * secondsPerSample;
+
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        V amplitude, feedbackScale = heldFeedbackScale, increment = heldIncrement;
+        amplitudeInput.read(i, amplitude);
+        if (!feedbackScaleHeld)
+        {
+            V feedback;
+            feedbackInput.read(i, feedback);
+            feedbackScale = 2.0f * amplitude * feedback;
+        }
+        if (frequencyInput.gathered)
+        {
+            V frequency;
+            frequencyInput.read(i, frequency);
+            increment = frequency * secondsPerSample;
+        }
+        const V x = 2.0f * phase + offset + modulation; // the modulation last: only it waits
+        // The fed-back cosine first: of two ready operations the processor starts the older one,
+        // and only this cosine holds up the next sample.
+        scaledCosPi<V, B>(x, feedbackScale, modulation);
+        V y;
+        scaledCosPi<V, B>(x, amplitude, y);
+        for (size_t k = 0; k < used; ++k)
+            lanes[k]->out[i] = y[k];
+        phase = phase + increment;
+        keepOffNearestCycle(phase);
+    }
+
+    for (size_t k = 0; k < used; ++k)
+    {
+        lanes[k]->phase = phase[k];
+        lanes[k]->modulation = modulation[k];
+    }
+}
+
+// Groups vectors of Width lanes each, whose loops run interleaved: the chains of one group fill
+// the waits of the other's, and no time is left to gather and scatter lane by lane. The inputs
+// and outputs go through small blocks of a vector per sample instead, rearranged a square at a
+// time before and after the loop, so that the loop itself only loads and stores whole vectors.
+template <size_t Width, size_t Groups>
+[[gnu::always_inline]] inline void renderInterleaved(FmOperator::FeedbackLane* const* lanes, size_t used,
+                                                     unsigned long frames) noexcept
 {
     using V = typename Lanes<Width>::Values;
     using B = typename Lanes<Width>::Bits;
@@ -299,7 +372,7 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
         if (frequencyInput.gathered)
         {
             V frequency;
-            frequencyInput.read(i, 1, &frequency);
+            frequencyInput.read(i, frequency);
             increment = frequency * secondsPerSample;
         }
         phase = phase + increment;
@@ -316,12 +389,12 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
 
 void renderEight(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned long frames) noexcept
 {
-    renderLanes<8, 1>(lanes, used, frames);
+    renderLanes<8>(lanes, used, frames);
 }
 
 void renderFour(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned long frames) noexcept
 {
-    renderLanes<4, 1>(lanes, used, frames);
+    renderLanes<4>(lanes, used, frames);
 }
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -332,13 +405,13 @@ void renderFour(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned lo
 __attribute__((target("avx2"))) void renderEightAvx2(FmOperator::FeedbackLane* const* lanes, size_t used,
                                                      unsigned long frames) noexcept
 {
-    renderLanes<8, 1>(lanes, used, frames);
+    renderLanes<8>(lanes, used, frames);
 }
 
 __attribute__((target("avx2"))) void renderSixteenAvx2(FmOperator::FeedbackLane* const* lanes, size_t used,
                                                        unsigned long frames) noexcept
 {
-    renderLanes<8, 2>(lanes, used, frames);
+    renderInterleaved<8, 2>(lanes, used, frames);
 }
 #endif
 
