@@ -190,10 +190,11 @@ template <size_t Width>
     using Lane = FmOperator::FeedbackLane;
     const Lane* source[Width];
     pickLanes(lanes, used, source);
-    V phase, modulation, offset, secondsPerSample;
+    V phase, modulation, offset, frequencyScale, secondsPerSample;
     gather<Width>(source, &Lane::phase, phase);
     gather<Width>(source, &Lane::modulation, modulation);
     gather<Width>(source, &Lane::offset, offset);
+    gather<Width>(source, &Lane::frequencyScale, frequencyScale);
     gather<Width>(source, &Lane::secondsPerSample, secondsPerSample);
 
     LaneInput<Width, V> amplitudeInput, feedbackInput, frequencyInput;
@@ -219,7 +220,7 @@ template <size_t Width>
         {
             V frequency;
             frequencyInput.read(i, frequency);
-            increment = frequency * secondsPerSample;
+            increment = (frequency * frequencyScale) * secondsPerSample;
         }
         const V x = 2.0f * phase + offset + modulation; // the modulation last: only it waits
         // The fed-back cosine first: of two ready operations the processor starts the older one,
@@ -254,12 +255,13 @@ template <size_t Width, size_t Groups>
     using Input = LaneInput<Width, V>;
     const Lane* source[Width * Groups];
     pickLanes(lanes, used, source);
-    V phase[Groups], modulation[Groups], offset[Groups], secondsPerSample[Groups];
+    V phase[Groups], modulation[Groups], offset[Groups], frequencyScale[Groups], secondsPerSample[Groups];
     for (size_t g = 0; g < Groups; ++g)
     {
         gather<Width>(source + g * Width, &Lane::phase, phase[g]);
         gather<Width>(source + g * Width, &Lane::modulation, modulation[g]);
         gather<Width>(source + g * Width, &Lane::offset, offset[g]);
+        gather<Width>(source + g * Width, &Lane::frequencyScale, frequencyScale[g]);
         gather<Width>(source + g * Width, &Lane::secondsPerSample, secondsPerSample[g]);
     }
 
@@ -305,7 +307,7 @@ template <size_t Width, size_t Groups>
                 feedbackScale = 2.0f * amplitude * feedback;
             }
             if (frequencyGathered)
-                increment = frequencies[g][i] * secondsPerSample[g];
+                increment = (frequencies[g][i] * frequencyScale[g]) * secondsPerSample[g];
             const V x = 2.0f * phase[g] + offset[g] + modulation[g]; // the modulation last: only it waits
             // The fed-back cosine first: of two ready operations the processor starts the older
             // one, and only this cosine holds up the next sample.
@@ -359,8 +361,9 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
     using Lane = FmOperator::FeedbackLane;
     const Lane* source[Width];
     pickLanes(lanes, used, source);
-    V phase, secondsPerSample;
+    V phase, frequencyScale, secondsPerSample;
     gather<Width>(source, &Lane::phase, phase);
+    gather<Width>(source, &Lane::frequencyScale, frequencyScale);
     gather<Width>(source, &Lane::secondsPerSample, secondsPerSample);
 
     LaneInput<Width, V> frequencyInput;
@@ -373,7 +376,7 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
         {
             V frequency;
             frequencyInput.read(i, frequency);
-            increment = frequency * secondsPerSample;
+            increment = (frequency * frequencyScale) * secondsPerSample;
         }
         phase = phase + increment;
         keepOffNearestCycle(phase);
@@ -574,8 +577,18 @@ FmOperator::FeedbackLane FmOperator::prepareFeedback(float* out, unsigned long f
 {
     FeedbackLane lane;
     const FmVoiceParameters v = voiceParameters(p);
-    lane.frequency = FmVoice::isFrequencyHeld(v) ? ParameterInput::fromValue(FmVoice::heldFrequency(v))
-                                                 : ParameterInput::fromBuffer(voice.renderFrequency(frames, v));
+    // A pitch block that a held ratio scales is read as it is, the ratio applied in the loop with
+    // the bits of the scaled block.
+    float ratio = 1.0f;
+    if (FmVoice::isFrequencyHeld(v))
+        lane.frequency = ParameterInput::fromValue(FmVoice::heldFrequency(v));
+    else if (FmVoice::scalesPitchFrequency(v, ratio))
+    {
+        lane.frequency = ParameterInput::fromBuffer(v.pitchFrequency);
+        lane.frequencyScale = ratio;
+    }
+    else
+        lane.frequency = ParameterInput::fromBuffer(voice.renderFrequency(frames, v));
     const GainParameters volume { inputOf(p.volume, p.volumeHeld) };
     if (!amplitudeEnvelope.useBuffer && (!volume.useBuffer || volume.held))
     {

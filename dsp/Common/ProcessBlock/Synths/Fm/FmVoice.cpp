@@ -39,6 +39,16 @@ void FmVoice::advance(unsigned long frames, unsigned long channel, const FmVoice
         oscillator.phasor.advance(frames, channel, ParameterInput::fromBuffer(renderFrequency(frames, p)));
 }
 
+namespace
+{
+// A ratio held through the block is one sum, whose product with each sample has the bits of the
+// sum taken sample by sample; the pass then reads one block instead of three.
+bool ratioHolds(const FmVoiceParameters& p) noexcept
+{
+    return !(p.coarse.useBuffer && p.fine.useBuffer && !(p.coarse.held && p.fine.held));
+}
+} // namespace
+
 const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
 {
     float* frequency = frequencyBlock.get();
@@ -60,12 +70,10 @@ const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParamet
                 fillPitchFrequency(p.pitch.value, frequency, frames);
             hz = frequency;
         }
-        // A ratio held through the block is one sum, whose product with each sample has the bits
-        // of the sum taken sample by sample; the pass then reads one block instead of three.
-        if (p.coarse.useBuffer && p.fine.useBuffer && !(p.coarse.held && p.fine.held))
-            SP::add_mul(p.coarse.buffer, p.fine.buffer, hz, frequency, frames);
-        else
+        if (ratioHolds(p))
             SP::mul_s(hz, p.coarse.first() + p.fine.first(), frequency, frames);
+        else
+            SP::add_mul(p.coarse.buffer, p.fine.buffer, hz, frequency, frames);
     }
     return frequency;
 }
@@ -89,6 +97,14 @@ float FmVoice::heldFrequency(const FmVoiceParameters& p) noexcept
         return p.fixedFrequency.first() * p.multiplier.first();
     const float hz = p.pitchFrequency != nullptr ? p.pitchFrequency[0] : heldPitchFrequency(p.pitch.first());
     return (p.coarse.first() + p.fine.first()) * hz;
+}
+
+bool FmVoice::scalesPitchFrequency(const FmVoiceParameters& p, float& ratio) noexcept
+{
+    if (p.fixed || p.pitchFrequency == nullptr || isFrequencyHeld(p) || !ratioHolds(p))
+        return false;
+    ratio = p.coarse.first() + p.fine.first();
+    return true;
 }
 
 float FmVoice::heldPitchFrequency(float pitch) noexcept

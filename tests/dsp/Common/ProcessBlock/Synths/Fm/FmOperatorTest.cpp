@@ -427,7 +427,8 @@ TEST(FmOperator, SilentBlocksRunThePhaseOnAsIfRendered)
 TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
 {
     // Operators on one pitch share its block in Hz, worked out block by block as a voice does; the
-    // pitch itself is then ignored. Held and moving pitches, with and without feedback.
+    // pitch itself is then ignored. Held and moving pitches, with and without feedback, ratios said
+    // to hold or not.
     const size_t blockSize = 512;
     for (bool feedbackForm : { false, true })
         for (bool vibrato : { false, true })
@@ -448,6 +449,9 @@ TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
                 FmVoice::pitchFrequency(note.pitch.data() + at, hz.data() + at, blockSize);
             note.pitchFrequency = hz.data();
             note.pitch.assign(note.size(), 0.0f);
+            EXPECT_EQ(render(note, blockSize), own);
+            // With the ratio said to hold, the feedback loop scales the shared block itself.
+            note.ratioMarkedHeld = true;
             EXPECT_EQ(render(note, blockSize), own);
         }
 }
