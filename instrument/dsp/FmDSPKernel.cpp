@@ -291,7 +291,23 @@ void FmDSPKernel::renderPart(size_t start, size_t frames, size_t offset, bool ev
 void FmDSPKernel::renderVoices(float* const* outputs, size_t channels, size_t frames)
 {
     float* work = voiceManager->getWorkBlock();
-    for (size_t c = 0; c < channels; ++c)
+    // A stereo pair takes each voice in one pass; each channel sums its voices in the same order.
+    size_t first = 0;
+    if (channels >= 2 && outputs[0] != nullptr && outputs[1] != nullptr && outputs[0] != outputs[1])
+    {
+        SP::clear(outputs[0], frames);
+        SP::clear(outputs[1], frames);
+        for (size_t i = 0; i < FmPolySynth::voiceCount; ++i)
+        {
+            FmMonoSynth& voice = voiceManager->getVoice(i);
+            if (voice.computing)
+                voice.addToPair(outputs[0], outputs[1], work, frames);
+        }
+        SP::mul_s(outputs[0], voiceManager->outputGain, outputs[0], frames);
+        SP::mul_s(outputs[1], voiceManager->outputGain, outputs[1], frames);
+        first = 2;
+    }
+    for (size_t c = first; c < channels; ++c)
     {
         float* out = outputs[c];
         if (out == nullptr)

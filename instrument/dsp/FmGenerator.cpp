@@ -136,7 +136,7 @@ FmOperator::FeedbackLane FmGenerator::beginRender(unsigned long frames)
     sharedPitchHeld = KrelixDSP::isConstantBlock(pitchBlock, frames);
     if (sharedPitch && !sharedPitchHeld)
     {
-        FmVoice::pitchFrequency(pitchBlock, pitchFrequencyBlock.get(), frames);
+        FmVoice::movingPitchFrequency(pitchBlock, pitchFrequencyBlock.get(), frames);
         heldPitchFrames = 0;
     }
     else if (sharedPitch)

@@ -345,6 +345,20 @@ void FmMonoSynth::addTo(float* out, float* work, unsigned long frames, unsigned 
     SP::add(out, voice, out, frames);
 }
 
+void FmMonoSynth::addToPair(float* left, float* right, float* work, unsigned long frames)
+{
+    const float* voice = outputBlock.get();
+    if (neutralMix)
+        VolumeAndPanStage::addAsIsToPair(voice, left, right, frames);
+    else if (volumeAndPan->isInDecibelMode())
+    {
+        addTo(left, work, frames, 0);
+        addTo(right, work, frames, 1);
+    }
+    else
+        volumeAndPan->addToPair(voice, left, right, frames);
+}
+
 void FmMonoSynth::PendingContext::give(MusicalContextStruct newContext, const TransportStateStruct& newTransport,
                                        unsigned long newOffset) noexcept
 {

@@ -177,6 +177,8 @@ public:
     // modulation moved in volume or pan adds its output block as it is: the stage would leave it
     // unchanged.
     void addTo(float* out, float* work, unsigned long frames, unsigned long channel);
+    // addTo for channels 0 and 1 at once, into two separate blocks.
+    void addToPair(float* left, float* right, float* work, unsigned long frames);
     const ModulationDestinationGroup& getDestinations(EModulator list) const noexcept
     {
         return *destinationLists[(size_t) list];

@@ -20,11 +20,8 @@ void PanStage::process(float* buffer, unsigned long frames, unsigned long channe
 
 void PanStage::process(float* buffer, unsigned long frames, unsigned long channel, const float* pan)
 {
-    if (frames == 0)
-        return;
-    float steadyPan = 0.0f;
-    if (pan[0] == 0.0f && SignalProcessing::steady(pan, &steadyPan, frames))
-        return; // centred throughout: unity on both sides
+    if (frames == 0 || isCentred(pan, frames))
+        return; // unity on both sides
 
     float* gains = gainBuffer.get();
     if (channel == 0)
@@ -33,6 +30,12 @@ void PanStage::process(float* buffer, unsigned long frames, unsigned long channe
         SignalProcessing::add_s(pan, 1.0f, gains, frames);
     SignalProcessing::clip(gains, 0.0f, 1.0f, gains, frames);
     SignalProcessing::mul(buffer, gains, buffer, frames);
+}
+
+bool PanStage::isCentred(const float* pan, unsigned long frames) noexcept
+{
+    float steadyPan = 0.0f;
+    return pan[0] == 0.0f && SignalProcessing::steady(pan, &steadyPan, frames);
 }
 
 void PanStage::process(float* buffer, unsigned long frames, unsigned long channel, float pan)

@@ -20,6 +20,9 @@ public:
     void process(float* buffer, unsigned long frames, unsigned long channel, const float* pan);
     void process(float* buffer, unsigned long frames, unsigned long channel, float pan);
 
+    // Whether a pan block holds the centre throughout, where process leaves the signal as it is.
+    static bool isCentred(const float* pan, unsigned long frames) noexcept;
+
     float* getPanBuffer() noexcept { return panBuffer.get(); }
 
 private:

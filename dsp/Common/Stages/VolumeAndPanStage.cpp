@@ -1,6 +1,46 @@
 #include "dsp/Common/Stages/VolumeAndPanStage.h"
 
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/WideLoop.h"
+
+namespace
+{
+// PanStage's gains (its linear law, clipped as SignalProcessing::clip does), then the volume.
+SPRAX_WIDE_LOOP void addPanned(const float* in, const float* pan, const float* volume, float* left,
+                               float* right, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        float l = pan[i] * -1.0f + 1.0f;
+        l = l > 0.0f ? l : 0.0f;
+        l = l < 1.0f ? l : 1.0f;
+        float r = pan[i] + 1.0f;
+        r = r > 0.0f ? r : 0.0f;
+        r = r < 1.0f ? r : 1.0f;
+        left[i] = left[i] + (in[i] * l) * volume[i];
+        right[i] = right[i] + (in[i] * r) * volume[i];
+    }
+}
+
+SPRAX_WIDE_LOOP void addScaled(const float* in, const float* volume, float* left, float* right,
+                               size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        left[i] = left[i] + in[i] * volume[i];
+        right[i] = right[i] + in[i] * volume[i];
+    }
+}
+
+SPRAX_WIDE_LOOP void addToBoth(const float* in, float* left, float* right, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        left[i] = left[i] + in[i];
+        right[i] = right[i] + in[i];
+    }
+}
+} // namespace
 
 VolumeAndPanStage::VolumeAndPanStage(bool decibelMode) : volumeBuffer(new float[SignalProcessing::maxFrames])
 {
@@ -46,4 +86,20 @@ void VolumeAndPanStage::process(float* buffer, unsigned long frames, unsigned lo
         gain->process(buffer, frames, GainParameters { { volume, nullptr, false } });
     else
         SignalProcessing::mul_s(buffer, volume, buffer, frames);
+}
+
+void VolumeAndPanStage::addToPair(const float* buffer, float* left, float* right, unsigned long frames)
+{
+    const float* pan = panStage.getPanBuffer();
+    if (frames == 0)
+        return;
+    if (PanStage::isCentred(pan, frames))
+        addScaled(buffer, volumeBuffer.get(), left, right, frames);
+    else
+        addPanned(buffer, pan, volumeBuffer.get(), left, right, frames);
+}
+
+void VolumeAndPanStage::addAsIsToPair(const float* buffer, float* left, float* right, unsigned long frames)
+{
+    addToBoth(buffer, left, right, frames);
 }

@@ -29,6 +29,13 @@ public:
     void process(float* buffer, unsigned long frames, unsigned long channel, const float* volume, const float* pan);
     void process(float* buffer, unsigned long frames, unsigned long channel, float volume, float pan);
 
+    // process with the stage's own blocks on channels 0 and 1 of a copy of buffer, each result
+    // added into left and right (two separate blocks): one pass, with the bits of process and an
+    // add. Linear mode only (not isInDecibelMode), where the volume is one product.
+    void addToPair(const float* buffer, float* left, float* right, unsigned long frames);
+    // What addToPair adds where the stage leaves the block as it is: the block itself, into both.
+    static void addAsIsToPair(const float* buffer, float* left, float* right, unsigned long frames);
+
     // The stage's own volume input, 1.0 at construction, read and written by the owner directly.
     const std::unique_ptr<float[]> volumeBuffer;
 

@@ -51,7 +51,7 @@ const VectorKernels VectorKernels::portableSet = {
     "portable",
     portableUnary<cosOf>, portableUnary<sinOf>, portableUnary<tanhOf>, portableUnary<atanOf>,
     portableUnary<expOf>, portableUnary<logOf>, portableUnary<log10Of>, portableUnary<sqrtOf>,
-    portablePow, portablePowScalar, nullptr, nullptr, nullptr, nullptr,
+    portablePow, portablePowScalar, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 const VectorKernels* VectorKernels::portable() noexcept { return &portableSet; }

@@ -31,6 +31,11 @@ struct VectorKernels
     // SignalProcessing::tanhCurve in one pass, likewise; null where the set has none.
     using TanhCurve = void (*)(const float* a, const float* strength, float* out, size_t n);
     TanhCurve tanhCurve;
+    // exp(a x inScale) x outScale element by element in one pass, with the bits of the three
+    // separate loops (SignalProcessing::mul_s, exp, mul_s) and this set's exp; null where the set
+    // has none.
+    using ScaledExp = void (*)(const float* a, float inScale, float outScale, float* out, size_t n);
+    ScaledExp scaledExp;
 
     // The widest set this build and this processor run, chosen at the first call without locking:
     // safe to call first from the audio thread.
@@ -58,5 +63,6 @@ private:
     static void tanhAvx2(const float* a, float* out, size_t n);
     static void scaledTanhAvx2(const float* a, float scale, float divisor, float* out, size_t n);
     static void tanhCurveAvx2(const float* a, const float* strength, float* out, size_t n);
+    static void scaledExpAvx2(const float* a, float inScale, float outScale, float* out, size_t n);
 #endif
 };

@@ -39,7 +39,7 @@ const VectorKernels VectorKernels::sse2Set = {
     "sse2",
     unary<Sleef_cosf4_u35>, unary<Sleef_sinf4_u35>, unary<Sleef_tanhf4_u35>, unary<Sleef_atanf4_u35>,
     unary<Sleef_expf4_u10>, unary<Sleef_logf4_u35>, unary<Sleef_log10f4_u10>, unary<squareRoot4>,
-    PowKernel<4>::pow, PowKernel<4>::pow_s, nullptr, nullptr, nullptr, nullptr,
+    PowKernel<4>::pow, PowKernel<4>::pow_s, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 #endif

@@ -1298,6 +1298,37 @@ TEST_P(VectorKernelSet, TanhCurveGivesTheBitsOfItsSeparatePasses)
     }
 }
 
+// Likewise the scaled exponential, as pitches turn into Hz: across the notes, past where the
+// exponential overflows and underflows, NaN and infinities.
+TEST_P(VectorKernelSet, ScaledExpGivesTheBitsOfItsSeparatePasses)
+{
+    if (set->scaledExp == nullptr)
+        GTEST_SKIP() << GetParam().name << " has no one-pass scaled exponential";
+    std::vector<float> in = linearRange(-2500.0, 2500.0, maxFrames);
+    const float specials[] = { NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1.0e-40f, 3.0e38f, 69.0f };
+    for (size_t k = 0; k < std::size(specials); ++k)
+        in[5 + 13 * k] = specials[k];
+    const float semitoneLog = 0.0577622652f, noteZero = 8.17579937f;
+    for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 9, (size_t) 17, (size_t) 128, maxFrames })
+    {
+        SCOPED_TRACE(::testing::Message() << "n " << n);
+        std::vector<float> out(n + guard, sentinel), want(n);
+        std::vector<float> inPlace(in.begin(), in.begin() + (long) n);
+        set->scaledExp(in.data(), semitoneLog, noteZero, out.data(), n);
+        set->scaledExp(inPlace.data(), semitoneLog, noteZero, inPlace.data(), n);
+        SignalProcessing::mul_s(in.data(), semitoneLog, want.data(), n);
+        set->exp(want.data(), want.data(), n);
+        SignalProcessing::mul_s(want.data(), noteZero, want.data(), n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
+            ASSERT_TRUE(sameFloat(inPlace[i], want[i])) << "in place, element " << i;
+        }
+        for (size_t i = n; i < n + guard; ++i)
+            ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
+    }
+}
+
 #if defined(__x86_64__)
 // The library's AVX2 tanh, which the AVX2 set's inline one stands for.
 extern "C" __m256 Sleef_tanhf8_u35avx2(__m256);

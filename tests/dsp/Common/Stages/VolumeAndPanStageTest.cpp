@@ -1,5 +1,6 @@
 #include "dsp/Common/Stages/VolumeAndPanStage.h"
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,53 @@ TEST(VolumeAndPanStage, SwitchingVolumeMode)
     EXPECT_FALSE(stage.isInDecibelMode());
     std::fill(stage.volumeBuffer.get(), stage.volumeBuffer.get() + 32, 2.0f);
     EXPECT_EQ(stereoOf(stage).first, 1.0f);
+}
+
+// The pair in one pass adds what process gives each channel, bit for bit: pans held at the centre
+// or moving past both ends, volumes held or moving; a stage that leaves the block as it is adds
+// the block.
+TEST(VolumeAndPanStage, AddingToAPairGivesTheSamplesOfProcess)
+{
+    constexpr unsigned long frames = 37;
+    struct Case
+    {
+        const char* name;
+        float panStart, panStep, volumeStart, volumeStep;
+    };
+    const Case cases[] = { { "centred", 0.0f, 0.0f, 1.0f, 0.0f },
+                           { "centred, moving volume", 0.0f, 0.0f, 0.3f, 0.05f },
+                           { "held to one side", -0.4f, 0.0f, 0.7f, 0.0f },
+                           { "moving past both ends", -1.5f, 0.083f, 1.3f, -0.031f } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VolumeAndPanStage stage(false);
+        stage.reset(frames);
+        std::vector<float> in(frames), left(frames), right(frames);
+        for (unsigned long i = 0; i < frames; ++i)
+        {
+            in[i] = std::sin(0.37f * (float) i) * 0.9f;
+            left[i] = 0.01f * (float) i;
+            right[i] = -0.02f * (float) i;
+            stage.panBuf()[i] = c.panStart + c.panStep * (float) i;
+            stage.volumeBuffer[i] = c.volumeStart + c.volumeStep * (float) i;
+        }
+        std::vector<float> asIsLeft = left, asIsRight = right;
+        VolumeAndPanStage::addAsIsToPair(in.data(), asIsLeft.data(), asIsRight.data(), frames);
+        for (unsigned long i = 0; i < frames; ++i)
+            EXPECT_TRUE(asIsLeft[i] == left[i] + in[i] && asIsRight[i] == right[i] + in[i]) << i;
+        std::vector<float> expectedLeft = in, expectedRight = in;
+        stage.process(expectedLeft.data(), frames, 0);
+        stage.process(expectedRight.data(), frames, 1);
+        for (unsigned long i = 0; i < frames; ++i)
+        {
+            expectedLeft[i] = left[i] + expectedLeft[i];
+            expectedRight[i] = right[i] + expectedRight[i];
+        }
+        stage.addToPair(in.data(), left.data(), right.data(), frames);
+        EXPECT_EQ(left, expectedLeft);
+        EXPECT_EQ(right, expectedRight);
+    }
 }
 
 TEST(VolumeAndPanStage, ProcessDoesNotAllocate)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "dsp/Common/Math/CosPi.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -53,27 +54,71 @@ template <typename V>
     phase = phase - ((phase + roundingShift) - roundingShift);
 }
 
-// One input of the lanes: read sample by sample from each lane's block, or, when no lane has a
-// block, one vector for the whole pass. A lane with one value in a gathered input reads that
-// value at every sample through a zero index mask.
+// The samples of a square of Width lanes by Width samples rearranged: element k of rows[j] becomes
+// element j of rows[k], so that one vector holds a sample of every lane. In shuffles of two
+// vectors, which each instruction set turns into its own.
+template <size_t Width, typename V>
+[[gnu::always_inline]] inline void transposeSquare(V (&r)[Width]) noexcept
+{
+    static_assert(Width == 4 || Width == 8, "squares of four or eight");
+    if constexpr (Width == 8)
+    {
+        V t[8];
+        for (size_t k = 0; k < 8; k += 2)
+        {
+            t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (size_t k = 0; k < 8; k += 4)
+        {
+            r[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            r[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+            r[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+            r[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        for (size_t k = 0; k < 4; ++k)
+        {
+            t[k] = __builtin_shufflevector(r[k], r[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            t[k + 4] = __builtin_shufflevector(r[k], r[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+        for (size_t k = 0; k < 8; ++k)
+            r[k] = t[k];
+    }
+    else
+    {
+        const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+        const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+        r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    }
+}
+
+// One input of the lanes: a vector per sample gathered from each lane's block, or, when no lane
+// has a block, one vector for the whole pass. A lane with one value in a gathered input reads
+// that value at every sample, from a row of copies through a zero index mask.
 template <size_t Width, typename V>
 struct LaneInput
 {
-    [[gnu::always_inline]] LaneInput(const FmOperator::FeedbackLane* const* lanes,
-                                     ParameterInput FmOperator::FeedbackLane::*input) noexcept
+    [[gnu::always_inline]] inline void take(const FmOperator::FeedbackLane* const* lanes,
+                                            ParameterInput FmOperator::FeedbackLane::*input) noexcept
     {
         float values[Width];
         for (size_t k = 0; k < Width; ++k)
         {
             const ParameterInput& in = lanes[k]->*input;
             gathered = gathered || in.useBuffer;
-            data[k] = in.useBuffer ? in.buffer : &in.value;
+            for (size_t j = 0; j < Width; ++j)
+                copies[k][j] = in.value;
+            data[k] = in.useBuffer ? in.buffer : copies[k];
             mask[k] = in.useBuffer ? ~(size_t) 0 : 0;
             values[k] = in.value;
         }
         std::memcpy(&constant, values, sizeof constant);
     }
 
+    // Sample i alone.
     [[gnu::always_inline]] inline void read(size_t i, V& v) const noexcept
     {
         if (!gathered)
@@ -85,24 +130,47 @@ struct LaneInput
             v[k] = data[k][i & mask[k]];
     }
 
+    // The n samples from `from` on, one vector each.
+    [[gnu::always_inline]] inline void read(size_t from, size_t n, V* out) const noexcept
+    {
+        size_t i = 0;
+        for (; i + Width <= n; i += Width)
+        {
+            // In registers: stored in halves and read back whole, the rows would wait for the
+            // stores to finish.
+            V square[Width];
+#pragma GCC unroll 8
+            for (size_t k = 0; k < Width; ++k)
+                std::memcpy(&square[k], data[k] + ((from + i) & mask[k]), sizeof(V));
+            transposeSquare<Width, V>(square);
+#pragma GCC unroll 8
+            for (size_t k = 0; k < Width; ++k)
+                out[i + k] = square[k];
+        }
+        for (; i < n; ++i)
+            for (size_t k = 0; k < Width; ++k)
+                out[i][k] = data[k][(from + i) & mask[k]];
+    }
+
     const float* data[Width];
     size_t mask[Width];
+    float copies[Width][Width];
     bool gathered = false;
     V constant;
 };
 
 // Lanes past `used` repeat the first lane and are never written back.
-template <size_t Width>
+template <size_t Count>
 [[gnu::always_inline]] inline void pickLanes(FmOperator::FeedbackLane* const* lanes, size_t used,
-                                             const FmOperator::FeedbackLane* (&source)[Width]) noexcept
+                                             const FmOperator::FeedbackLane* (&source)[Count]) noexcept
 {
-    for (size_t k = 0; k < Width; ++k)
+    for (size_t k = 0; k < Count; ++k)
         source[k] = lanes[k < used ? k : 0];
 }
 
 // One value of every lane.
 template <size_t Width, typename V>
-[[gnu::always_inline]] inline void gather(const FmOperator::FeedbackLane* const (&source)[Width],
+[[gnu::always_inline]] inline void gather(const FmOperator::FeedbackLane* const* source,
                                           float FmOperator::FeedbackLane::*field, V& values) noexcept
 {
     float each[Width];
@@ -111,6 +179,8 @@ template <size_t Width, typename V>
     std::memcpy(&values, each, sizeof values);
 }
 
+// One vector of Width lanes. Its chains leave the processor waiting long enough to gather each
+// input and scatter each output lane by lane inside the loop.
 template <size_t Width>
 [[gnu::always_inline]] inline void renderLanes(FmOperator::FeedbackLane* const* lanes, size_t used,
                                                unsigned long frames) noexcept
@@ -120,15 +190,17 @@ template <size_t Width>
     using Lane = FmOperator::FeedbackLane;
     const Lane* source[Width];
     pickLanes(lanes, used, source);
-    V phase, modulation, offset, secondsPerSample;
-    gather(source, &Lane::phase, phase);
-    gather(source, &Lane::modulation, modulation);
-    gather(source, &Lane::offset, offset);
-    gather(source, &Lane::secondsPerSample, secondsPerSample);
+    V phase, modulation, offset, frequencyScale, secondsPerSample;
+    gather<Width>(source, &Lane::phase, phase);
+    gather<Width>(source, &Lane::modulation, modulation);
+    gather<Width>(source, &Lane::offset, offset);
+    gather<Width>(source, &Lane::frequencyScale, frequencyScale);
+    gather<Width>(source, &Lane::secondsPerSample, secondsPerSample);
 
-    const LaneInput<Width, V> amplitudeInput(source, &Lane::amplitude);
-    const LaneInput<Width, V> feedbackInput(source, &Lane::feedback);
-    const LaneInput<Width, V> frequencyInput(source, &Lane::frequency);
+    LaneInput<Width, V> amplitudeInput, feedbackInput, frequencyInput;
+    amplitudeInput.take(source, &Lane::amplitude);
+    feedbackInput.take(source, &Lane::feedback);
+    frequencyInput.take(source, &Lane::frequency);
     // Inputs that hold for the pass are combined once, with the operations of the loop.
     const bool feedbackScaleHeld = !amplitudeInput.gathered && !feedbackInput.gathered;
     const V heldFeedbackScale = 2.0f * amplitudeInput.constant * feedbackInput.constant;
@@ -148,7 +220,7 @@ template <size_t Width>
         {
             V frequency;
             frequencyInput.read(i, frequency);
-            increment = frequency * secondsPerSample;
+            increment = (frequency * frequencyScale) * secondsPerSample;
         }
         const V x = 2.0f * phase + offset + modulation; // the modulation last: only it waits
         // The fed-back cosine first: of two ready operations the processor starts the older one,
@@ -169,6 +241,117 @@ template <size_t Width>
     }
 }
 
+// Groups vectors of Width lanes each, whose loops run interleaved: the chains of one group fill
+// the waits of the other's, and no time is left to gather and scatter lane by lane. The inputs
+// and outputs go through small blocks of a vector per sample instead, rearranged a square at a
+// time before and after the loop, so that the loop itself only loads and stores whole vectors.
+template <size_t Width, size_t Groups>
+[[gnu::always_inline]] inline void renderInterleaved(FmOperator::FeedbackLane* const* lanes, size_t used,
+                                                     unsigned long frames) noexcept
+{
+    using V = typename Lanes<Width>::Values;
+    using B = typename Lanes<Width>::Bits;
+    using Lane = FmOperator::FeedbackLane;
+    using Input = LaneInput<Width, V>;
+    const Lane* source[Width * Groups];
+    pickLanes(lanes, used, source);
+    V phase[Groups], modulation[Groups], offset[Groups], frequencyScale[Groups], secondsPerSample[Groups];
+    for (size_t g = 0; g < Groups; ++g)
+    {
+        gather<Width>(source + g * Width, &Lane::phase, phase[g]);
+        gather<Width>(source + g * Width, &Lane::modulation, modulation[g]);
+        gather<Width>(source + g * Width, &Lane::offset, offset[g]);
+        gather<Width>(source + g * Width, &Lane::frequencyScale, frequencyScale[g]);
+        gather<Width>(source + g * Width, &Lane::secondsPerSample, secondsPerSample[g]);
+    }
+
+    // Held inputs, and those combined once when both hold, with the operations of the loop.
+    Input amplitudeInput[Groups], feedbackInput[Groups], frequencyInput[Groups];
+    bool amplitudeGathered = false, feedbackGathered = false, frequencyGathered = false;
+    V heldFeedbackScale[Groups], heldIncrement[Groups];
+    for (size_t g = 0; g < Groups; ++g)
+    {
+        amplitudeInput[g].take(source + g * Width, &Lane::amplitude);
+        feedbackInput[g].take(source + g * Width, &Lane::feedback);
+        frequencyInput[g].take(source + g * Width, &Lane::frequency);
+        amplitudeGathered = amplitudeGathered || amplitudeInput[g].gathered;
+        feedbackGathered = feedbackGathered || feedbackInput[g].gathered;
+        frequencyGathered = frequencyGathered || frequencyInput[g].gathered;
+        heldFeedbackScale[g] = 2.0f * amplitudeInput[g].constant * feedbackInput[g].constant;
+        heldIncrement[g] = frequencyInput[g].constant * secondsPerSample[g];
+    }
+    const bool feedbackScaleHeld = !amplitudeGathered && !feedbackGathered;
+
+    constexpr size_t chunk = 32;
+    V amplitudes[Groups][chunk], feedbacks[Groups][chunk], frequencies[Groups][chunk], outputs[Groups][chunk];
+    for (unsigned long from = 0; from < frames; from += chunk)
+    {
+        const size_t n = std::min<size_t>(chunk, frames - from);
+        for (size_t g = 0; g < Groups; ++g)
+        {
+            if (amplitudeGathered)
+                amplitudeInput[g].read(from, n, amplitudes[g]);
+            if (feedbackGathered)
+                feedbackInput[g].read(from, n, feedbacks[g]);
+            if (frequencyGathered)
+                frequencyInput[g].read(from, n, frequencies[g]);
+        }
+        // Each group's step written out: a loop over the groups would keep their state in memory.
+        const auto step = [&](size_t i, auto group) __attribute__((always_inline)) {
+            constexpr size_t g = decltype(group)::value;
+            const V amplitude = amplitudeGathered ? amplitudes[g][i] : amplitudeInput[g].constant;
+            V feedbackScale = heldFeedbackScale[g], increment = heldIncrement[g];
+            if (!feedbackScaleHeld)
+            {
+                const V feedback = feedbackGathered ? feedbacks[g][i] : feedbackInput[g].constant;
+                feedbackScale = 2.0f * amplitude * feedback;
+            }
+            if (frequencyGathered)
+                increment = (frequencies[g][i] * frequencyScale[g]) * secondsPerSample[g];
+            const V x = 2.0f * phase[g] + offset[g] + modulation[g]; // the modulation last: only it waits
+            // The fed-back cosine first: of two ready operations the processor starts the older
+            // one, and only this cosine holds up the next sample.
+            scaledCosPi<V, B>(x, feedbackScale, modulation[g]);
+            scaledCosPi<V, B>(x, amplitude, outputs[g][i]);
+            phase[g] = phase[g] + increment;
+            keepOffNearestCycle(phase[g]);
+        };
+        for (size_t i = 0; i < n; ++i)
+        {
+            step(i, std::integral_constant<size_t, 0>());
+            if constexpr (Groups == 2)
+                step(i, std::integral_constant<size_t, 1>());
+        }
+        for (size_t g = 0; g < Groups; ++g)
+        {
+            const size_t first = g * Width;
+            if (first >= used)
+                break;
+            const size_t count = std::min(Width, used - first);
+            size_t i = 0;
+            for (; i + Width <= n; i += Width)
+            {
+                V square[Width];
+#pragma GCC unroll 8
+                for (size_t k = 0; k < Width; ++k)
+                    square[k] = outputs[g][i + k];
+                transposeSquare<Width, V>(square);
+                for (size_t k = 0; k < count; ++k)
+                    std::memcpy(lanes[first + k]->out + from + i, &square[k], sizeof(V));
+            }
+            for (; i < n; ++i)
+                for (size_t k = 0; k < count; ++k)
+                    lanes[first + k]->out[from + i] = outputs[g][i][k];
+        }
+    }
+
+    for (size_t k = 0; k < used; ++k)
+    {
+        lanes[k]->phase = phase[k / Width][k % Width];
+        lanes[k]->modulation = modulation[k / Width][k % Width];
+    }
+}
+
 // Lanes of amplitude 0: every sample and every fed-back value is a zero, and only the phase runs
 // on, sample by sample as in renderLanes.
 template <size_t Width>
@@ -178,11 +361,13 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
     using Lane = FmOperator::FeedbackLane;
     const Lane* source[Width];
     pickLanes(lanes, used, source);
-    V phase, secondsPerSample;
-    gather(source, &Lane::phase, phase);
-    gather(source, &Lane::secondsPerSample, secondsPerSample);
+    V phase, frequencyScale, secondsPerSample;
+    gather<Width>(source, &Lane::phase, phase);
+    gather<Width>(source, &Lane::frequencyScale, frequencyScale);
+    gather<Width>(source, &Lane::secondsPerSample, secondsPerSample);
 
-    const LaneInput<Width, V> frequencyInput(source, &Lane::frequency);
+    LaneInput<Width, V> frequencyInput;
+    frequencyInput.take(source, &Lane::frequency);
     const V heldIncrement = frequencyInput.constant * secondsPerSample;
     for (unsigned long i = 0; i < frames; ++i)
     {
@@ -191,7 +376,7 @@ void advanceLanes(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned 
         {
             V frequency;
             frequencyInput.read(i, frequency);
-            increment = frequency * secondsPerSample;
+            increment = (frequency * frequencyScale) * secondsPerSample;
         }
         phase = phase + increment;
         keepOffNearestCycle(phase);
@@ -217,26 +402,36 @@ void renderFour(FmOperator::FeedbackLane* const* lanes, size_t used, unsigned lo
 
 #if defined(__x86_64__) || defined(_M_X64)
 // The eight lanes in one 256-bit register, for processors with AVX2 (chosen at run time with the
-// vector kernels). The attribute brings no FMA, so every product still rounds before its sum and
-// each lane keeps the bits of the scalar form. Everything the loop calls is inlined into it and
-// compiled with it.
+// vector kernels), and sixteen in two. The attribute brings no FMA, so every product still rounds
+// before its sum and each lane keeps the bits of the scalar form. Everything the loop calls is
+// inlined into it and compiled with it.
 __attribute__((target("avx2"))) void renderEightAvx2(FmOperator::FeedbackLane* const* lanes, size_t used,
                                                      unsigned long frames) noexcept
 {
     renderLanes<8>(lanes, used, frames);
 }
+
+__attribute__((target("avx2"))) void renderSixteenAvx2(FmOperator::FeedbackLane* const* lanes, size_t used,
+                                                       unsigned long frames) noexcept
+{
+    renderInterleaved<8, 2>(lanes, used, frames);
+}
 #endif
 
-template <void (*Eight)(FmOperator::FeedbackLane* const*, size_t, unsigned long),
-          void (*Four)(FmOperator::FeedbackLane* const*, size_t, unsigned long)>
+using RenderLanes = void (*)(FmOperator::FeedbackLane* const*, size_t, unsigned long);
+
+// Sixteen chains side by side, where a form for them is given, keep the processor busy; fewer take
+// a narrower form, whose lanes cost less.
+template <RenderLanes Sixteen, RenderLanes Eight, RenderLanes Four>
 void inGroups(FmOperator::FeedbackLane* const* lanes, size_t count, unsigned long frames) noexcept
 {
-    // Eight chains side by side keep the processor busy; fewer take the narrower form, whose
-    // lanes cost half as much.
-    for (size_t first = 0; first < count; first += 8)
+    constexpr size_t widest = Sixteen != nullptr ? 16 : 8;
+    for (size_t first = 0; first < count; first += widest)
     {
-        const size_t used = std::min<size_t>(8, count - first);
-        if (used > 4)
+        const size_t used = std::min<size_t>(widest, count - first);
+        if (Sixteen != nullptr && used > 8)
+            Sixteen(lanes + first, used, frames);
+        else if (used > 4)
             Eight(lanes + first, used, frames);
         else
             Four(lanes + first, used, frames);
@@ -382,8 +577,18 @@ FmOperator::FeedbackLane FmOperator::prepareFeedback(float* out, unsigned long f
 {
     FeedbackLane lane;
     const FmVoiceParameters v = voiceParameters(p);
-    lane.frequency = FmVoice::isFrequencyHeld(v) ? ParameterInput::fromValue(FmVoice::heldFrequency(v))
-                                                 : ParameterInput::fromBuffer(voice.renderFrequency(frames, v));
+    // A pitch block that a held ratio scales is read as it is, the ratio applied in the loop with
+    // the bits of the scaled block.
+    float ratio = 1.0f;
+    if (FmVoice::isFrequencyHeld(v))
+        lane.frequency = ParameterInput::fromValue(FmVoice::heldFrequency(v));
+    else if (FmVoice::scalesPitchFrequency(v, ratio))
+    {
+        lane.frequency = ParameterInput::fromBuffer(v.pitchFrequency);
+        lane.frequencyScale = ratio;
+    }
+    else
+        lane.frequency = ParameterInput::fromBuffer(voice.renderFrequency(frames, v));
     const GainParameters volume { inputOf(p.volume, p.volumeHeld) };
     if (!amplitudeEnvelope.useBuffer && (!volume.useBuffer || volume.held))
     {
@@ -431,11 +636,11 @@ void FmOperator::renderFeedback(FeedbackLane* lanes, size_t count, unsigned long
         }
 #if defined(__x86_64__) || defined(_M_X64)
         if (&VectorKernels::active() == VectorKernels::avx2())
-            inGroups<renderEightAvx2, renderFour>(sounding, soundingCount, frames);
+            inGroups<renderSixteenAvx2, renderEightAvx2, renderFour>(sounding, soundingCount, frames);
         else
 #endif
-            inGroups<renderEight, renderFour>(sounding, soundingCount, frames);
-        inGroups<advanceLanes<8>, advanceLanes<4>>(silent, silentCount, frames);
+            inGroups<nullptr, renderEight, renderFour>(sounding, soundingCount, frames);
+        inGroups<nullptr, advanceLanes<8>, advanceLanes<4>>(silent, silentCount, frames);
     }
 }
 

@@ -50,6 +50,9 @@ public:
         ParameterInput amplitude;  // of each sample: a block, or one value for the whole block
         ParameterInput feedback;   // cycles of phase per unit of own output
         ParameterInput frequency;  // Hz
+        // The factor on each sample of a frequency block, for a block of the pitch in Hz that a
+        // held ratio scales; 1 otherwise, and always for one value.
+        float frequencyScale = 1.0f;
         float secondsPerSample = 0.0f;
         float offset = 0.0f;              // half cycles, added to every sample's phase
         float phase = 0.0f;               // cycles, at the block's first sample

@@ -2,6 +2,7 @@
 
 #include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
 
 using SP = SignalProcessing;
 
@@ -38,6 +39,16 @@ void FmVoice::advance(unsigned long frames, unsigned long channel, const FmVoice
         oscillator.phasor.advance(frames, channel, ParameterInput::fromBuffer(renderFrequency(frames, p)));
 }
 
+namespace
+{
+// A ratio held through the block is one sum, whose product with each sample has the bits of the
+// sum taken sample by sample; the pass then reads one block instead of three.
+bool ratioHolds(const FmVoiceParameters& p) noexcept
+{
+    return !(p.coarse.useBuffer && p.fine.useBuffer && !(p.coarse.held && p.fine.held));
+}
+} // namespace
+
 const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParameters& p)
 {
     float* frequency = frequencyBlock.get();
@@ -59,10 +70,10 @@ const float* FmVoice::renderFrequency(unsigned long frames, const FmVoiceParamet
                 fillPitchFrequency(p.pitch.value, frequency, frames);
             hz = frequency;
         }
-        if (p.coarse.useBuffer && p.fine.useBuffer)
-            SP::add_mul(p.coarse.buffer, p.fine.buffer, hz, frequency, frames);
-        else
+        if (ratioHolds(p))
             SP::mul_s(hz, p.coarse.first() + p.fine.first(), frequency, frames);
+        else
+            SP::add_mul(p.coarse.buffer, p.fine.buffer, hz, frequency, frames);
     }
     return frequency;
 }
@@ -88,6 +99,14 @@ float FmVoice::heldFrequency(const FmVoiceParameters& p) noexcept
     return (p.coarse.first() + p.fine.first()) * hz;
 }
 
+bool FmVoice::scalesPitchFrequency(const FmVoiceParameters& p, float& ratio) noexcept
+{
+    if (p.fixed || p.pitchFrequency == nullptr || isFrequencyHeld(p) || !ratioHolds(p))
+        return false;
+    ratio = p.coarse.first() + p.fine.first();
+    return true;
+}
+
 float FmVoice::heldPitchFrequency(float pitch) noexcept
 {
     // One exponential through the same routine gives the bits a filled block would.
@@ -101,6 +120,16 @@ void FmVoice::pitchFrequency(const float* pitch, float* hz, unsigned long frames
     if (KrelixDSP::isConstantBlock(pitch, frames))
     {
         fillPitchFrequency(pitch[0], hz, frames);
+        return;
+    }
+    movingPitchFrequency(pitch, hz, frames);
+}
+
+void FmVoice::movingPitchFrequency(const float* pitch, float* hz, unsigned long frames)
+{
+    if (const VectorKernels::ScaledExp pass = VectorKernels::active().scaledExp)
+    {
+        pass(pitch, semitoneLog, noteZeroFrequency, hz, frames);
         return;
     }
     SP::mul_s(pitch, semitoneLog, hz, frames);

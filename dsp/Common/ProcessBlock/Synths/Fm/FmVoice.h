@@ -42,10 +42,15 @@ public:
     // that value, worked out as for the block.
     static bool isFrequencyHeld(const FmVoiceParameters& parameters) noexcept;
     static float heldFrequency(const FmVoiceParameters& parameters) noexcept;
+    // Whether renderFrequency gives each sample of the shared pitch block in Hz times one ratio
+    // (a pitch that moves, a coarse and fine ratio that hold), and then that ratio.
+    static bool scalesPitchFrequency(const FmVoiceParameters& parameters, float& ratio) noexcept;
 
     // frames samples of the pitch in Hz, as process computes it from a pitch block. A held block
     // (no glide, no vibrato) takes one exponential, with the bits of one per sample.
     static void pitchFrequency(const float* pitch, float* hz, unsigned long frames);
+    // The same for a block already known to move, which is not looked through again.
+    static void movingPitchFrequency(const float* pitch, float* hz, unsigned long frames);
 
     // The value pitchFrequency gives every sample of a block that holds pitch.
     static float heldPitchFrequency(float pitch) noexcept;

@@ -9,6 +9,7 @@
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
 #include "dsp/Common/Math/ScopedFlushDenormals.h"
+#include "dsp/Common/Math/Vector/VectorKernels.h"
 
 using KrelixDSP::ADSR;
 
@@ -37,6 +38,7 @@ struct Note
     bool fixed = false;
     bool withFeedback = false;
     bool markedHeld = false; // every input but the modulation and feedback said to hold one value
+    bool ratioMarkedHeld = false; // the coarse and fine ratio alone said to
     const float* modulation = nullptr; // a whole-run block, for the block form
     const float* pitchFrequency = nullptr; // a whole-run block of the pitch in Hz, shared
     ADSR::ADSRParameters envelope = times(0.0f, 0.0f, 1.0f, 10.0f);
@@ -64,6 +66,7 @@ std::vector<float> render(FmOperator& op, const Note& note, size_t blockSize)
                                  note.pitchFrequency != nullptr ? note.pitchFrequency + at : nullptr };
         p.pitchHeld = p.coarseHeld = p.fineHeld = p.fixedFrequencyHeld = p.multiplierHeld = p.volumeHeld =
             p.feedbackHeld = note.markedHeld;
+        p.coarseHeld = p.fineHeld = note.markedHeld || note.ratioMarkedHeld;
         op.process(out.data() + at, n, 0, p);
     }
     return out;
@@ -261,12 +264,21 @@ TEST(FmOperator, FeedbackFormFollowsItsRecursion)
 }
 
 // The voice manager runs the loops of all its feedback operators in one pass. Whatever the number
-// of lanes, each operator's samples, phase and fed-back output are those it has alone.
+// of lanes and the block size (whole squares of samples or not), each operator's samples, phase
+// and fed-back output are those it has alone.
 TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
 {
-    constexpr size_t blockSize = 128, blocks = 12;
-    for (size_t count : { 1u, 3u, 4u, 5u, 8u, 9u, 14u })
+    constexpr size_t blocks = 12;
+    // Both forms of the loops: the AVX2 set's and the baseline's.
+    for (const VectorKernels* set : { VectorKernels::sse2(), VectorKernels::avx2() })
+    for (size_t blockSize : { 128u, 45u })
+    for (size_t count : { 1u, 3u, 4u, 5u, 8u, 9u, 14u, 16u, 17u })
     {
+        if (set == nullptr)
+            continue;
+        VectorKernels::use(set);
+        SCOPED_TRACE(set->name);
+        SCOPED_TRACE(blockSize);
         std::vector<Note> notes;
         for (size_t k = 0; k < count; ++k)
         {
@@ -317,6 +329,7 @@ TEST(FmOperator, FeedbackLoopsSideBySideGiveEachOperatorsOwnSamples)
         for (size_t k = 0; k < count; ++k)
             EXPECT_EQ(together[k], alone[k]) << "operator " << k << " of " << count;
     }
+    VectorKernels::use(nullptr);
 }
 
 TEST(FmOperator, HeldVolumeBlockGivesTheSamplesOfAMovingOne)
@@ -366,6 +379,14 @@ TEST(FmOperator, InputsMarkedHeldGiveTheSamplesOfTheirBlocks)
             const std::vector<float> blocks = render(note, 128);
             note.markedHeld = true;
             EXPECT_EQ(render(note, 128), blocks);
+
+            // A held ratio on a moving pitch.
+            note.markedHeld = false;
+            for (size_t i = 0; i < note.size(); ++i)
+                note.pitch[i] = 61.5f + 0.3f * (float) std::sin(0.002 * (double) i);
+            const std::vector<float> vibrato = render(note, 128);
+            note.ratioMarkedHeld = true;
+            EXPECT_EQ(render(note, 128), vibrato);
         }
 }
 
@@ -406,7 +427,8 @@ TEST(FmOperator, SilentBlocksRunThePhaseOnAsIfRendered)
 TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
 {
     // Operators on one pitch share its block in Hz, worked out block by block as a voice does; the
-    // pitch itself is then ignored. Held and moving pitches, with and without feedback.
+    // pitch itself is then ignored. Held and moving pitches, with and without feedback, ratios said
+    // to hold or not.
     const size_t blockSize = 512;
     for (bool feedbackForm : { false, true })
         for (bool vibrato : { false, true })
@@ -427,6 +449,9 @@ TEST(FmOperator, ASharedPitchFrequencyGivesTheSamplesOfTheOwnPitchInBothForms)
                 FmVoice::pitchFrequency(note.pitch.data() + at, hz.data() + at, blockSize);
             note.pitchFrequency = hz.data();
             note.pitch.assign(note.size(), 0.0f);
+            EXPECT_EQ(render(note, blockSize), own);
+            // With the ratio said to hold, the feedback loop scales the shared block itself.
+            note.ratioMarkedHeld = true;
             EXPECT_EQ(render(note, blockSize), own);
         }
 }
