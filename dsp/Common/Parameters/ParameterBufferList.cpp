@@ -22,19 +22,18 @@ float* ParameterBufferList::getCopy(size_t voice, size_t id)
     ParameterBuffer& entry = entries[id];
     ++revision; // the caller may write into the copy
 
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    float* copy = entry.copies[slot].get();
-    entry.heldFrames[slot] = 0; // the caller may write into it
-    if (entry.copiedBlock[slot] != stampOf(entry))
+    ParameterCopyState& copy = entry.stateOf(voice);
+    copy.heldFrames = 0; // the caller may write into it
+    if (copy.copiedBlock != stampOf(entry))
     {
         // Before the first write there is no block to copy: the copy reads as silence.
         if (entry.source != nullptr)
-            SignalProcessing::copy(entry.source, copy, frames);
+            SignalProcessing::copy(entry.source, copy.block, frames);
         else
-            SignalProcessing::clear(copy, frames);
-        entry.copiedBlock[slot] = stampOf(entry);
+            SignalProcessing::clear(copy.block, frames);
+        copy.copiedBlock = stampOf(entry);
     }
-    return copy;
+    return copy.block;
 }
 
 float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
@@ -44,19 +43,19 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     if (!entry.modulated)
         return entry.source;
     ++revision;
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    entry.copiedBlock[slot] = stampOf(entry);
-    entry.heldFrames[slot] = 0;
-    return entry.copies[slot].get();
+    ParameterCopyState& copy = entry.stateOf(voice);
+    copy.copiedBlock = stampOf(entry);
+    copy.heldFrames = 0;
+    return copy.block;
 }
 
 float* ParameterBufferList::getBufferToUpdate(size_t voice, size_t id, const float*& current)
 {
     checkSize(id);
     ParameterBuffer& entry = entries[id];
-    const size_t slot = voice < entry.copyCount ? voice : 0;
     // Without a ramp's block to read, the refresh clears the copy as getBuffer does.
-    if (!entry.modulated || entry.copiedBlock[slot] == stampOf(entry) || entry.source == nullptr || frames == 0)
+    if (!entry.modulated || entry.stateOf(voice).copiedBlock == stampOf(entry) || entry.source == nullptr
+        || frames == 0)
     {
         float* block = getBuffer(voice, id);
         current = block;
@@ -76,17 +75,17 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
             SignalProcessing::fill(entry.source, value, frames);
         return;
     }
-    const size_t slot = voice < entry.copyCount ? voice : 0;
+    ParameterCopyState& copy = entry.stateOf(voice);
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    if (!(entry.heldFrames[slot] >= frames && frames > 0 && entry.heldBits[slot] == bits))
+    if (!(copy.heldFrames >= frames && frames > 0 && copy.heldBits == bits))
     {
-        SignalProcessing::fill(entry.copies[slot].get(), value, frames);
-        entry.heldFrames[slot] = frames;
-        entry.heldBits[slot] = bits;
+        SignalProcessing::fill(copy.block, value, frames);
+        copy.heldFrames = (uint32_t) frames;
+        copy.heldBits = bits;
     }
-    entry.copiedBlock[slot] = stampOf(entry);
-    entry.heldBlock[slot] = stampOf(entry);
+    copy.copiedBlock = stampOf(entry);
+    copy.heldBlock = stampOf(entry);
 }
 
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
@@ -100,12 +99,12 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
         ParameterBuffer& entry = entries[(size_t) element.id];
         entry.copyCount = element.perVoice ? std::max<size_t>(voices, 1) : 1;
         entry.copies.clear();
+        entry.copyStates.reset(new ParameterCopyState[entry.copyCount]());
         for (size_t i = 0; i < entry.copyCount; ++i)
+        {
             entry.copies.emplace_back(new float[copyCapacity]());
-        entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
-        entry.heldFrames.reset(new size_t[entry.copyCount]());
-        entry.heldBits.reset(new uint32_t[entry.copyCount]());
-        entry.heldBlock.reset(new uint64_t[entry.copyCount]());
+            entry.copyStates[i].block = entry.copies[i].get();
+        }
         entry.blockCount = 1;
         entry.modulated = true;
     }

@@ -19,28 +19,43 @@ struct ParameterElement
     static bool compare(const ParameterElement& a, const ParameterElement& b) noexcept { return a.id < b.id; }
 };
 
+// What the buffer list knows of one voice's copy of a modulated parameter, kept together so that
+// a voice asking about a copy reads one cache line rather than one per field.
+struct ParameterCopyState
+{
+    float* block = nullptr; // the copy; owned by its entry
+    // The copy holds the current block's values when this equals the entry's block count plus the
+    // list's block count (ParameterBufferList::stampOf), so a write or a new block marks every copy
+    // stale by counting instead of clearing one flag per voice.
+    uint64_t copiedBlock = 0;
+    // The stamp of the block in which heldFrames holds.
+    uint64_t heldBlock = 0;
+    // The number of leading samples that hold the copy's first value since fillCopy wrote them,
+    // 0 once the copy is handed out for writing.
+    uint32_t heldFrames = 0;
+    // The bits those held samples hold, so that a refill finds them unchanged without reading the
+    // copy itself, which most blocks leave alone.
+    uint32_t heldBits = 0;
+};
+
 // The block of one parameter id: the ramp's own buffer, and for a modulated parameter the copies
-// that modulation is added into.
-struct ParameterBuffer
+// that modulation is added into. One cache line, the fields every read looks at first.
+struct alignas(64) ParameterBuffer
 {
     float* source = nullptr; // the ramp's block; null until written
     bool changed = false;    // some write reported a changed block; never cleared
     bool held = false;       // the last write's block holds one value throughout
     bool modulated = false;
-    std::vector<std::unique_ptr<float[]>> copies;
-    // A copy holds the current block's values when its stamp equals the entry's block count plus
-    // the list's block count (ParameterBufferList::stampOf), so a write or a new block marks every
-    // copy stale by counting instead of clearing one flag per voice.
-    std::unique_ptr<uint64_t[]> copiedBlock;
-    // Per copy: the number of leading samples that hold the copy's first value since fillCopy
-    // wrote them, 0 once the copy is handed out for writing; and whether that is so in this block.
-    std::unique_ptr<size_t[]> heldFrames;
-    // Per copy: the bits those held samples hold, so that a refill finds them unchanged without
-    // reading the copy itself, which most blocks leave alone.
-    std::unique_ptr<uint32_t[]> heldBits;
-    std::unique_ptr<uint64_t[]> heldBlock;
     uint64_t blockCount = 1;
     uint64_t copyCount = 1;
+    std::unique_ptr<ParameterCopyState[]> copyStates;
+    std::vector<std::unique_ptr<float[]>> copies;
+
+    ParameterCopyState& stateOf(size_t voice) noexcept { return copyStates[voice < copyCount ? voice : 0]; }
+    const ParameterCopyState& stateOf(size_t voice) const noexcept
+    {
+        return copyStates[voice < copyCount ? voice : 0];
+    }
 };
 
 // Carries one block per parameter id from the ramps to the DSP code, with private copies for
@@ -107,7 +122,7 @@ public:
         if (id >= entries.size() || !entries[id].modulated)
             return false;
         const ParameterBuffer& entry = entries[id];
-        return entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry);
+        return entry.stateOf(voice).copiedBlock != stampOf(entry);
     }
 
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
@@ -184,9 +199,9 @@ inline const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
     ParameterBuffer& entry = entries[id];
     if (!entry.modulated)
         return entry.source;
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    if (entry.copiedBlock[slot] == stampOf(entry))
-        return entry.copies[slot].get();
+    const ParameterCopyState& copy = entry.stateOf(voice);
+    if (copy.copiedBlock == stampOf(entry))
+        return copy.block;
     // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
     if (frames == 0)
         return getBuffer(voice, id);
@@ -205,9 +220,9 @@ inline bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& v
     }
     if (entry.modulated)
     {
-        const size_t slot = voice < entry.copyCount ? voice : 0;
-        if (entry.copiedBlock[slot] == stampOf(entry))
-            block = entry.copies[slot].get();
+        const ParameterCopyState& copy = entry.stateOf(voice);
+        if (copy.copiedBlock == stampOf(entry))
+            block = copy.block;
         else if (block == nullptr)
         {
             // A refresh would clear the copy.
@@ -228,7 +243,7 @@ inline void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
     // A stale copy refreshes from its ramp when read: when the ramp holds the value throughout,
     // the copy may stay stale. Most blocks end here.
     if (entry.modulated && entry.held && frames > 0
-        && entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry))
+        && entry.stateOf(voice).copiedBlock != stampOf(entry))
     {
         uint32_t ramp = 0, wanted = 0;
         std::memcpy(&ramp, entry.source, sizeof ramp);
@@ -248,8 +263,8 @@ inline ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
     bool held = entry.held && block == entry.source;
     if (entry.modulated && block != entry.source)
     {
-        const size_t slot = voice < entry.copyCount ? voice : 0;
-        held = entry.heldBlock[slot] == stampOf(entry) && entry.heldFrames[slot] >= frames;
+        const ParameterCopyState& copy = entry.stateOf(voice);
+        held = copy.heldBlock == stampOf(entry) && copy.heldFrames >= frames;
     }
     return held ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
 }
