@@ -130,12 +130,15 @@ void FmMonoSynth::init(int numChannels, double newSampleRate)
     if (!bound)
         bindDestinations();
     perPartRoutes = findPerPartRoutes();
+    timeRoutes = findTimeRoutes();
+    forgetTimeRatio();
 }
 
 void FmMonoSynth::initBuffers(size_t index, ParameterBufferList* bufferList)
 {
     MonoSynth::initBuffers(index, bufferList);
     generator->setBuffers(index, bufferList);
+    forgetTimeRatio();
 }
 
 void FmMonoSynth::bindDestinations()
@@ -394,6 +397,10 @@ void FmMonoSynth::setDestination(size_t slot, float value) noexcept
     nodes[slot].destinationIndex = (int32_t) Parameter::entryIndex(value, list.size());
     resolveRoute(slot);
     perPartRoutes = findPerPartRoutes();
+    const uint32_t routes = findTimeRoutes();
+    if (routes != timeRoutes)
+        forgetTimeRatio();
+    timeRoutes = routes;
 }
 
 void FmMonoSynth::setControlRefresh(bool refresh) noexcept
@@ -415,6 +422,24 @@ bool FmMonoSynth::findPerPartRoutes() const noexcept
             return true;
     }
     return false;
+}
+
+uint32_t FmMonoSynth::findTimeRoutes() const noexcept
+{
+    uint32_t found = 0;
+    for (size_t slot = 0; slot < slotCount; ++slot)
+    {
+        const ModulationTarget* routed = routedDestination(slot);
+        if (routed == nullptr || routed->parameter == nullptr)
+            continue;
+        const int32_t id = routed->parameter->id;
+        if (id == TimeRatio)
+            found |= 1u << timeRatioIds.size();
+        for (size_t i = 0; i < timeRatioIds.size(); ++i)
+            if (timeRatioIds[i] == id)
+                found |= 1u << i;
+    }
+    return found;
 }
 
 void FmMonoSynth::setOperatorVelocityAmount(size_t op, float percent) noexcept
@@ -559,20 +584,30 @@ void FmMonoSynth::applyTimeRatio() noexcept
     // was read there and has gone stale since, hence two runs.)
     if (buffers == nullptr)
         return;
+    buffers->renewKeeps(voiceIndex);
     const uint64_t revision = buffers->getRevision();
     timeRatioQuietRuns = revision == timeRatioRevision ? timeRatioQuietRuns + 1 : 0;
     if (timeRatioQuietRuns >= 2)
         return;
+    // A time no slot writes is kept in its copy from one run to the next (keepCopy): while no ramp
+    // has written and no kept copy has been touched since the last run, the copy holds what this
+    // run would fill in, the ratio and the time it reads being the ramps' as well. A last run that
+    // took no new values does not stand for one that takes them.
+    const bool settled = buffers->getRampRevision() == timeRatioRamps && buffers->getKeepBreaks() == timeRatioBreaks
+                         && (timeRoutes >> timeRatioIds.size()) == 0 && (timeRatioRefreshed || !controlRefresh);
     // Between refreshes the times and the ratio stay as last taken; the copies are filled again.
-    if (controlRefresh)
+    if (controlRefresh && !settled)
         takenTimeRatio = firstValue(TimeRatio);
     const float ratio = takenTimeRatio;
     for (size_t i = 0; i < timeRatioIds.size(); ++i)
     {
+        const bool written = ((timeRoutes >> i) & 1u) != 0;
+        if (settled && !written)
+            continue;
         ScaledTime& cache = scaledTimes[i];
         float time = cache.time;
         if (controlRefresh)
-            cache.present = buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
+            cache.present = buffers->getUnkeptFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
         if (!cache.present)
             continue;
         if (!(time == cache.time && ratio == cache.ratio))
@@ -592,8 +627,15 @@ void FmMonoSynth::applyTimeRatio() noexcept
             cache.scaled = scaled;
         }
         // Most blocks fill in what the copy already holds.
-        buffers->fillCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
+        if (written)
+            buffers->fillCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
+        else
+            buffers->keepCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
     }
+    timeRatioRamps = buffers->getRampRevision();
+    timeRatioBreaks = buffers->getKeepBreaks();
+    if (!settled)
+        timeRatioRefreshed = controlRefresh;
     // A refilled copy goes stale with the block: the count starts again.
     if (buffers->getRevision() != revision)
         timeRatioQuietRuns = 0;

@@ -268,6 +268,10 @@ private:
     // modulatesValuesTakenPerPart, found again whenever a slot is pointed elsewhere.
     bool findPerPartRoutes() const noexcept;
     bool perPartRoutes = false;
+    // Per time in timeRatioIds, a bit for each that a slot of the voice writes, and the bit past
+    // them for "TimeRatio" itself: found again whenever a slot is pointed elsewhere.
+    uint32_t findTimeRoutes() const noexcept;
+    uint32_t timeRoutes = 0;
 
     PendingContext pendingContext;
     // The context the LFOs take: the voice's own, or the one its voice manager keeps for all.
@@ -343,4 +347,10 @@ private:
     // The buffer list's revision after the time ratio's last run, and the runs since it last moved.
     uint64_t timeRatioRevision = ~(uint64_t) 0;
     size_t timeRatioQuietRuns = 0;
+    // The buffer list's ramp revision and keep breaks after the time ratio's last run: while
+    // neither moves, a time no slot writes holds in its kept copy what the run would fill in.
+    uint64_t timeRatioRamps = ~(uint64_t) 0;
+    uint64_t timeRatioBreaks = ~(uint64_t) 0;
+    bool timeRatioRefreshed = false; // the last run that took every time took them anew
+    void forgetTimeRatio() noexcept { timeRatioRamps = timeRatioBreaks = timeRatioRevision = ~(uint64_t) 0; }
 };

@@ -9,6 +9,7 @@ void ParameterBufferList::grow(size_t id)
 {
     entries.resize(id + 1);
     ++revision;
+    ++rampRevision;
 }
 
 void ParameterBufferList::reserveIds(size_t idCount)
@@ -23,16 +24,18 @@ float* ParameterBufferList::getCopy(size_t voice, size_t id)
     ++revision; // the caller may write into the copy
 
     ParameterCopyState& copy = entry.stateOf(voice);
+    const bool fresh = isFresh(entry, copy, voice);
     copy.heldFrames = 0; // the caller may write into it
-    if (copy.copiedBlock != stampOf(entry))
+    dropKeep(entry, copy);
+    if (!fresh)
     {
         // Before the first write there is no block to copy: the copy reads as silence.
         if (entry.source != nullptr)
             SignalProcessing::copy(entry.source, copy.block, frames);
         else
             SignalProcessing::clear(copy.block, frames);
-        copy.copiedBlock = stampOf(entry);
     }
+    copy.copiedBlock = stampOf(entry);
     return copy.block;
 }
 
@@ -46,6 +49,7 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     ParameterCopyState& copy = entry.stateOf(voice);
     copy.copiedBlock = stampOf(entry);
     copy.heldFrames = 0;
+    dropKeep(entry, copy);
     return copy.block;
 }
 
@@ -54,8 +58,7 @@ float* ParameterBufferList::getBufferToUpdate(size_t voice, size_t id, const flo
     checkSize(id);
     ParameterBuffer& entry = entries[id];
     // Without a ramp's block to read, the refresh clears the copy as getBuffer does.
-    if (!entry.modulated || entry.stateOf(voice).copiedBlock == stampOf(entry) || entry.source == nullptr
-        || frames == 0)
+    if (!entry.modulated || isFresh(entry, entry.stateOf(voice), voice) || entry.source == nullptr || frames == 0)
     {
         float* block = getBuffer(voice, id);
         current = block;
@@ -65,7 +68,7 @@ float* ParameterBufferList::getBufferToUpdate(size_t voice, size_t id, const flo
     return getBufferToOverwrite(voice, id);
 }
 
-void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
+void ParameterBufferList::refillCopy(size_t voice, size_t id, float value, bool keep)
 {
     ++revision;
     ParameterBuffer& entry = entries[id];
@@ -78,11 +81,20 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
     ParameterCopyState& copy = entry.stateOf(voice);
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    if (!(copy.heldFrames >= frames && frames > 0 && copy.heldBits == bits))
+    const bool unchanged = copy.heldFrames >= frames && frames > 0 && copy.heldBits == bits;
+    if (!unchanged)
     {
         SignalProcessing::fill(copy.block, value, frames);
         copy.heldFrames = (uint32_t) frames;
         copy.heldBits = bits;
+    }
+    // A kept fill that stays as it was is still kept; any other ends the keep.
+    if (!(keep && unchanged && copy.keptFrom == entry.blockCount))
+        dropKeep(entry, copy);
+    if (keep && frames > 0)
+    {
+        copy.keptFrom = copy.reliedFrom = entry.blockCount;
+        entry.kept = true;
     }
     copy.copiedBlock = stampOf(entry);
     copy.heldBlock = stampOf(entry);
@@ -91,7 +103,12 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
 {
     voiceCount = voices;
+    keepVoices = voices;
+    keepsRenewed.reset(new uint64_t[voices]);
+    std::fill(keepsRenewed.get(), keepsRenewed.get() + voices, ~(uint64_t) 0);
     ++revision;
+    ++rampRevision;
+    ++keepBreaks;
     std::sort(elements.begin(), elements.end(), ParameterElement::compare);
     for (const ParameterElement& element : elements)
     {
