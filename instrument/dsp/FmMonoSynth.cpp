@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -492,10 +493,19 @@ ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned lo
         shaping.heldFrames = 0;
         return ParameterInput::fromBuffer(block);
     }
+    uint32_t velocityBits = 0, amountBits = 0;
+    std::memcpy(&velocityBits, &v.value, sizeof velocityBits);
+    std::memcpy(&amountBits, &shaping.amount, sizeof amountBits);
+    if (shaping.heldFrames >= frames && frames > 0 && velocityBits == shaping.shapedVelocity
+        && amountBits == shaping.shapedAmount)
+        return { shaping.shaped, block, true, true };
     // One sample through the same curve gives every sample's bits.
     float shaped = 0.0f;
     shapeVelocity(&v.value, shaping.amount, &shaped, 1);
     KrelixDSP::fillHeld(block, shaping.heldFrames, shaped, frames);
+    shaping.shapedVelocity = velocityBits;
+    shaping.shapedAmount = amountBits;
+    shaping.shaped = shaped;
     return ParameterInput::fromHeldBuffer(block);
 }
 

@@ -69,6 +69,11 @@ public:
         float amount = 0.0f;
         std::unique_ptr<float[]> block;
         size_t heldFrames = 0; // leading samples known to hold block[0] (KrelixDSP::fillHeld)
+        // The bits of the held velocity and amount those samples were shaped from, and the shape:
+        // six shapings a voice a block mostly find them unchanged, and need not read the block.
+        uint32_t shapedVelocity = 0;
+        uint32_t shapedAmount = 0;
+        float shaped = 0.0f;
     };
 
     FmMonoSynth();
