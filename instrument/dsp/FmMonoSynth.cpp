@@ -522,6 +522,8 @@ void FmMonoSynth::resolveRoute(size_t slot) noexcept
     route.routed = !(destination.directBuffer == nullptr
                      && (destination.bufferList == nullptr || destination.parameter == nullptr))
                    && !(destination.parameter != nullptr && !destination.active);
+    slotMarks[slot] = (uint8_t) ((route.routed ? SlotRouted : 0)
+                                 | (slot == unipolarSlot && destination.symmetric ? SlotCentred : 0));
 }
 
 bool FmMonoSynth::readsLfo(size_t lfo) noexcept
@@ -535,22 +537,22 @@ bool FmMonoSynth::readsLfo(size_t lfo) noexcept
 
 void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 {
-    const Route& route = routes[slot];
-    if (!route.routed)
+    const uint8_t marks = slotMarks[slot];
+    if ((marks & SlotRouted) == 0)
         return;
     const Slot& s = slots[slot];
-    ModulationNode& node = nodes[slot];
-    const ModulationTarget& destination = route.target;
     // A source that rests at 0 moves nothing, whatever the amount (the wheel, slide and pressure
     // mostly rest there): the slot ends before it reads anything else. A centred source is not
     // silent at 0.
-    const bool centred = slot == unipolarSlot && destination.symmetric;
-    if (frames > 0 && !centred && isSourceHeld(s.source, frames))
+    if (frames > 0 && (marks & SlotCentred) == 0 && isSourceHeld(s.source, frames))
     {
         const float first = s.source == SourceMotion && dispatch ? heldMotionValue : sourceBlock(s.source, frames)[0];
         if (first == 0.0f)
             return;
     }
+    const Route& route = routes[slot];
+    ModulationNode& node = nodes[slot];
+    const ModulationTarget& destination = route.target;
     const ParameterInput amount =
         buffers != nullptr ? buffers->getReadInput(voiceIndex, (size_t) s.amountId) : ParameterInput {};
     node.amount = amount.buffer;

@@ -300,6 +300,15 @@ private:
         bool routed = false;
     };
     std::array<Route, slotCount> routes;
+    // Per slot, whether it routes anywhere and whether its source is centred there, side by side:
+    // most slots of most blocks end on these alone (routed nowhere, or a source resting at 0), and
+    // the records above span a cache line each.
+    enum SlotMark : uint8_t
+    {
+        SlotRouted = 1,
+        SlotCentred = 2,
+    };
+    std::array<uint8_t, slotCount> slotMarks {};
     ParameterList* parameterList = nullptr;
     const std::unique_ptr<FilterStage> filterStage;
     const std::unique_ptr<DriveStage> driveStage;
