@@ -483,6 +483,21 @@ bool FmMonoSynth::isSourceHeld(Source source, unsigned long frames) const noexce
     }
 }
 
+float FmMonoSynth::heldSourceValue(Source source, unsigned long frames) noexcept
+{
+    switch (source)
+    {
+        case SourceMotion:
+            if (dispatch)
+                return heldMotionValue;
+            break;
+        case SourceTimbre: return heldTimbre();
+        case SourcePressure: return heldPressure();
+        default: break;
+    }
+    return sourceBlock(source, frames)[0];
+}
+
 ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept
 {
     const ParameterInput v = velocityInput(frames);
@@ -546,8 +561,7 @@ void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
     // silent at 0.
     if (frames > 0 && (marks & SlotCentred) == 0 && isSourceHeld(s.source, frames))
     {
-        const float first = s.source == SourceMotion && dispatch ? heldMotionValue : sourceBlock(s.source, frames)[0];
-        if (first == 0.0f)
+        if (heldSourceValue(s.source, frames) == 0.0f)
             return;
     }
     const Route& route = routes[slot];

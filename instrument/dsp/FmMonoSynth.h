@@ -243,6 +243,8 @@ private:
     const float* sourceBlock(Source source, unsigned long frames) noexcept;
     // Whether that source's block holds one value throughout this block.
     bool isSourceHeld(Source source, unsigned long frames) const noexcept;
+    // The one value of a source held throughout this block, read where it costs least.
+    float heldSourceValue(Source source, unsigned long frames) noexcept;
     // The velocity block shaped into shaping's block, marked held when the velocity is.
     ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
     // The destination a slot routes to, or null where it routes nowhere.
