@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
@@ -130,12 +131,15 @@ void FmMonoSynth::init(int numChannels, double newSampleRate)
     if (!bound)
         bindDestinations();
     perPartRoutes = findPerPartRoutes();
+    timeRoutes = findTimeRoutes();
+    forgetTimeRatio();
 }
 
 void FmMonoSynth::initBuffers(size_t index, ParameterBufferList* bufferList)
 {
     MonoSynth::initBuffers(index, bufferList);
     generator->setBuffers(index, bufferList);
+    forgetTimeRatio();
 }
 
 void FmMonoSynth::bindDestinations()
@@ -408,6 +412,10 @@ void FmMonoSynth::setDestination(size_t slot, float value) noexcept
     nodes[slot].destinationIndex = (int32_t) Parameter::entryIndex(value, list.size());
     resolveRoute(slot);
     perPartRoutes = findPerPartRoutes();
+    const uint32_t routes = findTimeRoutes();
+    if (routes != timeRoutes)
+        forgetTimeRatio();
+    timeRoutes = routes;
 }
 
 void FmMonoSynth::setControlRefresh(bool refresh) noexcept
@@ -429,6 +437,24 @@ bool FmMonoSynth::findPerPartRoutes() const noexcept
             return true;
     }
     return false;
+}
+
+uint32_t FmMonoSynth::findTimeRoutes() const noexcept
+{
+    uint32_t found = 0;
+    for (size_t slot = 0; slot < slotCount; ++slot)
+    {
+        const ModulationTarget* routed = routedDestination(slot);
+        if (routed == nullptr || routed->parameter == nullptr)
+            continue;
+        const int32_t id = routed->parameter->id;
+        if (id == TimeRatio)
+            found |= 1u << timeRatioIds.size();
+        for (size_t i = 0; i < timeRatioIds.size(); ++i)
+            if (timeRatioIds[i] == id)
+                found |= 1u << i;
+    }
+    return found;
 }
 
 void FmMonoSynth::setOperatorVelocityAmount(size_t op, float percent) noexcept
@@ -471,6 +497,21 @@ bool FmMonoSynth::isSourceHeld(Source source, unsigned long frames) const noexce
     }
 }
 
+float FmMonoSynth::heldSourceValue(Source source, unsigned long frames) noexcept
+{
+    switch (source)
+    {
+        case SourceMotion:
+            if (dispatch)
+                return heldMotionValue;
+            break;
+        case SourceTimbre: return heldTimbre();
+        case SourcePressure: return heldPressure();
+        default: break;
+    }
+    return sourceBlock(source, frames)[0];
+}
+
 ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept
 {
     const ParameterInput v = velocityInput(frames);
@@ -481,10 +522,19 @@ ParameterInput FmMonoSynth::shapedVelocity(VelocityShaping& shaping, unsigned lo
         shaping.heldFrames = 0;
         return ParameterInput::fromBuffer(block);
     }
+    uint32_t velocityBits = 0, amountBits = 0;
+    std::memcpy(&velocityBits, &v.value, sizeof velocityBits);
+    std::memcpy(&amountBits, &shaping.amount, sizeof amountBits);
+    if (shaping.heldFrames >= frames && frames > 0 && velocityBits == shaping.shapedVelocity
+        && amountBits == shaping.shapedAmount)
+        return { shaping.shaped, block, true, true };
     // One sample through the same curve gives every sample's bits.
     float shaped = 0.0f;
     shapeVelocity(&v.value, shaping.amount, &shaped, 1);
     KrelixDSP::fillHeld(block, shaping.heldFrames, shaped, frames);
+    shaping.shapedVelocity = velocityBits;
+    shaping.shapedAmount = amountBits;
+    shaping.shaped = shaped;
     return ParameterInput::fromHeldBuffer(block);
 }
 
@@ -501,6 +551,8 @@ void FmMonoSynth::resolveRoute(size_t slot) noexcept
     route.routed = !(destination.directBuffer == nullptr
                      && (destination.bufferList == nullptr || destination.parameter == nullptr))
                    && !(destination.parameter != nullptr && !destination.active);
+    slotMarks[slot] = (uint8_t) ((route.routed ? SlotRouted : 0)
+                                 | (slot == unipolarSlot && destination.symmetric ? SlotCentred : 0));
 }
 
 bool FmMonoSynth::readsLfo(size_t lfo) noexcept
@@ -514,22 +566,21 @@ bool FmMonoSynth::readsLfo(size_t lfo) noexcept
 
 void FmMonoSynth::applySlot(size_t slot, unsigned long frames)
 {
-    const Route& route = routes[slot];
-    if (!route.routed)
+    const uint8_t marks = slotMarks[slot];
+    if ((marks & SlotRouted) == 0)
         return;
     const Slot& s = slots[slot];
-    ModulationNode& node = nodes[slot];
-    const ModulationTarget& destination = route.target;
     // A source that rests at 0 moves nothing, whatever the amount (the wheel, slide and pressure
     // mostly rest there): the slot ends before it reads anything else. A centred source is not
     // silent at 0.
-    const bool centred = slot == unipolarSlot && destination.symmetric;
-    if (frames > 0 && !centred && isSourceHeld(s.source, frames))
+    if (frames > 0 && (marks & SlotCentred) == 0 && isSourceHeld(s.source, frames))
     {
-        const float first = s.source == SourceMotion && dispatch ? heldMotionValue : sourceBlock(s.source, frames)[0];
-        if (first == 0.0f)
+        if (heldSourceValue(s.source, frames) == 0.0f)
             return;
     }
+    const Route& route = routes[slot];
+    ModulationNode& node = nodes[slot];
+    const ModulationTarget& destination = route.target;
     const ParameterInput amount =
         buffers != nullptr ? buffers->getReadInput(voiceIndex, (size_t) s.amountId) : ParameterInput {};
     node.amount = amount.buffer;
@@ -573,20 +624,30 @@ void FmMonoSynth::applyTimeRatio() noexcept
     // was read there and has gone stale since, hence two runs.)
     if (buffers == nullptr)
         return;
+    buffers->renewKeeps(voiceIndex);
     const uint64_t revision = buffers->getRevision();
     timeRatioQuietRuns = revision == timeRatioRevision ? timeRatioQuietRuns + 1 : 0;
     if (timeRatioQuietRuns >= 2)
         return;
+    // A time no slot writes is kept in its copy from one run to the next (keepCopy): while no ramp
+    // has written and no kept copy has been touched since the last run, the copy holds what this
+    // run would fill in, the ratio and the time it reads being the ramps' as well. A last run that
+    // took no new values does not stand for one that takes them.
+    const bool settled = buffers->getRampRevision() == timeRatioRamps && buffers->getKeepBreaks() == timeRatioBreaks
+                         && (timeRoutes >> timeRatioIds.size()) == 0 && (timeRatioRefreshed || !controlRefresh);
     // Between refreshes the times and the ratio stay as last taken; the copies are filled again.
-    if (controlRefresh)
+    if (controlRefresh && !settled)
         takenTimeRatio = firstValue(TimeRatio);
     const float ratio = takenTimeRatio;
     for (size_t i = 0; i < timeRatioIds.size(); ++i)
     {
+        const bool written = ((timeRoutes >> i) & 1u) != 0;
+        if (settled && !written)
+            continue;
         ScaledTime& cache = scaledTimes[i];
         float time = cache.time;
         if (controlRefresh)
-            cache.present = buffers->getFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
+            cache.present = buffers->getUnkeptFirstValue(voiceIndex, (size_t) timeRatioIds[i], time);
         if (!cache.present)
             continue;
         if (!(time == cache.time && ratio == cache.ratio))
@@ -606,8 +667,15 @@ void FmMonoSynth::applyTimeRatio() noexcept
             cache.scaled = scaled;
         }
         // Most blocks fill in what the copy already holds.
-        buffers->fillCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
+        if (written)
+            buffers->fillCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
+        else
+            buffers->keepCopy(voiceIndex, (size_t) timeRatioIds[i], cache.scaled);
     }
+    timeRatioRamps = buffers->getRampRevision();
+    timeRatioBreaks = buffers->getKeepBreaks();
+    if (!settled)
+        timeRatioRefreshed = controlRefresh;
     // A refilled copy goes stale with the block: the count starts again.
     if (buffers->getRevision() != revision)
         timeRatioQuietRuns = 0;

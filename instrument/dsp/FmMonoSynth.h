@@ -69,6 +69,11 @@ public:
         float amount = 0.0f;
         std::unique_ptr<float[]> block;
         size_t heldFrames = 0; // leading samples known to hold block[0] (KrelixDSP::fillHeld)
+        // The bits of the held velocity and amount those samples were shaped from, and the shape:
+        // six shapings a voice a block mostly find them unchanged, and need not read the block.
+        uint32_t shapedVelocity = 0;
+        uint32_t shapedAmount = 0;
+        float shaped = 0.0f;
     };
 
     FmMonoSynth();
@@ -240,6 +245,8 @@ private:
     const float* sourceBlock(Source source, unsigned long frames) noexcept;
     // Whether that source's block holds one value throughout this block.
     bool isSourceHeld(Source source, unsigned long frames) const noexcept;
+    // The one value of a source held throughout this block, read where it costs least.
+    float heldSourceValue(Source source, unsigned long frames) noexcept;
     // The velocity block shaped into shaping's block, marked held when the velocity is.
     ParameterInput shapedVelocity(VelocityShaping& shaping, unsigned long frames) noexcept;
     // The destination a slot routes to, or null where it routes nowhere.
@@ -270,6 +277,10 @@ private:
     // modulatesValuesTakenPerPart, found again whenever a slot is pointed elsewhere.
     bool findPerPartRoutes() const noexcept;
     bool perPartRoutes = false;
+    // Per time in timeRatioIds, a bit for each that a slot of the voice writes, and the bit past
+    // them for "TimeRatio" itself: found again whenever a slot is pointed elsewhere.
+    uint32_t findTimeRoutes() const noexcept;
+    uint32_t timeRoutes = 0;
 
     PendingContext pendingContext;
     // The context the LFOs take: the voice's own, or the one its voice manager keeps for all.
@@ -293,6 +304,15 @@ private:
         bool routed = false;
     };
     std::array<Route, slotCount> routes;
+    // Per slot, whether it routes anywhere and whether its source is centred there, side by side:
+    // most slots of most blocks end on these alone (routed nowhere, or a source resting at 0), and
+    // the records above span a cache line each.
+    enum SlotMark : uint8_t
+    {
+        SlotRouted = 1,
+        SlotCentred = 2,
+    };
+    std::array<uint8_t, slotCount> slotMarks {};
     ParameterList* parameterList = nullptr;
     const std::unique_ptr<FilterStage> filterStage;
     const std::unique_ptr<DriveStage> driveStage;
@@ -345,4 +365,10 @@ private:
     // The buffer list's revision after the time ratio's last run, and the runs since it last moved.
     uint64_t timeRatioRevision = ~(uint64_t) 0;
     size_t timeRatioQuietRuns = 0;
+    // The buffer list's ramp revision and keep breaks after the time ratio's last run: while
+    // neither moves, a time no slot writes holds in its kept copy what the run would fill in.
+    uint64_t timeRatioRamps = ~(uint64_t) 0;
+    uint64_t timeRatioBreaks = ~(uint64_t) 0;
+    bool timeRatioRefreshed = false; // the last run that took every time took them anew
+    void forgetTimeRatio() noexcept { timeRatioRamps = timeRatioBreaks = timeRatioRevision = ~(uint64_t) 0; }
 };

@@ -76,24 +76,36 @@ void MonoSynth::shapeVelocity(const float* v, float amountPercent, float* out, u
 
 namespace
 {
+// The block's leading samples filled with value, unless they hold its bits already: the bits
+// they hold are kept beside the count, so that the block itself is not read to find that out.
+void fillHeldBits(float* block, size_t& heldFrames, uint32_t& heldBits, float value, unsigned long count) noexcept
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (heldFrames >= count && count > 0 && bits == heldBits)
+        return;
+    KrelixDSP::fillHeld(block, heldFrames, value, count);
+    heldBits = bits;
+}
+
 // From the start of the block, a source of one value refills only what changed.
-void readInto(float* block, size_t& heldFrames, const float* source, bool held, unsigned long offset,
-              unsigned long count) noexcept
+void readInto(float* block, size_t& heldFrames, uint32_t& heldBits, const float* source, bool held,
+              unsigned long offset, unsigned long count) noexcept
 {
     if (offset == 0 && held)
     {
-        KrelixDSP::fillHeld(block, heldFrames, source[0], count);
+        fillHeldBits(block, heldFrames, heldBits, source[0], count);
         return;
     }
     SP::copy(source, block + offset, count);
     heldFrames = 0;
 }
 
-void clearFrom(float* block, size_t& heldFrames, unsigned long offset, unsigned long count) noexcept
+void clearFrom(float* block, size_t& heldFrames, uint32_t& heldBits, unsigned long offset, unsigned long count) noexcept
 {
     if (offset == 0)
     {
-        KrelixDSP::fillHeld(block, heldFrames, 0.0f, count);
+        fillHeldBits(block, heldFrames, heldBits, 0.0f, count);
         return;
     }
     SP::clear(block + offset, count);
@@ -107,19 +119,21 @@ void MonoSynth::readExpression(uint32_t channel, unsigned long offset, unsigned 
         return;
     if (mpeBuffers == nullptr)
     {
-        clearFrom(pressureBlock.get(), pressureHeldFrames, offset, count);
-        clearFrom(timbreBlock.get(), timbreHeldFrames, offset, count);
-        clearFrom(noteBendBlock.get(), noteBendHeldFrames, offset, count);
+        clearFrom(pressureBlock.get(), pressureHeldFrames, pressureHeldBits, offset, count);
+        clearFrom(timbreBlock.get(), timbreHeldFrames, timbreHeldBits, offset, count);
+        clearFrom(noteBendBlock.get(), noteBendHeldFrames, noteBendHeldBits, offset, count);
         return;
     }
     // The part's blocks of the channel, from the same sample on as the voice's.
     MPEBuffers& mpe = *mpeBuffers;
     const float* pressure = mpe.getPressure(channel);
-    readInto(pressureBlock.get(), pressureHeldFrames, pressure + offset, mpe.lastReadHeld(), offset, count);
+    readInto(pressureBlock.get(), pressureHeldFrames, pressureHeldBits, pressure + offset, mpe.lastReadHeld(), offset,
+             count);
     const float* timbre = mpe.getTimbre(channel);
-    readInto(timbreBlock.get(), timbreHeldFrames, timbre + offset, mpe.lastReadHeld(), offset, count);
+    readInto(timbreBlock.get(), timbreHeldFrames, timbreHeldBits, timbre + offset, mpe.lastReadHeld(), offset, count);
     const float* bend = mpe.getPitchBendPosition(channel);
-    readInto(noteBendBlock.get(), noteBendHeldFrames, bend + offset, mpe.lastReadHeld(), offset, count);
+    readInto(noteBendBlock.get(), noteBendHeldFrames, noteBendHeldBits, bend + offset, mpe.lastReadHeld(), offset,
+             count);
 }
 
 void MonoSynth::clearRetrigger(unsigned long frames) noexcept

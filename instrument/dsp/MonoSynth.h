@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
     // The same for the expression of the note's channel.
     bool isPressureHeld(unsigned long frames) const noexcept { return pressureHeldFrames >= frames; }
     bool isTimbreHeld(unsigned long frames) const noexcept { return timbreHeldFrames >= frames; }
+    // While held: the value every sample of that block holds, found without reading the block.
+    float heldPressure() const noexcept { return valueOfBits(pressureHeldBits); }
+    float heldTimbre() const noexcept { return valueOfBits(timbreHeldBits); }
     const float* getGateBlock() const noexcept { return gate.block.get(); }
     const float* getVelocityBlock() const noexcept { return velocity.block.get(); }
     const float* getPressureBlock() const noexcept { return pressureBlock.get(); }
@@ -135,6 +139,14 @@ private:
     std::unique_ptr<float[]> timbreBlock;
     // Leading samples of each expression block known to hold its first (KrelixDSP::fillHeld).
     size_t noteBendHeldFrames = 0, pressureHeldFrames = 0, timbreHeldFrames = 0;
+    static float valueOfBits(uint32_t bits) noexcept
+    {
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    // The bits the held samples of each hold.
+    uint32_t noteBendHeldBits = 0, pressureHeldBits = 0, timbreHeldBits = 0;
     float lastVelocity = 0.0f;
     float currentPitch = 60.0f;
     // Starts at the current pitch, 60, and clearing leaves it: a first note with glide comes from there.

@@ -9,6 +9,7 @@ void ParameterBufferList::grow(size_t id)
 {
     entries.resize(id + 1);
     ++revision;
+    ++rampRevision;
 }
 
 void ParameterBufferList::reserveIds(size_t idCount)
@@ -22,19 +23,20 @@ float* ParameterBufferList::getCopy(size_t voice, size_t id)
     ParameterBuffer& entry = entries[id];
     ++revision; // the caller may write into the copy
 
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    float* copy = entry.copies[slot].get();
-    entry.heldFrames[slot] = 0; // the caller may write into it
-    if (entry.copiedBlock[slot] != stampOf(entry))
+    ParameterCopyState& copy = entry.stateOf(voice);
+    const bool fresh = isFresh(entry, copy, voice);
+    copy.heldFrames = 0; // the caller may write into it
+    dropKeep(entry, copy);
+    if (!fresh)
     {
         // Before the first write there is no block to copy: the copy reads as silence.
         if (entry.source != nullptr)
-            SignalProcessing::copy(entry.source, copy, frames);
+            SignalProcessing::copy(entry.source, copy.block, frames);
         else
-            SignalProcessing::clear(copy, frames);
-        entry.copiedBlock[slot] = stampOf(entry);
+            SignalProcessing::clear(copy.block, frames);
     }
-    return copy;
+    copy.copiedBlock = stampOf(entry);
+    return copy.block;
 }
 
 float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
@@ -44,19 +46,19 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     if (!entry.modulated)
         return entry.source;
     ++revision;
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    entry.copiedBlock[slot] = stampOf(entry);
-    entry.heldFrames[slot] = 0;
-    return entry.copies[slot].get();
+    ParameterCopyState& copy = entry.stateOf(voice);
+    copy.copiedBlock = stampOf(entry);
+    copy.heldFrames = 0;
+    dropKeep(entry, copy);
+    return copy.block;
 }
 
 float* ParameterBufferList::getBufferToUpdate(size_t voice, size_t id, const float*& current)
 {
     checkSize(id);
     ParameterBuffer& entry = entries[id];
-    const size_t slot = voice < entry.copyCount ? voice : 0;
     // Without a ramp's block to read, the refresh clears the copy as getBuffer does.
-    if (!entry.modulated || entry.copiedBlock[slot] == stampOf(entry) || entry.source == nullptr || frames == 0)
+    if (!entry.modulated || isFresh(entry, entry.stateOf(voice), voice) || entry.source == nullptr || frames == 0)
     {
         float* block = getBuffer(voice, id);
         current = block;
@@ -66,7 +68,7 @@ float* ParameterBufferList::getBufferToUpdate(size_t voice, size_t id, const flo
     return getBufferToOverwrite(voice, id);
 }
 
-void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
+void ParameterBufferList::refillCopy(size_t voice, size_t id, float value, bool keep)
 {
     ++revision;
     ParameterBuffer& entry = entries[id];
@@ -76,23 +78,37 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value)
             SignalProcessing::fill(entry.source, value, frames);
         return;
     }
-    const size_t slot = voice < entry.copyCount ? voice : 0;
+    ParameterCopyState& copy = entry.stateOf(voice);
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    if (!(entry.heldFrames[slot] >= frames && frames > 0 && entry.heldBits[slot] == bits))
+    const bool unchanged = copy.heldFrames >= frames && frames > 0 && copy.heldBits == bits;
+    if (!unchanged)
     {
-        SignalProcessing::fill(entry.copies[slot].get(), value, frames);
-        entry.heldFrames[slot] = frames;
-        entry.heldBits[slot] = bits;
+        SignalProcessing::fill(copy.block, value, frames);
+        copy.heldFrames = (uint32_t) frames;
+        copy.heldBits = bits;
     }
-    entry.copiedBlock[slot] = stampOf(entry);
-    entry.heldBlock[slot] = stampOf(entry);
+    // A kept fill that stays as it was is still kept; any other ends the keep.
+    if (!(keep && unchanged && copy.keptFrom == entry.blockCount))
+        dropKeep(entry, copy);
+    if (keep && frames > 0)
+    {
+        copy.keptFrom = copy.reliedFrom = entry.blockCount;
+        entry.kept = true;
+    }
+    copy.copiedBlock = stampOf(entry);
+    copy.heldBlock = stampOf(entry);
 }
 
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
 {
     voiceCount = voices;
+    keepVoices = voices;
+    keepsRenewed.reset(new uint64_t[voices]);
+    std::fill(keepsRenewed.get(), keepsRenewed.get() + voices, ~(uint64_t) 0);
     ++revision;
+    ++rampRevision;
+    ++keepBreaks;
     std::sort(elements.begin(), elements.end(), ParameterElement::compare);
     for (const ParameterElement& element : elements)
     {
@@ -100,12 +116,12 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
         ParameterBuffer& entry = entries[(size_t) element.id];
         entry.copyCount = element.perVoice ? std::max<size_t>(voices, 1) : 1;
         entry.copies.clear();
+        entry.copyStates.reset(new ParameterCopyState[entry.copyCount]());
         for (size_t i = 0; i < entry.copyCount; ++i)
+        {
             entry.copies.emplace_back(new float[copyCapacity]());
-        entry.copiedBlock.reset(new uint64_t[entry.copyCount]());
-        entry.heldFrames.reset(new size_t[entry.copyCount]());
-        entry.heldBits.reset(new uint32_t[entry.copyCount]());
-        entry.heldBlock.reset(new uint64_t[entry.copyCount]());
+            entry.copyStates[i].block = entry.copies[i].get();
+        }
         entry.blockCount = 1;
         entry.modulated = true;
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -19,28 +20,50 @@ struct ParameterElement
     static bool compare(const ParameterElement& a, const ParameterElement& b) noexcept { return a.id < b.id; }
 };
 
+// What the buffer list knows of one voice's copy of a modulated parameter, kept together so that
+// a voice asking about a copy reads one cache line rather than one per field.
+struct ParameterCopyState
+{
+    float* block = nullptr; // the copy; owned by its entry
+    // The copy holds the current block's values when this equals the entry's block count plus the
+    // list's block count (ParameterBufferList::stampOf), so a write or a new block marks every copy
+    // stale by counting instead of clearing one flag per voice.
+    uint64_t copiedBlock = 0;
+    // The stamp of the block in which heldFrames holds.
+    uint64_t heldBlock = 0;
+    // The number of leading samples that hold the copy's first value since fillCopy wrote them,
+    // 0 once the copy is handed out for writing.
+    uint32_t heldFrames = 0;
+    // The bits those held samples hold, so that a refill finds them unchanged without reading the
+    // copy itself, which most blocks leave alone.
+    uint32_t heldBits = 0;
+    // keepCopy's fill holds in later blocks too while the entry's block count stays at this; 0 for
+    // a copy that goes stale with the block.
+    uint64_t keptFrom = 0;
+    // The block count at which keepCopy last left the copy to read as it does (kept, or stale
+    // over a ramp that holds the value); 0 for none.
+    uint64_t reliedFrom = 0;
+};
+
 // The block of one parameter id: the ramp's own buffer, and for a modulated parameter the copies
-// that modulation is added into.
-struct ParameterBuffer
+// that modulation is added into. One cache line, the fields every read looks at first.
+struct alignas(64) ParameterBuffer
 {
     float* source = nullptr; // the ramp's block; null until written
     bool changed = false;    // some write reported a changed block; never cleared
     bool held = false;       // the last write's block holds one value throughout
     bool modulated = false;
-    std::vector<std::unique_ptr<float[]>> copies;
-    // A copy holds the current block's values when its stamp equals the entry's block count plus
-    // the list's block count (ParameterBufferList::stampOf), so a write or a new block marks every
-    // copy stale by counting instead of clearing one flag per voice.
-    std::unique_ptr<uint64_t[]> copiedBlock;
-    // Per copy: the number of leading samples that hold the copy's first value since fillCopy
-    // wrote them, 0 once the copy is handed out for writing; and whether that is so in this block.
-    std::unique_ptr<size_t[]> heldFrames;
-    // Per copy: the bits those held samples hold, so that a refill finds them unchanged without
-    // reading the copy itself, which most blocks leave alone.
-    std::unique_ptr<uint32_t[]> heldBits;
-    std::unique_ptr<uint64_t[]> heldBlock;
+    bool kept = false; // some copy may be kept (ParameterCopyState::keptFrom)
     uint64_t blockCount = 1;
     uint64_t copyCount = 1;
+    std::unique_ptr<ParameterCopyState[]> copyStates;
+    std::vector<std::unique_ptr<float[]>> copies;
+
+    ParameterCopyState& stateOf(size_t voice) noexcept { return copyStates[voice < copyCount ? voice : 0]; }
+    const ParameterCopyState& stateOf(size_t voice) const noexcept
+    {
+        return copyStates[voice < copyCount ? voice : 0];
+    }
 };
 
 // Carries one block per parameter id from the ramps to the DSP code, with private copies for
@@ -69,6 +92,7 @@ public:
     void beginBlock(size_t blockFrames) noexcept
     {
         revision += frames != blockFrames ? 1 : 0;
+        rampRevision += frames != blockFrames ? 1 : 0;
         frames = blockFrames;
         ++blockStamp;
     }
@@ -86,6 +110,9 @@ public:
     // setting want one value, and a copy is 128 floats per voice per block. False where getBuffer
     // gives null.
     bool getFirstValue(size_t voice, size_t id, float& value);
+    // getFirstValue as it would read had keepCopy not kept the copy: what keepCopy's caller takes
+    // its value from.
+    bool getUnkeptFirstValue(size_t voice, size_t id, float& value);
     // getBuffer for a caller that overwrites the first getFrames() samples before reading any:
     // a stale copy is marked fresh instead of refreshed.
     float* getBufferToOverwrite(size_t voice, size_t id);
@@ -97,6 +124,17 @@ public:
     // value; a copy that still holds value there since the last fill is left as it is, and so is
     // a stale copy whose ramp holds value throughout (it reads the ramp).
     void fillCopy(size_t voice, size_t id, float value);
+    // fillCopy for a value that stands until the caller says otherwise: the voice's own copy keeps
+    // it in the blocks after this one as well, in each block in which the voice calls renewKeeps
+    // before anything reads the copy, until the entry's ramp writes again or the copy is handed out
+    // for writing or filled by anyone else. Each of those moves getKeepBreaks(). In a block without
+    // renewKeeps the copy goes stale as any other: a voice at rest shows its ramps.
+    void keepCopy(size_t voice, size_t id, float value);
+    void renewKeeps(size_t voice) noexcept
+    {
+        if (voice < keepVoices)
+            keepsRenewed[voice] = blockStamp;
+    }
     // getReadBuffer as an input, marked held where the block is known to hold one value: a ramp at
     // rest read through an untouched copy, or a copy fillCopy filled in this block.
     ParameterInput getReadInput(size_t voice, size_t id);
@@ -107,7 +145,7 @@ public:
         if (id >= entries.size() || !entries[id].modulated)
             return false;
         const ParameterBuffer& entry = entries[id];
-        return entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry);
+        return !isFresh(entry, entry.stateOf(voice), voice);
     }
 
     // Declares the modulated parameters once, when the instrument is built; allocates their copies.
@@ -125,6 +163,11 @@ public:
     // voice. A block through which it stays put reads as the block before, except where a copy
     // written in that block has gone stale since.
     uint64_t getRevision() const noexcept { return revision; }
+    // Grows with the changes of getRevision that no copy's hand-out or fill makes: a ramp's block
+    // rewritten, moved or marked held differently, the block length, the entries or copies made.
+    uint64_t getRampRevision() const noexcept { return rampRevision; }
+    // Grows whenever a copy filled by keepCopy stops holding that fill.
+    uint64_t getKeepBreaks() const noexcept { return keepBreaks; }
 
     size_t getFrames() const noexcept { return frames; }
     size_t getVoiceCount() const noexcept { return voiceCount; }
@@ -134,18 +177,44 @@ public:
 
 private:
     uint64_t stampOf(const ParameterBuffer& entry) const noexcept { return entry.blockCount + blockStamp; }
+    // The copy holds the current block's values: written in this block, or kept since its ramp
+    // last wrote.
+    bool isFresh(const ParameterBuffer& entry, const ParameterCopyState& copy, size_t voice) const noexcept
+    {
+        return copy.copiedBlock == stampOf(entry) || (copy.keptFrom == entry.blockCount && isKeptNow(copy, voice));
+    }
+    // A kept copy's fill holds in this block (keptFrom aside).
+    bool isKeptNow(const ParameterCopyState& copy, size_t voice) const noexcept
+    {
+        return copy.heldFrames >= frames && voice < keepVoices && keepsRenewed[voice] == blockStamp;
+    }
+    // A kept copy handed out for writing or filled anew goes stale with the block again; one that
+    // keepCopy left reading its ramp may read otherwise now. (A keep from an earlier count ended,
+    // and was counted, when the ramp wrote.)
+    void dropKeep(const ParameterBuffer& entry, ParameterCopyState& copy) noexcept
+    {
+        if (copy.reliedFrom == entry.blockCount)
+            ++keepBreaks;
+        copy.keptFrom = 0;
+        copy.reliedFrom = 0;
+    }
     // getBuffer's copy of a modulated entry.
     float* getCopy(size_t voice, size_t id);
     void grow(size_t id);
     // fillCopy past the case of a stale copy that may stay so.
-    void refillCopy(size_t voice, size_t id, float value);
+    void refillCopy(size_t voice, size_t id, float value, bool keep);
 
     std::vector<ParameterBuffer> entries;
     uint64_t voiceCount = 0;
     uint64_t lastPlayedVoice = 0;
     uint64_t frames = 0;
     uint64_t revision = 0;
+    uint64_t rampRevision = 0;
+    uint64_t keepBreaks = 0;
     uint64_t blockStamp = 0;
+    // Per voice, the block stamp of its last renewKeeps.
+    std::unique_ptr<uint64_t[]> keepsRenewed;
+    size_t keepVoices = 0;
 };
 
 // The accessors every voice calls many times a block, kept where the compiler can inline them.
@@ -153,6 +222,7 @@ inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed,
 {
     assert(blockFrames <= copyCapacity);
     revision += frames != blockFrames || changed ? 1 : 0;
+    rampRevision += frames != blockFrames || changed ? 1 : 0;
     frames = blockFrames;
     if (changed)
     {
@@ -166,9 +236,14 @@ inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed,
     ParameterBuffer& entry = entries[id];
     const bool nowHeld = held && entry.source != nullptr;
     revision += entry.held != nowHeld ? 1 : 0;
+    rampRevision += entry.held != nowHeld ? 1 : 0;
     entry.held = nowHeld;
     if (entry.modulated)
         ++entry.blockCount;
+    // The new count ends every keep.
+    if (entry.kept)
+        ++keepBreaks;
+    entry.kept = false;
 }
 
 inline float* ParameterBufferList::getBuffer(size_t voice, size_t id)
@@ -184,9 +259,9 @@ inline const float* ParameterBufferList::getReadBuffer(size_t voice, size_t id)
     ParameterBuffer& entry = entries[id];
     if (!entry.modulated)
         return entry.source;
-    const size_t slot = voice < entry.copyCount ? voice : 0;
-    if (entry.copiedBlock[slot] == stampOf(entry))
-        return entry.copies[slot].get();
+    const ParameterCopyState& copy = entry.stateOf(voice);
+    if (isFresh(entry, copy, voice))
+        return copy.block;
     // An empty refresh leaves the copy as it was; the copy is then what getBuffer hands out.
     if (frames == 0)
         return getBuffer(voice, id);
@@ -205,9 +280,9 @@ inline bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& v
     }
     if (entry.modulated)
     {
-        const size_t slot = voice < entry.copyCount ? voice : 0;
-        if (entry.copiedBlock[slot] == stampOf(entry))
-            block = entry.copies[slot].get();
+        const ParameterCopyState& copy = entry.stateOf(voice);
+            if (isFresh(entry, copy, voice))
+            block = copy.block;
         else if (block == nullptr)
         {
             // A refresh would clear the copy.
@@ -221,14 +296,30 @@ inline bool ParameterBufferList::getFirstValue(size_t voice, size_t id, float& v
     return true;
 }
 
+inline bool ParameterBufferList::getUnkeptFirstValue(size_t voice, size_t id, float& value)
+{
+    checkSize(id);
+    const ParameterBuffer& entry = entries[id];
+    if (entry.modulated && frames > 0)
+    {
+        const ParameterCopyState& copy = entry.stateOf(voice);
+        if (copy.copiedBlock != stampOf(entry) && isFresh(entry, copy, voice))
+        {
+            // Stale but for the keep: a refresh would copy the ramp, or clear the copy.
+            value = entry.source != nullptr ? entry.source[0] : 0.0f;
+            return true;
+        }
+    }
+    return getFirstValue(voice, id, value);
+}
+
 inline void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
 {
     checkSize(id);
     const ParameterBuffer& entry = entries[id];
     // A stale copy refreshes from its ramp when read: when the ramp holds the value throughout,
     // the copy may stay stale. Most blocks end here.
-    if (entry.modulated && entry.held && frames > 0
-        && entry.copiedBlock[voice < entry.copyCount ? voice : 0] != stampOf(entry))
+    if (entry.modulated && entry.held && frames > 0 && !isFresh(entry, entry.stateOf(voice), voice))
     {
         uint32_t ramp = 0, wanted = 0;
         std::memcpy(&ramp, entry.source, sizeof ramp);
@@ -236,7 +327,33 @@ inline void ParameterBufferList::fillCopy(size_t voice, size_t id, float value)
         if (ramp == wanted)
             return;
     }
-    refillCopy(voice, id, value);
+    refillCopy(voice, id, value, false);
+}
+
+inline void ParameterBufferList::keepCopy(size_t voice, size_t id, float value)
+{
+    checkSize(id);
+    ParameterBuffer& entry = entries[id];
+    // A copy that other voices read as well stays with fillCopy.
+    if (voice >= entry.copyCount || voice >= keepVoices)
+    {
+        fillCopy(voice, id, value);
+        return;
+    }
+    // A copy left stale reads its ramp, which holds the value until it writes again.
+    if (entry.modulated && entry.held && frames > 0 && !isFresh(entry, entry.stateOf(voice), voice))
+    {
+        uint32_t ramp = 0, wanted = 0;
+        std::memcpy(&ramp, entry.source, sizeof ramp);
+        std::memcpy(&wanted, &value, sizeof wanted);
+        if (ramp == wanted)
+        {
+            entry.stateOf(voice).reliedFrom = entry.blockCount;
+            entry.kept = true;
+            return;
+        }
+    }
+    refillCopy(voice, id, value, true);
 }
 
 inline ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
@@ -248,8 +365,9 @@ inline ParameterInput ParameterBufferList::getReadInput(size_t voice, size_t id)
     bool held = entry.held && block == entry.source;
     if (entry.modulated && block != entry.source)
     {
-        const size_t slot = voice < entry.copyCount ? voice : 0;
-        held = entry.heldBlock[slot] == stampOf(entry) && entry.heldFrames[slot] >= frames;
+        const ParameterCopyState& copy = entry.stateOf(voice);
+        held = (copy.heldBlock == stampOf(entry) && copy.heldFrames >= frames)
+               || (copy.keptFrom == entry.blockCount && isKeptNow(copy, voice));
     }
     return held ? ParameterInput::fromHeldBuffer(block) : ParameterInput::fromBuffer(block);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace
@@ -289,4 +290,98 @@ TEST_F(ParameterBufferListTest, ACopyToUpdateReadsWhereItsSamplesLie)
     list.fillCopy(2, perVoiceId, 2.0f);
     EXPECT_EQ(list.getReadBuffer(2, perVoiceId)[7], 2.0f);
     EXPECT_TRUE(list.getReadInput(2, perVoiceId).held);
+}
+
+// A kept fill reads as the copy in every block its voice renews its keeps, and only there; anything
+// that could make it read otherwise is counted, so that the voice knows to fill it again.
+TEST_F(ParameterBufferListTest, AKeptCopyHoldsItsFillUntilSomethingMovesIt)
+{
+    Block moved { 0.75f };
+    const size_t voice = 3;
+    auto block = [&] {
+        list.beginBlock(64);
+        list.renewKeeps(voice);
+    };
+    list.writeAt(perVoiceId, ramp.data(), true, 64, true);
+    list.renewKeeps(voice);
+    list.keepCopy(voice, perVoiceId, 2.0f);
+    uint64_t breaks = list.getKeepBreaks();
+    const uint64_t ramps = list.getRampRevision();
+
+    // Blocks pass without a fill: the copy still reads the fill, held.
+    for (int i = 0; i < 3; ++i)
+    {
+        block();
+        EXPECT_EQ(list.getReadBuffer(voice, perVoiceId)[63], 2.0f);
+        EXPECT_TRUE(list.getReadInput(voice, perVoiceId).held);
+        float first = 0.0f, unkept = 0.0f;
+        EXPECT_TRUE(list.getFirstValue(voice, perVoiceId, first));
+        EXPECT_TRUE(list.getUnkeptFirstValue(voice, perVoiceId, unkept));
+        EXPECT_EQ(first, 2.0f);
+        EXPECT_EQ(unkept, 0.5f) << "what the copy reads but for the keep: its ramp";
+        EXPECT_FALSE(list.isCopyStale(voice, perVoiceId));
+        EXPECT_EQ(list.getReadBuffer(voice + 1, perVoiceId), ramp.data()) << "another voice's copy";
+        list.keepCopy(voice, perVoiceId, 2.0f); // the same fill again
+    }
+    EXPECT_EQ(list.getKeepBreaks(), breaks);
+    EXPECT_EQ(list.getRampRevision(), ramps);
+
+    // A block in which the voice does not renew: the copy reads its ramp, as a stale one does.
+    list.beginBlock(64);
+    EXPECT_EQ(list.getReadBuffer(voice, perVoiceId), ramp.data());
+    block();
+    EXPECT_EQ(list.getReadBuffer(voice, perVoiceId)[0], 2.0f);
+
+    // Each of these ends the keep and is counted.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> move;
+        float reads; // the copy's first sample afterwards, in the next renewed block
+    };
+    const Case cases[] = {
+        { "the ramp writes", [&] { list.writeAt(perVoiceId, moved.data(), true, 64, true); }, 0.75f },
+        { "the same ramp block written again", [&] { list.writeAt(perVoiceId, ramp.data(), false, 64, true); }, 0.5f },
+        { "handed out for writing", [&] { list.getBuffer(voice, perVoiceId)[0] = 9.0f; }, 0.5f },
+        { "overwritten", [&] { list.getBufferToOverwrite(voice, perVoiceId)[0] = 9.0f; }, 0.5f },
+        { "filled for one block", [&] { list.fillCopy(voice, perVoiceId, 4.0f); }, 0.5f },
+        { "filled with another kept value", [&] { list.keepCopy(voice, perVoiceId, 3.0f); }, 3.0f },
+    };
+    for (const Case& c : cases)
+    {
+        list.writeAt(perVoiceId, ramp.data(), true, 64, true);
+        block();
+        list.keepCopy(voice, perVoiceId, 2.0f);
+        breaks = list.getKeepBreaks();
+        c.move();
+        EXPECT_GT(list.getKeepBreaks(), breaks) << c.what;
+        block();
+        EXPECT_EQ(list.getReadBuffer(voice, perVoiceId)[0], c.reads) << c.what;
+    }
+
+    // A value its ramp holds throughout leaves the copy reading the ramp; handing that copy out is
+    // counted too, as what it reads may change.
+    list.writeAt(perVoiceId, ramp.data(), true, 64, true);
+    block();
+    list.keepCopy(voice, perVoiceId, 0.5f);
+    EXPECT_EQ(list.getReadBuffer(voice, perVoiceId), ramp.data());
+    breaks = list.getKeepBreaks();
+    list.getBuffer(voice, perVoiceId);
+    EXPECT_GT(list.getKeepBreaks(), breaks);
+
+    // A longer block than the fill: no longer kept.
+    block();
+    list.keepCopy(voice, perVoiceId, 2.0f);
+    list.beginBlock(128);
+    list.renewKeeps(voice);
+    EXPECT_GT(list.getRampRevision(), ramps);
+    EXPECT_EQ(list.getReadBuffer(voice, perVoiceId), ramp.data());
+
+    // A copy every voice shares is filled for the block alone.
+    list.writeAt(sharedId, ramp.data(), true, 64, true);
+    block();
+    list.keepCopy(voice, sharedId, 2.0f);
+    EXPECT_EQ(list.getReadBuffer(voice, sharedId)[0], 2.0f);
+    block();
+    EXPECT_EQ(list.getReadBuffer(voice, sharedId), ramp.data());
 }

@@ -118,6 +118,20 @@ TEST(FmMonoSynth, TheFilterEnvelopeSeesTheShapedVelocity)
     }
 }
 
+// An amount moved while the note holds shapes the same velocity anew from the next block on.
+TEST(FmMonoSynth, TheShapedVelocityFollowsAnAmountMovedDuringTheNote)
+{
+    VoiceRig rig;
+    rig.set(VelocityFiltersLevel, 100.0f);
+    rig.prepare();
+    rig.noteOn(60, 40);
+    rig.render(512);
+    EXPECT_NEAR(rig.voice.filterVelocity.block[127], 40.0f / 127.0f, 1e-6f);
+    rig.set(VelocityFiltersLevel, 0.0f);
+    rig.render(256);
+    EXPECT_NEAR(rig.voice.filterVelocity.block[127], 1.0f, 1e-6f);
+}
+
 // With the waveshaper off the drive section is skipped: its settings change nothing, and the
 // waveshaper is never prepared.
 TEST(FmMonoSynth, TheDriveSectionIsBypassedWhileOff)

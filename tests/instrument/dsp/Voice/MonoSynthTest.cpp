@@ -221,6 +221,13 @@ TEST(MonoSynth, ExpressionComesFromTheNotesChannel)
     EXPECT_FLOAT_EQ(blocks.pitch.back(), 62.0f);
     EXPECT_FLOAT_EQ(blocks.pressure.back(), 0.5f);
     EXPECT_FLOAT_EQ(blocks.timbre.back(), 0.25f);
+
+    // The next note's channel holds other values from its first block on.
+    rig.noteOn(60, 100, 0, 3);
+    rig.render(128);
+    EXPECT_FLOAT_EQ(blocks.pitch.back(), 53.0f);
+    EXPECT_FLOAT_EQ(blocks.pressure.back(), 1.0f);
+    EXPECT_FLOAT_EQ(blocks.timbre.back(), 0.0f);
 }
 
 TEST(MonoSynth, ReleasingWithoutAHeldNoteQueuesNothing)

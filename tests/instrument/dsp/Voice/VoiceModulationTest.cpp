@@ -1,6 +1,8 @@
 #include "instrument/dsp/FmMonoSynth.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -85,6 +87,59 @@ TEST(TimeRatioScaling, AMovementInsideTheBlockIsLost)
     const float* attack = rig.block(Operator1AmpAttack);
     for (size_t i = 0; i < 128; ++i)
         ASSERT_NEAR(attack[i], 18.0f, 0.01f) << i;
+}
+
+// A voice keeps its scaled times in their copies from block to block while nothing moves them.
+// It must sound as a voice made to take them anew in every block (a copy handed out ends every
+// keep) through moving times, a moving ratio, the wheel routed to the ratio and away, and a
+// preset's worth of changes with a new note.
+TEST(TimeRatioScaling, KeptTimesSoundAsTimesTakenEveryBlock)
+{
+    auto play = [](bool takeEveryBlock) {
+        VoiceRig rig;
+        rig.set(TimeRatio, 60.0f);
+        rig.set(Operator1AmpAttack, 30.0f);
+        rig.set(Operator1AmpDecay, 80.0f);
+        rig.set(Operator1AmpSustain, 0.4f);
+        rig.set(FilterState, 1.0f);
+        rig.set(FilterDecay, 150.0f);
+        rig.prepare();
+        if (takeEveryBlock)
+            rig.beforeVoice = [&rig](size_t) { rig.block(EnvelopeAttack); };
+        std::vector<float> out;
+        auto run = [&](size_t frames) {
+            const std::vector<float> part = rig.render(frames);
+            out.insert(out.end(), part.begin(), part.end());
+        };
+        rig.noteOn(60, 100);
+        run(4096);
+        rig.set(Operator1AmpDecay, 400.0f); // a time moves
+        run(4096);
+        rig.set(TimeRatio, -30.0f); // the ratio moves
+        rig.noteOn(64, 90);
+        run(4096);
+        std::fill(rig.modWheel.begin(), rig.modWheel.end(), 0.5f);
+        rig.set(10, (float) destinationIndex(rig.voice, ModulatorPerformance, "TimeRatio"));
+        rig.set(11, 80.0f);
+        rig.noteOn(67, 90);
+        run(4096);
+        rig.set(10, 0.0f); // routed nowhere again
+        rig.noteOn(60, 80);
+        run(4096);
+        for (int32_t id : FmMonoSynth::timeRatioIds) // a preset
+            rig.set(id, 20.0f + (float) (id % 7) * 30.0f);
+        rig.set(TimeRatio, 45.0f);
+        rig.noteOff();
+        run(2048);
+        rig.noteOn(55, 110);
+        run(8192);
+        return out;
+    };
+    const std::vector<float> kept = play(false);
+    const std::vector<float> taken = play(true);
+    ASSERT_EQ(kept.size(), taken.size());
+    EXPECT_EQ(0, std::memcmp(kept.data(), taken.data(), kept.size() * sizeof(float)));
+    EXPECT_TRUE(isCleanAudio(kept.data(), kept.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
