@@ -81,17 +81,12 @@ __m256 phaseAngle8(__m256i index, __m256d start, __m256d increment, __m256 radia
                                  : _mm256_mul_ps(phase, radians);
 }
 
-// [0, a, a + b, a + b + c] for v = [a, b, c, d]: in each lane the sum of the lanes before it.
-__m256d sumsBefore(__m256d v)
+// [a, a + b, a + b + c, a + b + c + d] for v = [a, b, c, d], for sums that do not round.
+__m256d sumsThrough(__m256d v)
 {
-    const __m256d zero = _mm256_setzero_pd();
-    __m256d x = _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 0)), zero, 0x1);
-    x = _mm256_add_pd(x, _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(2, 1, 0, 0)), zero, 0x1));
-    return _mm256_add_pd(x, _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(1, 0, 0, 0)), zero, 0x3));
+    const __m256d x = _mm256_add_pd(v, _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 0)), _mm256_setzero_pd(), 0x1));
+    return _mm256_add_pd(x, _mm256_permute2f128_pd(x, x, 0x08));
 }
-
-// The last lane of a + b in every lane.
-__m256d lastOfSum(__m256d a, __m256d b) { return _mm256_permute4x64_pd(_mm256_add_pd(a, b), _MM_SHUFFLE(3, 3, 3, 3)); }
 
 // Phasor's phase of four samples, wrapPhase(origin + sum x perSample), in float; the whole cycles
 // go through int32, as through int64 for every phase below 2^31 cycles.
@@ -188,10 +183,13 @@ bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const fl
     auto angles = [&](size_t i, __m256i lanes, bool whole) {
         const __m256 f = whole ? _mm256_loadu_ps(frequency + i) : _mm256_maskload_ps(frequency + i, lanes);
         const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(f)), high = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
-        const __m256d beforeLow = _mm256_add_pd(carry, sumsBefore(low));
-        const __m256d middle = lastOfSum(beforeLow, low);
-        const __m256d beforeHigh = _mm256_add_pd(middle, sumsBefore(high));
-        carry = lastOfSum(beforeHigh, high);
+        // Every sum is exact (sumsAreExact), so any grouping of them gives the serial sums' bits:
+        // the running sums within each half come first, and the carry waits on one addition.
+        const __m256d lowThrough = sumsThrough(low), highThrough = sumsThrough(high);
+        const __m256d lowTotal = _mm256_permute4x64_pd(lowThrough, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256d beforeLow = _mm256_add_pd(carry, _mm256_sub_pd(lowThrough, low));
+        const __m256d beforeHigh = _mm256_add_pd(_mm256_add_pd(carry, lowTotal), _mm256_sub_pd(highThrough, high));
+        carry = _mm256_add_pd(_mm256_add_pd(carry, lowTotal), _mm256_permute4x64_pd(highThrough, _MM_SHUFFLE(3, 3, 3, 3)));
         const __m256 ramp = _mm256_setr_m128(wrappedPhase4(beforeLow, origin, perSampleV),
                                              wrappedPhase4(beforeHigh, origin, perSampleV));
         __m256 m;
