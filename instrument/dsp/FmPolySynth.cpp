@@ -287,6 +287,11 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
     std::array<bool, voiceCount> taken {};
     std::array<int32_t, voiceCount> matchedHeld {};
     matchedHeld.fill(none);
+    // Asked once: handing out notes only queues their events, so no voice finishes or starts
+    // within the pass, and a chord would otherwise ask each voice again for every new key.
+    std::array<bool, voiceCount> finished {};
+    for (size_t i = 0; i < voiceCount; ++i)
+        finished[i] = voices[i]->isFinished();
 
     // A note already sounding keeps its voice. Matching every sounding note before any voice is
     // handed out means a voice taken for a new key is never also claimed by its old one.
@@ -323,7 +328,7 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
             continue;
         size_t chosen = voiceCount;
         for (size_t i = 0; i < voiceCount && chosen == voiceCount; ++i)
-            if (!taken[i] && voices[i]->isFinished())
+            if (!taken[i] && finished[i])
                 chosen = i;
         for (size_t i = voiceCount; i-- > 0 && chosen == voiceCount;)
             if (!taken[i])
@@ -354,7 +359,7 @@ void FmPolySynth::dispatchPoly(NotesState& notes, const NotesStateArpeggiatorOut
 
     // A pass that already cut a voice for a new key has freed what stealing would free.
     if (std::find(cut.begin(), cut.end(), true) == cut.end())
-        steal(notes);
+        steal(notes, finished);
 
     for (size_t i = 0; i < voiceCount; ++i)
     {
@@ -395,13 +400,13 @@ bool FmPolySynth::isCutNote(uint32_t number, const std::array<bool, voiceCount>&
     return false;
 }
 
-void FmPolySynth::steal(NotesState& notes)
+void FmPolySynth::steal(NotesState& notes, const std::array<bool, voiceCount>& finished)
 {
     size_t busy = 0;
     size_t victim = voiceCount;
     for (size_t i = 0; i < voiceCount; ++i)
     {
-        if (voices[i]->isFinished())
+        if (finished[i])
             continue;
         ++busy;
         // A voice already fading out of a steal frees nothing when stolen again.

@@ -82,7 +82,7 @@ private:
     void dispatchPoly(NotesState& notes, const class NotesStateArpeggiatorOut* arpOutput);
     void dispatchMono(NotesState& notes);
     void assign(size_t voice, const NotesState& notes, uint32_t number);
-    void steal(NotesState& notes);
+    void steal(NotesState& notes, const std::array<bool, voiceCount>& finished);
     bool isCutNote(uint32_t number, const std::array<bool, voiceCount>& cut) const noexcept;
 
     ParameterRamper modWheelRamp;

@@ -28,38 +28,6 @@ constexpr float allowedDifference = 3.1622776e-5f;
 // CI runs the short phrases.
 bool fullSweep() { return std::getenv("SPRAX_FULL_HOST_BLOCK_SWEEP") != nullptr; }
 
-// The patches: the start-up sound of a fresh instance (empty name), the library's "DEFAULT" and
-// every preset the plug-in ships.
-std::vector<std::string> patches()
-{
-    std::vector<std::string> names { "", "DEFAULT" };
-    for (const std::string& name : shippedPresetNames())
-        names.push_back(name);
-    return names;
-}
-
-std::string testName(const std::string& patch)
-{
-    if (patch.empty())
-        return "StartUpSound";
-    std::string name;
-    for (const char c : patch)
-        name += std::isalnum((unsigned char) c) ? c : '_';
-    return name;
-}
-
-// C3 alone, then C4-E4-G4, then the release, at velocity 100; `scale` shortens it for CI.
-Phrase notesPhrase(double scale)
-{
-    const auto at = [scale](double seconds) { return (size_t) (seconds * scale * second); };
-    Phrase p;
-    p.note(0, at(1.0), 48);
-    for (const int key : { 60, 64, 67 })
-        p.note(at(1.0), at(2.0), key);
-    p.length = at(4.0);
-    return p;
-}
-
 // The same notes with the pitch wheel, the modulation wheel and channel pressure moving all the
 // while, their messages at positions no block size shares.
 Phrase controllersPhrase(double scale)
@@ -167,7 +135,7 @@ TEST_P(HostBlockSize, EveryRestartAndEveryCuttingSoundsAlike)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, HostBlockSize, ::testing::ValuesIn(patches()),
+INSTANTIATE_TEST_SUITE_P(Library, HostBlockSize, ::testing::ValuesIn(libraryPatches()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return testName(info.param); });
 
 // Two instances of one patch draw the same random pattern: their random draws come from the

@@ -1,5 +1,36 @@
 #include "LibraryBits.h"
 
+#include <cctype>
+
+std::vector<std::string> libraryPatches()
+{
+    std::vector<std::string> names { "", "DEFAULT" };
+    for (const std::string& name : shippedPresetNames())
+        names.push_back(name);
+    return names;
+}
+
+std::string testName(const std::string& patch)
+{
+    if (patch.empty())
+        return "StartUpSound";
+    std::string name;
+    for (const char c : patch)
+        name += std::isalnum((unsigned char) c) ? c : '_';
+    return name;
+}
+
+Phrase notesPhrase(double scale)
+{
+    const auto at = [scale](double seconds) { return (size_t) (seconds * scale * HostSession::sampleRate); };
+    Phrase p;
+    p.note(0, at(1.0), 48);
+    for (const int key : { 60, 64, 67 })
+        p.note(at(1.0), at(2.0), key);
+    p.length = at(4.0);
+    return p;
+}
+
 const std::map<std::string, uint64_t>& recordedLibraryBits()
 {
     static const std::map<std::string, uint64_t> table {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 // The bits every factory patch plays its phrase with, on the AVX2 vector set: a change meant to
 // leave the sound as it is (a faster path) must leave these. The transcendental kernels round
@@ -26,6 +27,15 @@ inline uint64_t hashOf(const StereoRender& render)
 }
 
 const std::map<std::string, uint64_t>& recordedLibraryBits();
+
+// The patches: the start-up sound of a fresh instance (empty name), the library's "DEFAULT" and
+// every preset the plug-in ships.
+std::vector<std::string> libraryPatches();
+// A patch's name as a test's: letters and digits, the start-up sound "StartUpSound".
+std::string testName(const std::string& patch);
+// C3 alone, then C4-E4-G4, then the release, at velocity 100; `scale` shortens it for CI (the
+// recorded bits are those of 0.15).
+Phrase notesPhrase(double scale);
 
 inline void checkRecordedBits(const std::string& patch, const StereoRender& render)
 {

@@ -823,13 +823,55 @@ void filterLanes(const SignalProcessing::BiquadLane* const* lanes, size_t count,
     });
 }
 
+// A settling lane's steps past the first two samples are affine: y1' = (terms - a2 y2) - a1 y1,
+// y2' = y1. k of them are one affine map, found by repeated squaring in log2(k) compositions
+// instead of k steps that each wait on the one before. The map is taken on (y1, y1 - y2): on
+// (y1, y2) the powers of a section whose poles sit near 1 (the DC blocker's) have large entries
+// that cancel on a settled history, which loses about 1e-7 of it; on the difference they stay
+// small, and the histories end closer to the exact recursion than the steps' own roundings leave
+// them. (y1, d) -> (-(a1 + a2) y1 + a2 d + terms, -(1 + a1 + a2) y1 + a2 d + terms).
+struct AffineStep
+{
+    Doubles4 p11, p12, p21, p22, q1, q2;
+};
+
+// out = second after first. (Through a reference: a function returning the vectors would have an
+// ABI of its own in the baseline form.)
+[[gnu::always_inline]] inline void compose(const AffineStep& second, const AffineStep& first, AffineStep& out)
+{
+    const AffineStep a = second, b = first;
+    out.p11 = a.p11 * b.p11 + a.p12 * b.p21;
+    out.p12 = a.p11 * b.p12 + a.p12 * b.p22;
+    out.p21 = a.p21 * b.p11 + a.p22 * b.p21;
+    out.p22 = a.p21 * b.p12 + a.p22 * b.p22;
+    out.q1 = (a.p11 * b.q1 + a.p12 * b.q2) + a.q1;
+    out.q2 = (a.p21 * b.q1 + a.p22 * b.q2) + a.q2;
+}
+
+// The map of k steps.
+[[gnu::always_inline]] inline void repeat(const AffineStep& step, size_t k, AffineStep& out)
+{
+    const Doubles4 one = Doubles4 {} + 1.0, zero {};
+    out = { one, zero, zero, one, zero, zero };
+    AffineStep power = step;
+    for (; k != 0; k >>= 1)
+    {
+        if ((k & 1) != 0)
+            compose(power, out, out);
+        if (k > 1)
+            compose(power, power, power);
+    }
+}
+
 // Lanes that only settle on a held input (one section under one design, no output kept), up to
 // batchGroups groups at once. Past the first two samples both input histories hold the input, and
-// the input terms are one number at every step: a step is the recursion alone.
+// the input terms are one number at every step: a step is the recursion alone, and the steps
+// together one affine map (SignalProcessing::settleInSteps takes them one by one).
 template <size_t G>
 void settleBatch(FilterGroup<false>* groups, size_t n)
 {
     using Group = FilterGroup<false>;
+    const Doubles4 one = Doubles4 {} + 1.0;
     Doubles4 x[G], x1[G], x2[G], y1[G], y2[G], terms[G];
     for (size_t g = 0; g < G; ++g)
     {
@@ -862,11 +904,25 @@ void settleBatch(FilterGroup<false>* groups, size_t n)
         a1[g] = groups[g].held[3];
         a2[g] = groups[g].held[4];
     }
-    for (; s < n; ++s)
+    if (SignalProcessing::settleInSteps)
+        for (; s < n; ++s)
+            for (size_t g = 0; g < G; ++g)
+            {
+                const Doubles4 y = (terms[g] - a2[g] * y2[g]) - a1[g] * y1[g];
+                y2[g] = y1[g];
+                y1[g] = y;
+            }
+    else if (s < n)
         for (size_t g = 0; g < G; ++g)
         {
-            const Doubles4 y = (terms[g] - a2[g] * y2[g]) - a1[g] * y1[g];
-            y2[g] = y1[g];
+            // On (y1, y1 - y2); a1 + a2 and 1 + a1 + a2 are exact in double for the DC blocker's
+            // float coefficients.
+            const AffineStep step { -(a1[g] + a2[g]), a2[g], -((one + a1[g]) + a2[g]), a2[g], terms[g], terms[g] };
+            AffineStep steps;
+            repeat(step, n - s, steps);
+            const Doubles4 difference = y1[g] - y2[g];
+            const Doubles4 y = (steps.p11 * y1[g] + steps.p12 * difference) + steps.q1;
+            y2[g] = y - ((steps.p21 * y1[g] + steps.p22 * difference) + steps.q2);
             y1[g] = y;
         }
     for (size_t g = 0; g < G; ++g)
@@ -913,6 +969,8 @@ bool heldAtRest(const SignalProcessing::BiquadLane& lane, float& output)
     return true;
 }
 } // namespace
+
+bool SignalProcessing::settleInSteps = false;
 
 void SignalProcessing::biquad(const float* in, const float* c, float* out, size_t n, AccelerateBiquadState* s)
 {

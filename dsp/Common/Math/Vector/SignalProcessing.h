@@ -183,6 +183,10 @@ public:
     // biquadPair) gives it alone: each recursion waits on its own previous output, and filters
     // side by side fill those waits.
     static void biquadLanes(const BiquadLane* lanes, size_t count, size_t n);
+    // A lane that only settles (held input, one section under one design, no output kept) reaches
+    // its last histories in closed form, within a few roundings of those of biquad's steps; set,
+    // it takes the steps, for the tests that bound what the closed form changes. Not a setting.
+    static bool settleInSteps;
 
     // The largest block any DSP call handles; every scratch buffer holds this many floats.
     static constexpr size_t maxFrames = 4096;

@@ -3,6 +3,7 @@
 #include "dsp/Common/ProcessBlock/Filters/BiquadCoefficients.h"
 #include "dsp/Common/Math/Vector/VectorKernels.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SteppedSettling.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -560,6 +562,8 @@ TEST(SignalProcessing, ABiquadPairIsTwoBiquadsInSeries)
 // each gives the samples and histories it gives alone.
 TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
 {
+    // Lanes that only settle take their steps here; the next test bounds their closed form.
+    const SteppedSettling stepped;
     for (size_t count : { 1u, 3u, 8u, 9u, 14u, 17u, 40u })
     {
         SCOPED_TRACE(count);
@@ -675,84 +679,106 @@ TEST(SignalProcessing, BiquadLanesGiveEachFilterItsOwnSamples)
 // in blocks too short to reach the steps after the first two and in long ones, with groups of
 // lanes full and partly used. Some start where the held value has already left them, which
 // spares their recursion, some one rounding away from it, which must not; some keep their output.
+// A lane that keeps nothing but its histories reaches them in closed form, within a few roundings
+// of its steps' (taken one by one, they are those bits).
 TEST(SignalProcessing, SteadyBiquadLanesEndWithTheHistoriesOfTheirOwnRuns)
 {
     enum Start { Moving, AtRest, NextToRest, Silent };
-    for (size_t count : { 1u, 5u, 9u, 14u, 16u, 17u, 35u })
-        for (size_t n : { 0u, 1u, 2u, 3u, 2048u })
-        {
-            SCOPED_TRACE(::testing::Message() << count << " filters, " << n << " samples");
-            std::vector<std::array<float, 5>> coefficients;
-            std::vector<float> levels;
-            std::vector<AccelerateBiquadState> aloneStates(2 * count), laneStates(2 * count);
-            std::vector<SignalProcessing::BiquadLane> lanes(count);
-            std::vector<std::vector<float>> aloneOut(count), laneOut(count);
-            for (size_t k = 0; k < count; ++k)
+    for (const bool stepped : { true, false })
+        for (size_t count : { 1u, 5u, 9u, 14u, 16u, 17u, 35u })
+            for (size_t n : { 0u, 1u, 2u, 3u, 4u, 5u, 37u, 2048u, 4096u })
             {
-                const float r = 0.9f + 0.005f * (float) (k % 17), w = 0.002f + 0.01f * (float) k;
-                coefficients.push_back({ 0.97f + 0.001f * (float) k, -1.96f + 0.01f * (float) (k % 4), 0.99f, -2.0f * r * std::cos(w), r * r });
-                const Start start = (Start) (k % 4);
-                levels.push_back(start == Silent ? 0.0f : 0.3f - 0.07f * (float) k);
-                const bool pair = k % 3 == 2;
-                AccelerateBiquadState* s = &aloneStates[2 * k];
-                for (size_t q = 0; q < 2; ++q)
+                SCOPED_TRACE(::testing::Message() << count << " filters, " << n << " samples, "
+                                                  << (stepped ? "stepped" : "closed form"));
+                std::vector<std::array<float, 5>> coefficients;
+                std::vector<float> levels;
+                std::vector<AccelerateBiquadState> aloneStates(2 * count), laneStates(2 * count);
+                std::vector<SignalProcessing::BiquadLane> lanes(count);
+                std::vector<std::vector<float>> aloneOut(count), laneOut(count);
+                for (size_t k = 0; k < count; ++k)
                 {
-                    AccelerateBiquadState& a = s[q];
-                    if (start == Moving)
+                    const float r = 0.9f + 0.005f * (float) (k % 17), w = 0.002f + 0.01f * (float) k;
+                    coefficients.push_back({ 0.97f + 0.001f * (float) k, -1.96f + 0.01f * (float) (k % 4), 0.99f,
+                                             -2.0f * r * std::cos(w), r * r });
+                    const Start start = (Start) (k % 4);
+                    levels.push_back(start == Silent ? 0.0f : 0.3f - 0.07f * (float) k);
+                    const bool pair = k % 3 == 2;
+                    AccelerateBiquadState* s = &aloneStates[2 * k];
+                    for (size_t q = 0; q < 2; ++q)
                     {
-                        a.x1 = 0.1f * (float) (k % 5);
-                        a.x2 = -0.03f * (float) q;
-                        a.y1 = 0.013 * (double) k;
-                        a.y2 = -0.004 * (double) k;
+                        AccelerateBiquadState& a = s[q];
+                        if (start == Moving)
+                        {
+                            a.x1 = 0.1f * (float) (k % 5);
+                            a.x2 = -0.03f * (float) q;
+                            a.y1 = 0.013 * (double) k;
+                            a.y2 = -0.004 * (double) k;
+                        }
                     }
+                    if (start == AtRest || start == NextToRest)
+                    {
+                        // Run alone on the value until the histories stop changing.
+                        std::vector<float> block(4096);
+                        for (int run = 0; run < 20; ++run)
+                        {
+                            const AccelerateBiquadState before[2] = { s[0], s[1] };
+                            std::fill(block.begin(), block.end(), levels[k]);
+                            if (pair)
+                                SignalProcessing::biquadPair(block.data(), coefficients[k].data(), block.data(),
+                                                             block.size(), &s[0], &s[1]);
+                            else
+                                SignalProcessing::biquad(block.data(), coefficients[k].data(), block.data(),
+                                                         block.size(), &s[0]);
+                            if (std::memcmp(&before[0], &s[0], sizeof before) == 0)
+                                break;
+                        }
+                        if (start == NextToRest)
+                            s[0].y1 = s[0].y2 = std::nextafter(s[0].y1, 1.0);
+                    }
+                    laneStates[2 * k] = s[0];
+                    laneStates[2 * k + 1] = s[1];
                 }
-                if (start == AtRest || start == NextToRest)
+                std::vector<bool> closedForm(count);
+                for (size_t k = 0; k < count; ++k)
                 {
-                    // Run alone on the value until the histories stop changing.
-                    std::vector<float> block(4096);
-                    for (int run = 0; run < 20; ++run)
-                    {
-                        const AccelerateBiquadState before[2] = { s[0], s[1] };
-                        std::fill(block.begin(), block.end(), levels[k]);
-                        if (pair)
-                            SignalProcessing::biquadPair(block.data(), coefficients[k].data(), block.data(), block.size(), &s[0], &s[1]);
-                        else
-                            SignalProcessing::biquad(block.data(), coefficients[k].data(), block.data(), block.size(), &s[0]);
-                        if (std::memcmp(&before[0], &s[0], sizeof before) == 0)
-                            break;
-                    }
-                    if (start == NextToRest)
-                        s[0].y1 = s[0].y2 = std::nextafter(s[0].y1, 1.0);
+                    const bool pair = k % 3 == 2, kept = k % 5 == 1;
+                    closedForm[k] = !stepped && !pair && !kept;
+                    std::vector<float> block(std::max<size_t>(n, 1), levels[k]);
+                    if (pair)
+                        SignalProcessing::biquadPair(block.data(), coefficients[k].data(), block.data(), n,
+                                                     &aloneStates[2 * k], &aloneStates[2 * k + 1]);
+                    else
+                        SignalProcessing::biquad(block.data(), coefficients[k].data(), block.data(), n,
+                                                 &aloneStates[2 * k]);
+                    aloneOut[k] = kept ? block : std::vector<float>();
+                    laneOut[k].assign(kept ? block.size() : 0, -1.0f);
+                    lanes[k] = { &levels[k], true, kept ? laneOut[k].data() : nullptr, coefficients[k].data(),
+                                 &laneStates[2 * k], pair ? &laneStates[2 * k + 1] : nullptr };
                 }
-                laneStates[2 * k] = s[0];
-                laneStates[2 * k + 1] = s[1];
+                {
+                    std::unique_ptr<SteppedSettling> steps(stepped ? new SteppedSettling : nullptr);
+                    SignalProcessing::biquadLanes(lanes.data(), count, n);
+                }
+                for (size_t k = 0; k < 2 * count; ++k)
+                {
+                    const AccelerateBiquadState& a = aloneStates[k];
+                    const AccelerateBiquadState& b = laneStates[k];
+                    EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2)) << "filter " << k / 2 << ", section " << k % 2;
+                    if (closedForm[k / 2])
+                    {
+                        // The histories' own size, or the level they settle towards.
+                        const double scale = std::max({ std::fabs(a.y1), std::fabs(a.y2), 1.0 });
+                        EXPECT_NEAR(a.y1, b.y1, 1e-12 * scale) << "filter " << k / 2 << ", section " << k % 2;
+                        EXPECT_NEAR(a.y2, b.y2, 1e-12 * scale) << "filter " << k / 2 << ", section " << k % 2;
+                    }
+                    else
+                        EXPECT_TRUE(sameDouble(a.y1, b.y1) && sameDouble(a.y2, b.y2))
+                            << "filter " << k / 2 << ", section " << k % 2;
+                }
+                for (size_t k = 0; k < count; ++k)
+                    for (size_t i = 0; i < n && !aloneOut[k].empty(); ++i)
+                        ASSERT_TRUE(sameFloat(aloneOut[k][i], laneOut[k][i])) << "filter " << k << ", sample " << i;
             }
-            for (size_t k = 0; k < count; ++k)
-            {
-                const bool pair = k % 3 == 2, kept = k % 5 == 1;
-                std::vector<float> block(std::max<size_t>(n, 1), levels[k]);
-                if (pair)
-                    SignalProcessing::biquadPair(block.data(), coefficients[k].data(), block.data(), n,
-                                                 &aloneStates[2 * k], &aloneStates[2 * k + 1]);
-                else
-                    SignalProcessing::biquad(block.data(), coefficients[k].data(), block.data(), n, &aloneStates[2 * k]);
-                aloneOut[k] = kept ? block : std::vector<float>();
-                laneOut[k].assign(kept ? block.size() : 0, -1.0f);
-                lanes[k] = { &levels[k], true, kept ? laneOut[k].data() : nullptr, coefficients[k].data(),
-                             &laneStates[2 * k], pair ? &laneStates[2 * k + 1] : nullptr };
-            }
-            SignalProcessing::biquadLanes(lanes.data(), count, n);
-            for (size_t k = 0; k < 2 * count; ++k)
-            {
-                const AccelerateBiquadState& a = aloneStates[k];
-                const AccelerateBiquadState& b = laneStates[k];
-                EXPECT_TRUE(sameFloat(a.x1, b.x1) && sameFloat(a.x2, b.x2) && sameDouble(a.y1, b.y1) && sameDouble(a.y2, b.y2))
-                    << "filter " << k / 2 << ", section " << k % 2;
-            }
-            for (size_t k = 0; k < count; ++k)
-                for (size_t i = 0; i < n && !aloneOut[k].empty(); ++i)
-                    ASSERT_TRUE(sameFloat(aloneOut[k][i], laneOut[k][i])) << "filter " << k << ", sample " << i;
-        }
 }
 
 // A section tuned far below the sample rate, like the waveshaper's 20 Hz DC blocker, feeds the

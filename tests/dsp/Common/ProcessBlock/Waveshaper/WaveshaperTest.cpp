@@ -9,6 +9,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "support/SteppedSettling.h"
 
 namespace
 {
@@ -282,9 +283,11 @@ TEST(Waveshaper, PrepareSettlesEveryChannelOnTheCurvesSilence)
 
 // The voices prepare their waveshapers, and run their post filters, side by side: in steps, each
 // waveshaper ends where prepare and process leave it, from any history, note after note, whether
-// the settings stay (the level of silence is then remembered) or one of them moves.
+// the settings stay (the level of silence is then remembered) or one of them moves. The lanes
+// settle step by step here, as prepare does (their closed form is bounded with the lanes').
 TEST(Waveshaper, PreparingAndFilteringInStepsIsPrepareAndProcess)
 {
+    const SteppedSettling stepped;
     const int curves[] = { Waveshaper::PolynomialOrder2, Waveshaper::Tanh, Waveshaper::PolynomialOrder4,
                            Waveshaper::Exp, Waveshaper::Asym1 };
     std::vector<Waveshaper> whole(5), steps(5);
