@@ -88,12 +88,13 @@ __m256d sumsThrough(__m256d v)
     return _mm256_add_pd(x, _mm256_permute2f128_pd(x, x, 0x08));
 }
 
-// Phasor's phase of four samples, wrapPhase(origin + sum x perSample), in float; the whole cycles
-// go through int32, as through int64 for every phase below 2^31 cycles.
+// Phasor's phase of four samples, wrapPhase(origin + sum x perSample), in float. Its whole cycles
+// go through int64; truncating in place takes the same cycles off (the phases stay below 2^31
+// cycles), and where a zero's sign differs, frac in shapedAngle makes both +0.
 __m128 wrappedPhase4(__m256d sums, __m256d origin, __m256d perSample)
 {
     const __m256d cycles = _mm256_add_pd(origin, _mm256_mul_pd(sums, perSample));
-    return _mm256_cvtpd_ps(_mm256_sub_pd(cycles, _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(cycles))));
+    return _mm256_cvtpd_ps(_mm256_sub_pd(cycles, _mm256_round_pd(cycles, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)));
 }
 
 // frac, the modulation and the radians of eight phases, as phaseAngle8 takes them.

@@ -1204,6 +1204,7 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
         { "a vibrato", blockOf([](size_t i) { return 440.0f * (1.0f + 0.05f * std::sin(0.01f * (float) i)); }), true },
         { "falling through zero", blockOf([](size_t i) { return 200.0f - 0.1f * (float) i; }), true },
         { "with silences", blockOf([](size_t i) { return i % 5 == 0 ? 0.0f : 3000.0f + (float) (i % 7); }), true },
+        { "signed zeros", blockOf([](size_t i) { return i % 3 == 0 ? -0.0f : (i % 3 == 1 ? 0.0f : -250.0f); }), true },
         { "near the top", blockOf([](size_t i) { return 23999.0f - 0.5f * (float) (i % 3); }), true },
         { "a sub-audio tail", blockOf([](size_t i) { return i % 9 == 0 ? 1.0e-6f : 5000.0f; }), false },
         { "far too fast", blockOf([](size_t i) { return 1.0e13f + 1.0e6f * (float) i; }), false },
@@ -1211,7 +1212,7 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
         { "an infinity", blockOf([](size_t i) { return i == 3 ? INFINITY : 440.0f; }), false },
     };
     for (const auto& c : cases)
-        for (double start : { 0.0, 0.99999, -0.25 })
+        for (double start : { 0.0, -0.0, 0.99999, -0.25 })
             for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
                 for (size_t n : { (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 13, (size_t) 128, maxFrames })
                 {
