@@ -262,16 +262,13 @@ void BM_KernelChordCall(benchmark::State& state)
     size_t allocated = 0, started = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
         i.chord(voices, (uint8_t) (40 + call++ % 12));
-        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const AllocationCounter counter;
         i.kernel.process(128, 0, 0);
         allocated += counter.count();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(i.left.data());
-        state.PauseTiming();
         started += sounding();
         for (size_t v = 0; v < 128; ++v)
         {
@@ -280,9 +277,10 @@ void BM_KernelChordCall(benchmark::State& state)
         }
         for (int idle = 0; idle < 100 && sounding() > 0; ++idle)
             i.run(128, 1);
-        state.ResumeTiming();
     }
-    // Timed around the call alone: pausing the benchmark's own clock costs more than it measures.
+    // Timed around the call alone, as the steady calls are, and the benchmark's own clock left
+    // running: pausing it asks the system for the thread's time, and a call timed just after that
+    // ran on caches and predictors the system had cooled, which no steady call pays.
     const double samples = (double) state.iterations() * 128.0;
     state.counters["ns/voice-sample"] = seconds * 1e9 / (samples * (double) voices);
     state.counters["core%"] = seconds / (samples / rate) * 100.0;
