@@ -110,28 +110,43 @@ __m256 shapedAngle(__m256 ramp, __m256 radians, const __m256* modulation)
 // The phases must stay below 2^31 cycles as well.
 bool sumsAreExact(const float* frequency, size_t n, double perSample)
 {
-    const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    const __m256 infinity = _mm256_set1_ps(__builtin_inff()), zero = _mm256_setzero_ps();
+    // On magnitudes' bits, the order of non-negative floats is that of their bits as integers, and
+    // an infinity or NaN has bits from the infinity's up. A zero less one wraps to the largest
+    // unsigned value, so the smallest of the bits less one skips the zeros.
+    const __m256i magnitudeMask = _mm256_set1_epi32(0x7fffffff), one = _mm256_set1_epi32(1);
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256 largest = zero, smallest = infinity, finite = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    for (size_t i = 0; i < n; i += 8)
+    __m256i largest = _mm256_setzero_si256(), smallestLessOne = _mm256_set1_epi32(-1);
+    auto take = [&](__m256i bits) {
+        const __m256i magnitude = _mm256_and_si256(bits, magnitudeMask);
+        largest = _mm256_max_epi32(largest, magnitude);
+        smallestLessOne = _mm256_min_epu32(smallestLessOne, _mm256_sub_epi32(magnitude, one));
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        take(_mm256_loadu_si256((const __m256i*) (frequency + i)));
+    if (i < n)
     {
+        // The lanes past n load zeros, which change neither.
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        const __m256 a = _mm256_and_ps(_mm256_maskload_ps(frequency + i, lanes), magnitudeMask);
-        finite = _mm256_and_ps(finite, _mm256_cmp_ps(a, infinity, _CMP_LT_OQ));
-        largest = _mm256_max_ps(largest, a);
-        smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(a, infinity, _mm256_cmp_ps(a, zero, _CMP_EQ_OQ)));
+        take(_mm256_maskload_epi32((const int*) (frequency + i), lanes));
     }
-    if (_mm256_movemask_ps(finite) != 0xff)
-        return false;
-    float most[8], least[8];
-    _mm256_storeu_ps(most, largest);
-    _mm256_storeu_ps(least, smallest);
-    float high = 0.0f, low = __builtin_inff();
+    uint32_t most[8], least[8];
+    _mm256_storeu_si256((__m256i*) most, largest);
+    _mm256_storeu_si256((__m256i*) least, smallestLessOne);
+    uint32_t highBits = 0, lowLessOne = 0xffffffffu;
     for (int k = 0; k < 8; ++k)
     {
-        high = most[k] > high ? most[k] : high;
-        low = least[k] < low ? least[k] : low;
+        highBits = most[k] > highBits ? most[k] : highBits;
+        lowLessOne = least[k] < lowLessOne ? least[k] : lowLessOne;
+    }
+    if (highBits >= 0x7f800000u)
+        return false;
+    float high = 0.0f, low = __builtin_inff();
+    __builtin_memcpy(&high, &highBits, sizeof high);
+    if (lowLessOne != 0xffffffffu)
+    {
+        const uint32_t lowBits = lowLessOne + 1;
+        __builtin_memcpy(&low, &lowBits, sizeof low);
     }
     const double bound = (double) n * (double) high;
     if (!(bound * perSample < 1.0e9))
