@@ -105,31 +105,41 @@ __m256 shapedAngle(__m256 ramp, __m256 radians, const __m256* modulation)
                                  : _mm256_mul_ps(phase, radians);
 }
 
-// Whether no running sum of the n frequencies (nor of any run of them) can round in double: all
-// are multiples of the smallest one's last place, and the sums stay below 2^53 of those places.
-// The phases must stay below 2^31 cycles as well.
-bool sumsAreExact(const float* frequency, size_t n, double perSample)
+// Whether the n frequencies move (not every one has the first's bits) and no running sum of them
+// (nor of any run of them) can round in double: all are multiples of the smallest one's last
+// place, and the sums stay below 2^53 of those places. The phases must stay below 2^31 cycles as
+// well. One pass over the block answers both.
+bool movesWithExactSums(const float* frequency, size_t n, double perSample)
 {
     // On magnitudes' bits, the order of non-negative floats is that of their bits as integers, and
     // an infinity or NaN has bits from the infinity's up. A zero less one wraps to the largest
     // unsigned value, so the smallest of the bits less one skips the zeros.
     const __m256i magnitudeMask = _mm256_set1_epi32(0x7fffffff), one = _mm256_set1_epi32(1);
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int firstValue = 0;
+    __builtin_memcpy(&firstValue, frequency, sizeof firstValue);
+    const __m256i firstBits = _mm256_set1_epi32(firstValue);
     __m256i largest = _mm256_setzero_si256(), smallestLessOne = _mm256_set1_epi32(-1);
-    auto take = [&](__m256i bits) {
+    __m256i differences = _mm256_setzero_si256();
+    auto take = [&](__m256i bits, __m256i lanes) {
         const __m256i magnitude = _mm256_and_si256(bits, magnitudeMask);
         largest = _mm256_max_epi32(largest, magnitude);
         smallestLessOne = _mm256_min_epu32(smallestLessOne, _mm256_sub_epi32(magnitude, one));
+        differences = _mm256_or_si256(differences, _mm256_and_si256(_mm256_xor_si256(bits, firstBits), lanes));
     };
+    const __m256i all = _mm256_set1_epi32(-1);
     size_t i = 0;
     for (; i + 8 <= n; i += 8)
-        take(_mm256_loadu_si256((const __m256i*) (frequency + i)));
+        take(_mm256_loadu_si256((const __m256i*) (frequency + i)), all);
     if (i < n)
     {
-        // The lanes past n load zeros, which change neither.
+        // The lanes past n load zeros, which change neither bound, and count as no difference.
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        take(_mm256_maskload_epi32((const int*) (frequency + i), lanes));
+        take(_mm256_maskload_epi32((const int*) (frequency + i), lanes), lanes);
     }
+    // A held frequency is the phasor's steady ramp, whose bits this pass does not give.
+    if (_mm256_testz_si256(differences, differences))
+        return false;
     uint32_t most[8], least[8];
     _mm256_storeu_si256((__m256i*) most, largest);
     _mm256_storeu_si256((__m256i*) least, smallestLessOne);
@@ -190,7 +200,7 @@ bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const fl
                                        const float* modulation, float radians, float* out, size_t n)
 {
     // Sums taken four at a time give the serial sums only where no sum rounds.
-    if (n == 0 || !sumsAreExact(frequency, n, perSample))
+    if (n == 0 || !movesWithExactSums(frequency, n, perSample))
         return false;
     const __m256d origin = _mm256_set1_pd(phase), perSampleV = _mm256_set1_pd(perSample);
     const __m256 radiansV = _mm256_set1_ps(radians);

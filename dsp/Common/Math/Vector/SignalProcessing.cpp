@@ -600,20 +600,22 @@ struct FilterGroup
             }
             // Two samples in one vector of eight floats: the same products and sums.
             const Floats8 start = SPRAX_TWICE(from[m]), slope = SPRAX_TWICE(step[m]);
-            const Ints8 first = SPRAX_TWICE(base) + Ints8 { 0, 0, 0, 0, 1, 1, 1, 1 } + (int32_t) i;
+            // The indices step on in the vector itself: rebuilding them from the sample count
+            // each time takes the shuffle unit the widenings wait on.
+            Ints8 index = SPRAX_TWICE(base) + Ints8 { 0, 0, 0, 0, 1, 1, 1, 1 } + (int32_t) i;
             if (glidingLanes == (int) used)
-                for (size_t s = 0; s < n; s += 2)
+                for (size_t s = 0; s < n; s += 2, index += 2)
                 {
-                    const Floats8 c = start + __builtin_convertvector(first + (int32_t) s, Floats8) * slope;
+                    const Floats8 c = start + __builtin_convertvector(index, Floats8) * slope;
                     row[s] = SPRAX_WIDEN(c);
                     row[s + 1] = Doubles4 { c[4], c[5], c[6], c[7] };
                 }
             else
             {
                 const Ints8 mask = SPRAX_TWICE(gliding);
-                for (size_t s = 0; s < n; s += 2)
+                for (size_t s = 0; s < n; s += 2, index += 2)
                 {
-                    const Floats8 g = start + __builtin_convertvector(first + (int32_t) s, Floats8) * slope;
+                    const Floats8 g = start + __builtin_convertvector(index, Floats8) * slope;
                     const Floats8 c = (Floats8) ((mask & (Ints8) g) | (~mask & (Ints8) start));
                     row[s] = SPRAX_WIDEN(c);
                     row[s + 1] = Doubles4 { c[4], c[5], c[6], c[7] };

@@ -136,8 +136,9 @@ public:
     // The same for a frequency in Hz that moves from sample to sample, as Phasor renders it: each
     // sample's phase is wrapPhase(phase + (the sum in double of the frequencies before it) x
     // perSample), and phase becomes that of the sample after the block. Done in one pass, with the
-    // bits of those steps, where the processor's kernel set has one and no running sum of the
-    // block can round; otherwise false, with nothing written.
+    // bits of those steps, where the processor's kernel set has one, the frequency moves (not
+    // every sample has the first's bits) and no running sum of the block can round; otherwise
+    // false, with nothing written.
     static bool phaseCosMoving(double& phase, double perSample, const float* frequency, const float* modulation,
                                float radians, float* out, size_t n);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries

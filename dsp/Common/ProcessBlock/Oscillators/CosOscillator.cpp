@@ -1,6 +1,5 @@
 #include "dsp/Common/ProcessBlock/Oscillators/CosOscillator.h"
 
-#include "dsp/Common/Math/ConstantBlock.h"
 #include "dsp/Common/Math/Vector/SignalProcessing.h"
 
 using SP = SignalProcessing;
@@ -15,10 +14,10 @@ void CosOscillator::clear() { phasor.clear(); }
 
 void CosOscillator::process(float* out, unsigned long frames, unsigned long channel, CosOscillatorParameters p)
 {
-    // A moving frequency in one pass where the kernels can; the phasor takes a block that holds
-    // one frequency on its steady ramp, which this pass would not give.
-    if (p.frequency.useBuffer && frames > 0 && phasor.rendersPlainPhase()
-        && !KrelixDSP::isConstantBlock(p.frequency.buffer, frames))
+    // A moving frequency in one pass where the kernels can; the pass declines a block that holds
+    // one frequency, which the phasor takes on its steady ramp. (The pass reads the block anyway:
+    // it tells a held one apart in the same loads.)
+    if (p.frequency.useBuffer && frames > 0 && phasor.rendersPlainPhase())
     {
         double phase = phasor.startOf(channel);
         if (SP::phaseCosMoving(phase, phasor.secondsPerSample(), p.frequency.buffer, p.phaseModulation.buffer, twoPi,

@@ -1210,6 +1210,10 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
         { "far too fast", blockOf([](size_t i) { return 1.0e13f + 1.0e6f * (float) i; }), false },
         { "a NaN", blockOf([](size_t i) { return i == 10 ? NAN : 440.0f; }), false },
         { "an infinity", blockOf([](size_t i) { return i == 3 ? INFINITY : 440.0f; }), false },
+        { "held", blockOf([](size_t) { return 440.0f; }), true },
+        { "held at zero", blockOf([](size_t) { return 0.0f; }), true },
+        { "moving only in the last sample", blockOf([](size_t i) { return i + 1 == maxFrames ? 441.0f : 440.0f; }), true },
+        { "moving only in a zero's sign", blockOf([](size_t i) { return i == 100 ? -0.0f : 0.0f; }), true },
     };
     for (const auto& c : cases)
         for (double start : { 0.0, -0.0, 0.99999, -0.25 })
@@ -1235,6 +1239,12 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
                     if (!c.exact && n > 8)
                     {
                         EXPECT_FALSE(done) << "a block whose sums may round";
+                    }
+                    const bool moves = std::any_of(c.frequency.begin(), c.frequency.begin() + (ptrdiff_t) n,
+                                                   [&](float f) { return !sameFloat(f, c.frequency[0]); });
+                    if (c.exact)
+                    {
+                        EXPECT_EQ(done, moves) << (moves ? "a moving frequency declined" : "a held frequency taken");
                     }
                     if (!done)
                     {
