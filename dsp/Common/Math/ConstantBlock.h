@@ -10,22 +10,7 @@ namespace KrelixDSP
 // out once from the first sample has the bits it would have for each sample, so a block may take
 // one value's path (one exponential instead of one per sample) without changing a result. Bits
 // rather than ==, so that 0 and -0 count as different and a block of NaN as held.
-inline bool isConstantBlock(const float* block, size_t n) noexcept
-{
-    if (n == 0)
-        return false;
-    std::uint32_t first;
-    std::memcpy(&first, block, sizeof first);
-    // No early exit: a plain OR over the whole block vectorises, and most blocks are held.
-    std::uint32_t differences = 0;
-    for (size_t i = 1; i < n; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, block + i, sizeof bits);
-        differences |= bits ^ first;
-    }
-    return differences == 0;
-}
+bool isConstantBlock(const float* block, size_t n) noexcept;
 
 // Fills the first frames samples of block with value, unless heldFrames, the count of leading
 // samples the owner last filled with one value, shows they hold its bits already. Owners of

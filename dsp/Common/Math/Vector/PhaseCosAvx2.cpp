@@ -20,13 +20,13 @@ namespace
 // and constant for constant, so that it gives the library's bits: inline, the polynomials of
 // neighbouring vectors overlap where calls would wait on each other. A vector with any lane
 // beyond goes to the library, which tells its paths apart by the same test.
-bool isShort(__m256 d)
+[[gnu::always_inline]] inline bool isShort(__m256 d)
 {
     const __m256 magnitude = _mm256_and_ps(d, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
     return _mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(125.0f), _CMP_LT_OS)) == 0xff;
 }
 
-__m256 shortCosine(__m256 d)
+[[gnu::always_inline]] inline __m256 shortCosine(__m256 d)
 {
     // The odd multiple of pi / 2 nearest the argument, taken off in three parts.
     const __m256 cycles = _mm256_add_ps(_mm256_mul_ps(d, _mm256_set1_ps(0x1.45f306p-2f)), _mm256_set1_ps(-0.5f));
@@ -45,10 +45,10 @@ __m256 shortCosine(__m256 d)
     return _mm256_add_ps(_mm256_mul_ps(s, _mm256_mul_ps(p, d)), d);
 }
 
-__m256 cosine(__m256 d) { return isShort(d) ? shortCosine(d) : Sleef_cosf8_u35avx2(d); }
+[[gnu::always_inline]] inline __m256 cosine(__m256 d) { return isShort(d) ? shortCosine(d) : Sleef_cosf8_u35avx2(d); }
 
 // Two vectors at once, their polynomials side by side where both are short.
-void cosines(__m256& a, __m256& b)
+[[gnu::always_inline]] inline void cosines(__m256& a, __m256& b)
 {
     if (isShort(a) && isShort(b))
     {
@@ -109,16 +109,26 @@ __m256 shapedAngle(__m256 ramp, __m256 radians, const __m256* modulation)
 // (nor of any run of them) can round in double: all are multiples of the smallest one's last
 // place, and the sums stay below 2^53 of those places. The phases must stay below 2^31 cycles as
 // well. One pass over the block answers both.
-bool movesWithExactSums(const float* frequency, size_t n, double perSample)
+bool movesWithExactSums(const float* frequency, size_t n, double perSample, const float* scale)
 {
     // On magnitudes' bits, the order of non-negative floats is that of their bits as integers, and
     // an infinity or NaN has bits from the infinity's up. A zero less one wraps to the largest
     // unsigned value, so the smallest of the bits less one skips the zeros.
     const __m256i magnitudeMask = _mm256_set1_epi32(0x7fffffff), one = _mm256_set1_epi32(1);
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    float firstFrequency = frequency[0];
+    if (scale != nullptr)
+        firstFrequency *= *scale;
     int firstValue = 0;
-    __builtin_memcpy(&firstValue, frequency, sizeof firstValue);
+    __builtin_memcpy(&firstValue, &firstFrequency, sizeof firstValue);
     const __m256i firstBits = _mm256_set1_epi32(firstValue);
+    // The frequencies as the pass sums them: scaled where they are.
+    auto load = [&](size_t i, __m256i lanes, bool whole) {
+        __m256 f = whole ? _mm256_loadu_ps(frequency + i) : _mm256_maskload_ps(frequency + i, lanes);
+        if (scale != nullptr)
+            f = _mm256_mul_ps(f, _mm256_set1_ps(*scale));
+        return _mm256_castps_si256(f);
+    };
     __m256i largest = _mm256_setzero_si256(), smallestLessOne = _mm256_set1_epi32(-1);
     __m256i differences = _mm256_setzero_si256();
     auto take = [&](__m256i bits, __m256i lanes) {
@@ -130,12 +140,13 @@ bool movesWithExactSums(const float* frequency, size_t n, double perSample)
     const __m256i all = _mm256_set1_epi32(-1);
     size_t i = 0;
     for (; i + 8 <= n; i += 8)
-        take(_mm256_loadu_si256((const __m256i*) (frequency + i)), all);
+        take(load(i, all, true), all);
     if (i < n)
     {
-        // The lanes past n load zeros, which change neither bound, and count as no difference.
+        // The lanes past n load zeros (scaled: zeros of the scale's sign), which change neither
+        // bound, and count as no difference.
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        take(_mm256_maskload_epi32((const int*) (frequency + i), lanes), lanes);
+        take(load(i, lanes, false), lanes);
     }
     // A held frequency is the phasor's steady ramp, whose bits this pass does not give.
     if (_mm256_testz_si256(differences, differences))
@@ -171,43 +182,51 @@ bool movesWithExactSums(const float* frequency, size_t n, double perSample)
     return bound < __builtin_ldexp(1.0, exponent + 30);
 }
 
-// The cosines of n samples' angles, two vectors side by side while they fill both.
-// angles(i, lanes, whole) gives the angles of the eight samples from i on (the lanes of lanes
-// only unless whole) and is called in the order of i.
+// The cosines of n samples' angles, two vectors side by side while they fill both, times gain
+// where there is one. angles(i, lanes, whole) gives the angles of the eight samples from i on
+// (the lanes of lanes only unless whole) and is called in the order of i.
 template <class Angles>
-[[gnu::always_inline]] inline void writeCosines(Angles& angles, float* out, size_t n)
+[[gnu::always_inline]] inline void writeCosines(Angles& angles, float* out, size_t n, const float* gain = nullptr)
 {
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i all = _mm256_set1_epi32(-1);
+    const __m256 gainV = _mm256_set1_ps(gain != nullptr ? *gain : 1.0f);
+    auto scaled = [&](__m256 c) { return gain != nullptr ? _mm256_mul_ps(c, gainV) : c; };
     size_t i = 0;
     for (; i + 16 <= n; i += 16)
     {
         __m256 a = angles(i, all, true), b = angles(i + 8, all, true);
         cosines(a, b);
-        _mm256_storeu_ps(out + i, a);
-        _mm256_storeu_ps(out + i + 8, b);
+        _mm256_storeu_ps(out + i, scaled(a));
+        _mm256_storeu_ps(out + i + 8, scaled(b));
     }
     for (; i < n; i += 8)
     {
         // Masked loads and stores touch nothing past n.
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32((int) (n - i)), first);
-        _mm256_maskstore_ps(out + i, lanes, cosine(angles(i, lanes, false)));
+        _mm256_maskstore_ps(out + i, lanes, scaled(cosine(angles(i, lanes, false))));
     }
 }
 } // namespace
 
-bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const float* frequency,
-                                       const float* modulation, float radians, float* out, size_t n)
+namespace
+{
+template <bool Scaled>
+bool movingPhaseCosines(double& phase, double perSample, const float* frequency, const float* modulation,
+                        float radians, float* out, size_t n, const VectorKernels::MovingScales& scales)
 {
     // Sums taken four at a time give the serial sums only where no sum rounds.
-    if (n == 0 || !movesWithExactSums(frequency, n, perSample))
+    if (n == 0 || !movesWithExactSums(frequency, n, perSample, Scaled ? &scales.frequencyScale : nullptr))
         return false;
+    const __m256 frequencyScale = _mm256_set1_ps(scales.frequencyScale);
     const __m256d origin = _mm256_set1_pd(phase), perSampleV = _mm256_set1_pd(perSample);
     const __m256 radiansV = _mm256_set1_ps(radians);
     __m256d carry = _mm256_setzero_pd(); // the sum of the frequencies before the samples
     // The angles of eight samples from i on; the lanes past n sum zeros.
     auto angles = [&](size_t i, __m256i lanes, bool whole) {
-        const __m256 f = whole ? _mm256_loadu_ps(frequency + i) : _mm256_maskload_ps(frequency + i, lanes);
+        __m256 f = whole ? _mm256_loadu_ps(frequency + i) : _mm256_maskload_ps(frequency + i, lanes);
+        if (Scaled)
+            f = _mm256_mul_ps(f, frequencyScale);
         const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(f)), high = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
         // Every sum is exact (sumsAreExact), so any grouping of them gives the serial sums' bits:
         // the running sums within each half come first, and the carry waits on one addition.
@@ -223,10 +242,20 @@ bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const fl
             m = whole ? _mm256_loadu_ps(modulation + i) : _mm256_maskload_ps(modulation + i, lanes);
         return shapedAngle(ramp, radiansV, modulation != nullptr ? &m : nullptr);
     };
-    writeCosines(angles, out, n);
+    writeCosines(angles, out, n, Scaled ? &scales.gain : nullptr);
     const double end = phase + _mm256_cvtsd_f64(carry) * perSample;
     phase = end - (double) (int64_t) end;
     return true;
+}
+} // namespace
+
+bool VectorKernels::phaseCosMovingAvx2(double& phase, double perSample, const float* frequency,
+                                       const float* modulation, float radians, float* out, size_t n,
+                                       const MovingScales* scales)
+{
+    if (scales != nullptr)
+        return movingPhaseCosines<true>(phase, perSample, frequency, modulation, radians, out, n, *scales);
+    return movingPhaseCosines<false>(phase, perSample, frequency, modulation, radians, out, n, MovingScales {});
 }
 
 void VectorKernels::phaseCosAvx2(double start, double increment, const float* modulation, float radians, float* out,

@@ -264,10 +264,10 @@ void SignalProcessing::phaseCos(double start, double increment, const float* mod
 }
 
 bool SignalProcessing::phaseCosMoving(double& phase, double perSample, const float* frequency, const float* modulation,
-                                      float radians, float* out, size_t n)
+                                      float radians, float* out, size_t n, const VectorKernels::MovingScales* scales)
 {
     const VectorKernels::PhaseCosMoving pass = VectorKernels::active().phaseCosMoving;
-    return pass != nullptr && pass(phase, perSample, frequency, modulation, radians, out, n);
+    return pass != nullptr && pass(phase, perSample, frequency, modulation, radians, out, n, scales);
 }
 
 SPRAX_WIDE_LOOP void SignalProcessing::countdownRamp(float base, float step, int64_t count, float* out, size_t n)

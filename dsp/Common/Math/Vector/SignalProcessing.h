@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/Common/Math/Vector/VectorKernels.h"
+
 // The one door between the DSP code and vector maths. Every operation works on float buffers of
 // n elements with unit stride and touches nothing past n; input and output may be the same
 // buffer (in place). Only biquad_createState allocates; everything else is safe on the audio
@@ -138,9 +140,11 @@ public:
     // perSample), and phase becomes that of the sample after the block. Done in one pass, with the
     // bits of those steps, where the processor's kernel set has one, the frequency moves (not
     // every sample has the first's bits) and no running sum of the block can round; otherwise
-    // false, with nothing written.
+    // false, with nothing written. With scales, the frequencies are first multiplied by one
+    // number and the cosines then by another, each as mul_s would (the test for a held frequency
+    // and for sums that round then looks at the products).
     static bool phaseCosMoving(double& phase, double perSample, const float* frequency, const float* modulation,
-                               float radians, float* out, size_t n);
+                               float radians, float* out, size_t n, const VectorKernels::MovingScales* scales = nullptr);
     // Linear interpolation of table at fractional indices, clamped to the first and last entries
     // (a NaN index reads the first). An empty table gives zeros.
     static void tableRead(const float* indices, const float* table, size_t tableLength, float* out, size_t n);

@@ -8,6 +8,15 @@
 // handles any n (no access past n) and allows in-place use (out == a).
 struct VectorKernels
 {
+    // Two multiplications a moving phase's cosine pass takes in, each with the bits of mul_s as
+    // a pass of its own: the frequencies times frequencyScale before they are summed, and the
+    // cosines times gain.
+    struct MovingScales
+    {
+        float frequencyScale = 1.0f;
+        float gain = 1.0f;
+    };
+
     using Unary = void (*)(const float* a, float* out, size_t n);
 
     const char* name;
@@ -22,7 +31,7 @@ struct VectorKernels
     PhaseCos phaseCos;
     // SignalProcessing::phaseCosMoving in one pass; null where the set has none.
     using PhaseCosMoving = bool (*)(double& phase, double perSample, const float* frequency, const float* modulation,
-                                    float radians, float* out, size_t n);
+                                    float radians, float* out, size_t n, const MovingScales* scales);
     PhaseCosMoving phaseCosMoving;
     // SignalProcessing::scaledTanh in one pass, with the bits of its separate loops and this set's
     // tanh; null where the set has none.
@@ -59,7 +68,7 @@ private:
     static void phaseCosAvx2(double start, double increment, const float* modulation, float radians, float* out,
                              size_t n);
     static bool phaseCosMovingAvx2(double& phase, double perSample, const float* frequency, const float* modulation,
-                                   float radians, float* out, size_t n);
+                                   float radians, float* out, size_t n, const MovingScales* scales);
     static void tanhAvx2(const float* a, float* out, size_t n);
     static void scaledTanhAvx2(const float* a, float scale, float divisor, float* out, size_t n);
     static void tanhCurveAvx2(const float* a, const float* strength, float* out, size_t n);

@@ -33,6 +33,19 @@ void CosOscillator::process(float* out, unsigned long frames, unsigned long chan
     shape(out, frames, p.phaseModulation.buffer);
 }
 
+bool CosOscillator::processMovingScaled(float* out, unsigned long frames, unsigned long channel, const float* hz,
+                                        float ratio, const float* phaseModulation, float gain)
+{
+    if (frames == 0 || !phasor.rendersPlainPhase())
+        return false;
+    double phase = phasor.startOf(channel);
+    const VectorKernels::MovingScales scales { ratio, gain };
+    if (!SP::phaseCosMoving(phase, phasor.secondsPerSample(), hz, phaseModulation, twoPi, out, frames, &scales))
+        return false;
+    phasor.continueFrom(channel, phase);
+    return true;
+}
+
 void CosOscillator::processSteady(float* out, unsigned long frames, unsigned long channel, float frequency,
                                   const float* phaseModulation)
 {

@@ -21,6 +21,11 @@ public:
     // Phasor::processSteady); phaseModulation may be null.
     void processSteady(float* out, unsigned long frames, unsigned long channel, float frequency,
                        const float* phaseModulation);
+    // What process writes for the frequency block hz x ratio (mul_s), then multiplied by gain
+    // (mul_s), in one pass where the kernels take the block; false, with nothing done, where
+    // they do not.
+    bool processMovingScaled(float* out, unsigned long frames, unsigned long channel, const float* hz, float ratio,
+                             const float* phaseModulation, float gain);
 
     // 2 pi in single precision, shared with the operator's sample-by-sample path.
     static constexpr float twoPi = 6.28318548f;

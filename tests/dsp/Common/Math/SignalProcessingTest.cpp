@@ -1215,51 +1215,65 @@ TEST_P(VectorKernelSet, PhaseCosMovingGivesTheBitsOfTheRunningSumOrDeclines)
         { "moving only in the last sample", blockOf([](size_t i) { return i + 1 == maxFrames ? 441.0f : 440.0f; }), true },
         { "moving only in a zero's sign", blockOf([](size_t i) { return i == 100 ? -0.0f : 0.0f; }), true },
     };
+    // Scaled: the frequencies and the cosines each through mul_s first, by numbers that round.
+    const VectorKernels::MovingScales scaling { 1.4983071f, 0.3162278f };
     for (const auto& c : cases)
-        for (double start : { 0.0, -0.0, 0.99999, -0.25 })
-            for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
-                for (size_t n : { (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 13, (size_t) 128, maxFrames })
-                {
-                    SCOPED_TRACE(::testing::Message() << c.name << ", start " << start << ", n " << n
-                                                      << (m != nullptr ? ", modulated" : ""));
-                    // Phasor's running sum, frac, add_mul_s by radians and cos.
-                    std::vector<float> want(n);
-                    double sum = 0.0;
-                    for (size_t k = 0; k < n; ++k)
+        for (const VectorKernels::MovingScales* scales : { (const VectorKernels::MovingScales*) nullptr, &scaling })
+            for (double start : { 0.0, -0.0, 0.99999, -0.25 })
+                for (const float* m : { (const float*) nullptr, (const float*) modulation.data() })
+                    for (size_t n : { (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 13, (size_t) 128, maxFrames })
                     {
-                        want[k] = (float) KrelixDSP::wrapPhase(start + sum * perSample);
-                        sum += c.frequency[k];
-                    }
-                    cosinesOfPhases(want.data(), m, n);
+                        SCOPED_TRACE(::testing::Message() << c.name << ", start " << start << ", n " << n
+                                                          << (m != nullptr ? ", modulated" : "")
+                                                          << (scales != nullptr ? ", scaled" : ""));
+                        std::vector<float> frequency(c.frequency.begin(), c.frequency.begin() + (ptrdiff_t) n);
+                        if (scales != nullptr)
+                            SignalProcessing::mul_s(frequency.data(), scales->frequencyScale, frequency.data(), n);
+                        // Phasor's running sum, frac, add_mul_s by radians and cos.
+                        std::vector<float> want(n);
+                        double sum = 0.0;
+                        for (size_t k = 0; k < n; ++k)
+                        {
+                            want[k] = (float) KrelixDSP::wrapPhase(start + sum * perSample);
+                            sum += frequency[k];
+                        }
+                        cosinesOfPhases(want.data(), m, n);
+                        if (scales != nullptr)
+                            SignalProcessing::mul_s(want.data(), scales->gain, want.data(), n);
 
-                    std::vector<float> out(n + guard, sentinel);
-                    double phase = start;
-                    const bool done = set->phaseCosMoving(phase, perSample, c.frequency.data(), m, 6.28318548f,
-                                                          out.data(), n);
-                    if (!c.exact && n > 8)
-                    {
-                        EXPECT_FALSE(done) << "a block whose sums may round";
+                        std::vector<float> out(n + guard, sentinel);
+                        double phase = start;
+                        const bool done = set->phaseCosMoving(phase, perSample, c.frequency.data(), m, 6.28318548f,
+                                                              out.data(), n, scales);
+                        if (!c.exact && n > 8)
+                        {
+                            EXPECT_FALSE(done) << "a block whose sums may round";
+                        }
+                        const bool moves = std::any_of(frequency.begin(), frequency.end(),
+                                                       [&](float f) { return !sameFloat(f, frequency[0]); });
+                        if (!moves)
+                        {
+                            EXPECT_FALSE(done) << "a held frequency taken";
+                        }
+                        if (c.exact && scales == nullptr)
+                        {
+                            EXPECT_EQ(done, moves) << "a moving frequency declined";
+                        }
+                        if (!done)
+                        {
+                            EXPECT_EQ(phase, start);
+                            for (float v : out)
+                                ASSERT_EQ(v, sentinel) << "written though declined";
+                            continue;
+                        }
+                        EXPECT_TRUE(sameFloat((float) phase, (float) KrelixDSP::wrapPhase(start + sum * perSample)));
+                        EXPECT_EQ(phase, KrelixDSP::wrapPhase(start + sum * perSample));
+                        for (size_t i = 0; i < n; ++i)
+                            ASSERT_TRUE(sameFloat(out[i], want[i]))
+                                << "element " << i << ": " << out[i] << " for " << want[i];
+                        for (size_t i = n; i < n + guard; ++i)
+                            ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
                     }
-                    const bool moves = std::any_of(c.frequency.begin(), c.frequency.begin() + (ptrdiff_t) n,
-                                                   [&](float f) { return !sameFloat(f, c.frequency[0]); });
-                    if (c.exact)
-                    {
-                        EXPECT_EQ(done, moves) << (moves ? "a moving frequency declined" : "a held frequency taken");
-                    }
-                    if (!done)
-                    {
-                        EXPECT_EQ(phase, start);
-                        for (float v : out)
-                            ASSERT_EQ(v, sentinel) << "written though declined";
-                        continue;
-                    }
-                    EXPECT_TRUE(sameFloat((float) phase, (float) KrelixDSP::wrapPhase(start + sum * perSample)));
-                    EXPECT_EQ(phase, KrelixDSP::wrapPhase(start + sum * perSample));
-                    for (size_t i = 0; i < n; ++i)
-                        ASSERT_TRUE(sameFloat(out[i], want[i])) << "element " << i << ": " << out[i] << " for " << want[i];
-                    for (size_t i = n; i < n + guard; ++i)
-                        ASSERT_EQ(out[i], sentinel) << "written past n at " << i;
-                }
 }
 
 // A set's one-pass scaled tanh gives the bits of mul_s, that set's tanh and div_s, at every

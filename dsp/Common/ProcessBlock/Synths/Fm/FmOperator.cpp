@@ -532,8 +532,19 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
         SP::clear(out, frames);
         return;
     }
+    const bool volumeMoves = volume.useBuffer && !volume.held;
+    const float factor = volumeMoves ? 1.0f : gain.steadyFactorOf(volume);
+    // A held envelope level that is the only factor, or that a moving volume follows, multiplies
+    // the cosines in the oscillator's own pass where it can take them.
+    if (!amplitudeEnvelope.useBuffer && factor == 1.0f
+        && voice.processScaled(out, frames, channel, v, amplitudeEnvelope.value))
+    {
+        if (volumeMoves)
+            gain.process(out, frames, volume);
+        return;
+    }
     voice.process(out, frames, channel, v);
-    if (volume.useBuffer && !volume.held)
+    if (volumeMoves)
     {
         if (amplitudeEnvelope.useBuffer)
             SP::mul(out, amplitudeEnvelope.buffer, out, frames);
@@ -543,7 +554,6 @@ void FmOperator::processBlock(float* out, unsigned long frames, unsigned long ch
         return;
     }
     // The envelope and a steady volume in one pass, each multiplication as in two.
-    const float factor = gain.steadyFactorOf(volume);
     if (amplitudeEnvelope.useBuffer)
     {
         if (factor != 1.0f)

@@ -31,6 +31,14 @@ void FmVoice::process(float* out, unsigned long frames, unsigned long channel, F
     oscillator.process(out, frames, channel, oscillatorParameters);
 }
 
+bool FmVoice::processScaled(float* out, unsigned long frames, unsigned long channel, const FmVoiceParameters& p,
+                            float gain)
+{
+    float ratio = 1.0f;
+    return scalesPitchFrequency(p, ratio)
+           && oscillator.processMovingScaled(out, frames, channel, p.pitchFrequency, ratio, p.modulation, gain);
+}
+
 void FmVoice::advance(unsigned long frames, unsigned long channel, const FmVoiceParameters& p)
 {
     if (isFrequencyHeld(p))

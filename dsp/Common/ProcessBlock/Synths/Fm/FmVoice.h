@@ -31,6 +31,11 @@ public:
     void init(int numChannels, double newSampleRate) override;
     void clear() override;
     void process(float* out, unsigned long frames, unsigned long channel, FmVoiceParameters parameters) override;
+    // What process writes, then multiplied by gain (mul_s), in one pass where the oscillator
+    // takes the frequency as the shared pitch block times a ratio; false, with nothing done,
+    // otherwise.
+    bool processScaled(float* out, unsigned long frames, unsigned long channel, const FmVoiceParameters& parameters,
+                       float gain);
     // The phase process would leave for the next block, without rendering: for an oscillator
     // whose samples all become zeros.
     void advance(unsigned long frames, unsigned long channel, const FmVoiceParameters& parameters);
