@@ -328,22 +328,27 @@ void SignalProcessing::minMax(const float* a, float* lo, float* hi, size_t n)
     *hi = h;
 }
 
-bool SignalProcessing::steady(const float* a, float* value, size_t n)
+// Asked of hundreds of blocks in every call, so built wide where the processor has AVX2: sixteen
+// elements a step, two vectors of eight there and four of four at the baseline.
+SPRAX_WIDE_LOOP bool SignalProcessing::steady(const float* a, float* value, size_t n)
 {
     if (n > 0)
     {
         // Ordered comparisons: a NaN element never counts as a difference, as minMax skips it.
-        typedef int32_t Int4 __attribute__((vector_size(16)));
+        typedef float Float8 __attribute__((vector_size(32)));
+        typedef int32_t Int8 __attribute__((vector_size(32)));
         const float first = a[0];
-        const Float4 reference = splat4(first);
+        const Float8 reference = Float8 {} + first;
         size_t i = 0;
-        for (; i + 8 <= n; i += 8)
+        for (; i + 16 <= n; i += 16)
         {
-            const Float4 x = load4(a + i), y = load4(a + i + 4);
-            const Int4 differs = (x < reference) | (x > reference) | (y < reference) | (y > reference);
-            uint64_t lanes[2];
+            Float8 x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, a + i + 8, sizeof y);
+            const Int8 differs = (x < reference) | (x > reference) | (y < reference) | (y > reference);
+            uint64_t lanes[4];
             std::memcpy(lanes, &differs, sizeof lanes);
-            if ((lanes[0] | lanes[1]) != 0)
+            if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0)
                 return false;
         }
         for (; i < n; ++i)
