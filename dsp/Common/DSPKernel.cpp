@@ -62,9 +62,7 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
     const size_t ids = parameters->getIdCount();
     modulatedFlags.reset(new std::atomic<bool>[ids]);
     nextModulatedFlags.reset(new bool[ids]());
-    shown.reset(new bool[ids]());
-    shownBits.reset(new uint32_t[ids]());
-    shownValues.reset(new float[ids]());
+    displaySlots.reset(new DisplaySlot[ids]());
     feedbackOffsets.assign(ids, 0);
     feedbackCounts.assign(ids, 0);
     size_t total = 0;
@@ -106,6 +104,20 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
     selectorBits.assign(selectors.size(), 0);
     std::sort(selectableIds.begin(), selectableIds.end());
     selectableIds.erase(std::unique(selectableIds.begin(), selectableIds.end()), selectableIds.end());
+
+    for (size_t id = 0; id < ids; ++id)
+    {
+        const Parameter* p = parameters->getDSPParameter((int32_t) id);
+        if (feedbackCounts[id] == 0 || p == nullptr)
+            continue;
+        DisplaySlot& slot = displaySlots[id];
+        slot.parameter = p;
+        slot.offset = (uint32_t) feedbackOffsets[id];
+        slot.alwaysShows = p->hasFlag(AlwaysShowFeedback);
+        slot.raw = p->hasFlag(RawFeedback);
+    }
+    for (int32_t id : selectableIds)
+        displaySlots[(size_t) id].selectable = true;
 
     parameterHandOver.resize(ids);
     parametersAlloc = true;
@@ -233,21 +245,25 @@ float DSPKernel::getParameter(int32_t id) const noexcept
     const Parameter* p = parameters != nullptr ? parameters->getDSPParameter(id) : nullptr;
     if (p == nullptr)
         return 0.0f;
+    return uiValueOf(*p, parameterHandOver.latest(id));
+}
+
+float DSPKernel::uiValueOf(const Parameter& p, float v) const noexcept
+{
     // The same conversions as startRamp, read back from the latest value given rather than from
     // the ramp, which only the audio thread may touch.
-    const float v = parameterHandOver.latest(id);
-    const float s = p->scale;
-    if (p->isList())
-        return clampOrTop(v, 0.0f, p->maximum);
-    if (isPitchDomain(*p) && !p->hasFlag(NotSmoothed))
+    const float s = p.scale;
+    if (p.isList())
+        return clampOrTop(v, 0.0f, p.maximum);
+    if (isPitchDomain(p) && !p.hasFlag(NotSmoothed))
     {
-        const float pitch = clampOrTop(KrelixDSP::pitchFromFrequency(v), KrelixDSP::pitchFromFrequency(p->minimum),
-                                       KrelixDSP::pitchFromFrequency(p->maximum));
+        const float pitch = clampOrTop(KrelixDSP::pitchFromFrequency(v), KrelixDSP::pitchFromFrequency(p.minimum),
+                                       KrelixDSP::pitchFromFrequency(p.maximum));
         return KrelixDSP::frequencyFromPitchScale(pitch);
     }
-    float stored = clampOrTop(v * s, p->minimum * s, p->maximum * s);
+    float stored = clampOrTop(v * s, p.minimum * s, p.maximum * s);
     // A rounded ramp that jumps (no ramp length yet) keeps the rounded value as its request.
-    if (p->value.isRounded() && !p->hasFlag(NotSmoothed) && rampLength.load(std::memory_order_relaxed) == 0)
+    if (p.value.isRounded() && !p.hasFlag(NotSmoothed) && rampLength.load(std::memory_order_relaxed) == 0)
         stored = KrelixDSP::roundHalfAway(stored);
     return stored / s;
 }
@@ -352,44 +368,12 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     // unmarked every block, or a selector moving away would leave its mark behind for good.
     for (int32_t id : selectableIds)
         nextModulatedFlags[(size_t) id] = false;
-
-    for (const ParameterElement& element : elements)
-    {
-        if (element.id < 0 || (size_t) element.id >= ids || feedbackCounts[(size_t) element.id] == 0)
-            continue;
-        const size_t id = (size_t) element.id;
-        const Parameter* p = parameters->getDSPParameter((int32_t) id);
-        if (p == nullptr)
-            continue;
-        nextModulatedFlags[id] = p->hasFlag(AlwaysShowFeedback);
-        // Reading an entry the buffer list lacks would make it grow here, on the audio thread.
-        if (id >= buffers.size())
-            continue;
-        float raw = 0.0f;
-        if (!buffers.getFirstValue(element.perVoice ? buffers.getLastPlayedVoice() : 0, id, raw))
-            continue;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &raw, sizeof bits);
-        if (!shown[id] || bits != shownBits[id])
-        {
-            float v = p->convertValueForUI(raw);
-            if (!p->hasFlag(RawFeedback))
-            {
-                if (p->inverseValueCurve != nullptr)
-                    p->inverseValueCurve(p->minimum, p->maximum, &v, 1);
-                else
-                    v = (v - p->minimum) / (p->maximum - p->minimum);
-            }
-            shown[id] = true;
-            shownBits[id] = bits;
-            shownValues[id] = v;
-        }
-        feedbackValues[feedbackOffsets[id]].store(shownValues[id], std::memory_order_relaxed);
-    }
-
+    // The selectors' values as read above: the walk answers for one reading of them.
     for (size_t s = 0; s < selectors.size(); ++s)
     {
-        const float value = getParameter(selectors[s]->id);
+        float latest = 0.0f;
+        std::memcpy(&latest, &selectorBits[s], sizeof latest);
+        const float value = uiValueOf(*selectors[s], latest);
         const std::vector<int32_t>& targets = selectorTargets[s];
         if (!(value >= 0.0f) || value >= (float) targets.size())
             continue;
@@ -398,9 +382,48 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
             nextModulatedFlags[(size_t) bound] = true;
     }
 
+    const size_t entries = buffers.size();
+    const size_t lastPlayed = buffers.getLastPlayedVoice();
     for (const ParameterElement& element : elements)
-        if (element.id >= 0 && (size_t) element.id < ids && feedbackCounts[(size_t) element.id] > 0)
-            modulatedFlags[(size_t) element.id].store(nextModulatedFlags[(size_t) element.id], std::memory_order_relaxed);
+    {
+        if (element.id < 0 || (size_t) element.id >= ids || displaySlots[(size_t) element.id].parameter == nullptr)
+            continue;
+        const size_t id = (size_t) element.id;
+        DisplaySlot& slot = displaySlots[id];
+        if (slot.selectable)
+        {
+            nextModulatedFlags[id] = nextModulatedFlags[id] || slot.alwaysShows;
+            modulatedFlags[id].store(nextModulatedFlags[id], std::memory_order_relaxed);
+        }
+        else
+        {
+            modulatedFlags[id].store(slot.alwaysShows, std::memory_order_relaxed);
+        }
+        // Reading an entry the buffer list lacks would make it grow here, on the audio thread.
+        if (id >= entries)
+            continue;
+        float raw = 0.0f;
+        if (!buffers.getFirstValue(element.perVoice ? lastPlayed : 0, id, raw))
+            continue;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &raw, sizeof bits);
+        if (!slot.shown || bits != slot.shownBits)
+        {
+            const Parameter& p = *slot.parameter;
+            float v = p.convertValueForUI(raw);
+            if (!slot.raw)
+            {
+                if (p.inverseValueCurve != nullptr)
+                    p.inverseValueCurve(p.minimum, p.maximum, &v, 1);
+                else
+                    v = (v - p.minimum) / (p.maximum - p.minimum);
+            }
+            slot.shown = true;
+            slot.shownBits = bits;
+            slot.shownValue = v;
+        }
+        feedbackValues[slot.offset].store(slot.shownValue, std::memory_order_relaxed);
+    }
     for (int32_t id : selectableIds)
         modulatedFlags[(size_t) id].store(nextModulatedFlags[(size_t) id], std::memory_order_relaxed);
 }

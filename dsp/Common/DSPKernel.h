@@ -154,6 +154,8 @@ protected:
 
 private:
     void applyParameter(int32_t id, float uiValue);
+    // getParameter's answer for p from v, the latest value given.
+    float uiValueOf(const Parameter& p, float v) const noexcept;
     void drainHandOvers() noexcept;
 
     float inverseNyquist = 0.0f;
@@ -168,14 +170,26 @@ private:
     std::vector<size_t> feedbackOffsets;
     std::vector<size_t> feedbackCounts;
     std::unique_ptr<std::atomic<bool>[]> modulatedFlags;
-    // The next flags, built up during fillModulationFeedbacks and published together, so the
-    // editor never sees a flag drop for the length of the walk.
+    // The next flags of the ids a selector can point at, built up during fillModulationFeedbacks
+    // and published together, so the editor never sees a flag drop for the length of the walk.
     std::unique_ptr<bool[]> nextModulatedFlags;
-    // Per id, the last block value shown and what it showed as: the values rest for most blocks,
-    // and the display curves cost a power each. Compared as bits, so that -0 and 0 stay apart.
-    std::unique_ptr<bool[]> shown;
-    std::unique_ptr<uint32_t[]> shownBits;
-    std::unique_ptr<float[]> shownValues;
+    // Per id, what fillModulationFeedbacks needs: the facts fixed when the list is taken, kept
+    // together so that the walk reads one small record per element instead of the parameter
+    // itself and four tables; and the last block value shown and what it showed as (the values
+    // rest for most blocks, and the display curves cost a power each; compared as bits, so that
+    // -0 and 0 stay apart).
+    struct DisplaySlot
+    {
+        const Parameter* parameter = nullptr; // null: no feedback slot, or no DSP parameter
+        uint32_t offset = 0;                  // of the first feedback value
+        uint32_t shownBits = 0;
+        float shownValue = 0.0f;
+        bool selectable = false;  // some selector can point at it
+        bool alwaysShows = false; // marked modulated whatever the selectors point at
+        bool raw = false;
+        bool shown = false;
+    };
+    std::unique_ptr<DisplaySlot[]> displaySlots;
     // Every id some destination selector can point at.
     std::vector<int32_t> selectableIds;
     std::vector<Parameter*> selectors;
