@@ -348,8 +348,9 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     // Most blocks of a resting instrument change nothing the walk reads. A copy written in the
     // block before the last still read as the copy then and reads as its ramp now, hence the
     // two revisions.
-    bool same = lastWalk.valid && lastWalk.buffers == &buffers && lastWalk.elements == elements.data()
-                && lastWalk.elementCount == elements.size();
+    const bool sameList = lastWalk.valid && lastWalk.buffers == &buffers && lastWalk.elements == elements.data()
+                          && lastWalk.elementCount == elements.size();
+    bool same = sameList;
     for (size_t s = 0; s < selectors.size(); ++s)
     {
         const float latest = parameterHandOver.latest(selectors[s]->id);
@@ -360,7 +361,13 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     }
     const uint64_t revision = buffers.getRevision();
     same = same && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore;
-    lastWalk = { &buffers, elements.data(), elements.size(), revision, lastWalk.revision, true };
+    // The values shown stand for the reads of the last walk where an element's entry reads as it
+    // did then.
+    const bool untouchedKnown = sameList && lastWalk.validBefore;
+    const ParameterBufferList::Mark earlier = lastWalk.markBefore;
+    const ParameterBufferList::Mark later = lastWalk.mark;
+    lastWalk = { &buffers,     elements.data(),  elements.size(), revision, lastWalk.revision,
+                 buffers.mark(), lastWalk.mark, true,             sameList };
     if (same)
         return;
 
@@ -402,8 +409,15 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
         // Reading an entry the buffer list lacks would make it grow here, on the audio thread.
         if (id >= entries)
             continue;
+        if (untouchedKnown && buffers.readsAsAt(id, earlier, later))
+        {
+            if (slot.read)
+                feedbackValues[slot.offset].store(slot.shownValue, std::memory_order_relaxed);
+            continue;
+        }
         float raw = 0.0f;
-        if (!buffers.getFirstValue(element.perVoice ? lastPlayed : 0, id, raw))
+        slot.read = buffers.getFirstValue(element.perVoice ? lastPlayed : 0, id, raw);
+        if (!slot.read)
             continue;
         uint32_t bits = 0;
         std::memcpy(&bits, &raw, sizeof bits);

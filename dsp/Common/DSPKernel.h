@@ -188,6 +188,7 @@ private:
         bool alwaysShows = false; // marked modulated whatever the selectors point at
         bool raw = false;
         bool shown = false;
+        bool read = false; // the last read found a value
     };
     std::unique_ptr<DisplaySlot[]> displaySlots;
     // Every id some destination selector can point at.
@@ -195,7 +196,8 @@ private:
     std::vector<Parameter*> selectors;
     std::vector<std::vector<int32_t>> selectorTargets; // per selector: the bound id of each entry
     // What the last two walks read: a walk over the same list, the same selector values and two
-    // blocks in which the buffer list moved nothing would store what the last one stored.
+    // blocks in which the buffer list moved nothing would store what the last one stored; and
+    // where it moved something, an element whose entry it left alone would.
     struct Walk
     {
         const ParameterBufferList* buffers = nullptr;
@@ -203,7 +205,10 @@ private:
         size_t elementCount = 0;
         uint64_t revision = 0;
         uint64_t revisionBefore = 0;
+        ParameterBufferList::Mark mark;
+        ParameterBufferList::Mark markBefore;
         bool valid = false;
+        bool validBefore = false; // the walk before it too, over the same list
     } lastWalk;
     std::vector<uint32_t> selectorBits; // the selectors' latest values as the last walk read them
 

@@ -169,6 +169,24 @@ public:
     // Grows whenever a copy filled by keepCopy stops holding that fill.
     uint64_t getKeepBreaks() const noexcept { return keepBreaks; }
 
+    // A moment in the list's life, for readsAsAt.
+    struct Mark
+    {
+        uint64_t touch = 0;
+        uint64_t block = 0;
+    };
+    Mark mark() const noexcept { return { touchClock, blockStamp }; }
+    // getFirstValue(voice, id) reads now, for any voice, what it read at any call since later; true
+    // only where that is sure, at the cost of one read: the block is not empty (an empty one reads
+    // the copy itself), no copy of the entry may be kept, nothing changed the entry or the list
+    // since earlier, and a block began between earlier and later, so that every copy read as its
+    // ramp by later, as it does now.
+    bool readsAsAt(size_t id, Mark earlier, Mark later) const noexcept
+    {
+        return id < touches.size() && frames > 0 && later.block != earlier.block && allTouched <= earlier.touch
+               && touches[id] <= earlier.touch;
+    }
+
     size_t getFrames() const noexcept { return frames; }
     size_t getVoiceCount() const noexcept { return voiceCount; }
     size_t getLastPlayedVoice() const noexcept { return lastPlayedVoice; }
@@ -203,6 +221,11 @@ private:
     void grow(size_t id);
     // fillCopy past the case of a stale copy that may stay so.
     void refillCopy(size_t voice, size_t id, float value, bool keep);
+    // Marks a change to what getFirstValue reads for id: the ramp's block, a copy handed out or
+    // filled, a keep begun or ended. A kept copy can go stale with no call here (its voice stops
+    // renewing): such an entry reads as changed until its ramp writes again.
+    void touch(size_t id) noexcept { touches[id] = entries[id].kept ? keptTouch : ++touchClock; }
+    void touchAll() noexcept { allTouched = ++touchClock; }
 
     std::vector<ParameterBuffer> entries;
     uint64_t voiceCount = 0;
@@ -212,6 +235,12 @@ private:
     uint64_t rampRevision = 0;
     uint64_t keepBreaks = 0;
     uint64_t blockStamp = 0;
+    // For readsAsAt: per entry, the touch clock at its last change (touch); the clock when the
+    // entries or their copies were last made.
+    static constexpr uint64_t keptTouch = ~(uint64_t) 0;
+    std::vector<uint64_t> touches;
+    uint64_t touchClock = 0;
+    uint64_t allTouched = 0;
     // Per voice, the block stamp of its last renewKeeps.
     std::unique_ptr<uint64_t[]> keepsRenewed;
     size_t keepVoices = 0;
@@ -241,9 +270,12 @@ inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed,
     if (entry.modulated)
         ++entry.blockCount;
     // The new count ends every keep.
+    const bool keepEnded = entry.kept;
     if (entry.kept)
         ++keepBreaks;
     entry.kept = false;
+    if (changed || keepEnded)
+        touch(id);
 }
 
 inline float* ParameterBufferList::getBuffer(size_t voice, size_t id)
@@ -350,6 +382,7 @@ inline void ParameterBufferList::keepCopy(size_t voice, size_t id, float value)
         {
             entry.stateOf(voice).reliedFrom = entry.blockCount;
             entry.kept = true;
+            touch(id);
             return;
         }
     }
