@@ -101,7 +101,8 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
                 selectableIds.push_back((*found)->id);
         }
     }
-    selectorBits.assign(selectors.size(), 0);
+    for (const Parameter* selector : selectors)
+        selectorReads.push_back({ selector->id, 0, -1 });
     std::sort(selectableIds.begin(), selectableIds.end());
     selectableIds.erase(std::unique(selectableIds.begin(), selectableIds.end()), selectableIds.end());
 
@@ -351,13 +352,26 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     const bool sameList = lastWalk.valid && lastWalk.buffers == &buffers && lastWalk.elements == elements.data()
                           && lastWalk.elementCount == elements.size();
     bool same = sameList;
-    for (size_t s = 0; s < selectors.size(); ++s)
+    const bool rampless = rampLength.load(std::memory_order_relaxed) == 0;
+    const bool reread = !selectorsRead || rampless != selectorsRampless;
+    selectorsRead = true;
+    selectorsRampless = rampless;
+    for (size_t s = 0; s < selectorReads.size(); ++s)
     {
-        const float latest = parameterHandOver.latest(selectors[s]->id);
+        SelectorRead& read = selectorReads[s];
+        const float latest = parameterHandOver.latest(read.id);
         uint32_t bits = 0;
         std::memcpy(&bits, &latest, sizeof bits);
-        same = same && bits == selectorBits[s];
-        selectorBits[s] = bits;
+        same = same && bits == read.bits;
+        if (bits == read.bits && !reread)
+            continue;
+        read.bits = bits;
+        // The walk answers for this one reading of the selector.
+        const float value = uiValueOf(*selectors[s], latest);
+        const std::vector<int32_t>& targets = selectorTargets[s];
+        read.bound = -1;
+        if (value >= 0.0f && value < (float) targets.size())
+            read.bound = targets[(size_t) value];
     }
     const uint64_t revision = buffers.getRevision();
     same = same && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore;
@@ -375,19 +389,9 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     // unmarked every block, or a selector moving away would leave its mark behind for good.
     for (int32_t id : selectableIds)
         nextModulatedFlags[(size_t) id] = false;
-    // The selectors' values as read above: the walk answers for one reading of them.
-    for (size_t s = 0; s < selectors.size(); ++s)
-    {
-        float latest = 0.0f;
-        std::memcpy(&latest, &selectorBits[s], sizeof latest);
-        const float value = uiValueOf(*selectors[s], latest);
-        const std::vector<int32_t>& targets = selectorTargets[s];
-        if (!(value >= 0.0f) || value >= (float) targets.size())
-            continue;
-        const int32_t bound = targets[(size_t) value];
-        if (bound >= 0 && (size_t) bound < ids)
-            nextModulatedFlags[(size_t) bound] = true;
-    }
+    for (const SelectorRead& read : selectorReads)
+        if (read.bound >= 0 && (size_t) read.bound < ids)
+            nextModulatedFlags[(size_t) read.bound] = true;
 
     const size_t entries = buffers.size();
     const size_t lastPlayed = buffers.getLastPlayedVoice();

@@ -210,7 +210,18 @@ private:
         bool valid = false;
         bool validBefore = false; // the walk before it too, over the same list
     } lastWalk;
-    std::vector<uint32_t> selectorBits; // the selectors' latest values as the last walk read them
+    // Per selector, as the last walk read it: its latest value, and the id that value binds (-1
+    // for none), found again only when the value's bits change or the ramp length comes or goes
+    // (getParameter rounds some values only without one).
+    struct SelectorRead
+    {
+        int32_t id = 0;
+        uint32_t bits = 0;
+        int32_t bound = -1;
+    };
+    std::vector<SelectorRead> selectorReads;
+    bool selectorsRead = false;
+    bool selectorsRampless = false;
 
     std::atomic<bool> displayFeedback { true };
 
