@@ -377,11 +377,22 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     same = same && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore;
     // The values shown stand for the reads of the last walk where an element's entry reads as it
     // did then.
-    const bool untouchedKnown = sameList && lastWalk.validBefore;
+    const size_t lastPlayed = buffers.getLastPlayedVoice();
+    const bool untouchedKnown =
+        sameList && lastWalk.validBefore && lastWalk.read && lastWalk.lastPlayedVoice == lastPlayed;
     const ParameterBufferList::Mark earlier = lastWalk.markBefore;
     const ParameterBufferList::Mark later = lastWalk.mark;
-    lastWalk = { &buffers,     elements.data(),  elements.size(), revision, lastWalk.revision,
-                 buffers.mark(), lastWalk.mark, true,             sameList };
+    lastWalk.buffers = &buffers;
+    lastWalk.elements = elements.data();
+    lastWalk.elementCount = elements.size();
+    lastWalk.revisionBefore = lastWalk.revision;
+    lastWalk.revision = revision;
+    lastWalk.markBefore = lastWalk.mark;
+    lastWalk.mark = buffers.mark();
+    lastWalk.lastPlayedVoice = lastPlayed;
+    lastWalk.validBefore = sameList;
+    lastWalk.valid = true;
+    lastWalk.read = !same;
     if (same)
         return;
 
@@ -394,7 +405,6 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
             nextModulatedFlags[(size_t) read.bound] = true;
 
     const size_t entries = buffers.size();
-    const size_t lastPlayed = buffers.getLastPlayedVoice();
     for (const ParameterElement& element : elements)
     {
         if (element.id < 0 || (size_t) element.id >= ids || displaySlots[(size_t) element.id].parameter == nullptr)
@@ -413,14 +423,15 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
         // Reading an entry the buffer list lacks would make it grow here, on the audio thread.
         if (id >= entries)
             continue;
-        if (untouchedKnown && buffers.readsAsAt(id, earlier, later))
+        const size_t voice = element.perVoice ? lastPlayed : 0;
+        if (untouchedKnown && buffers.readsAsAt(id, voice, earlier, later))
         {
             if (slot.read)
                 feedbackValues[slot.offset].store(slot.shownValue, std::memory_order_relaxed);
             continue;
         }
         float raw = 0.0f;
-        slot.read = buffers.getFirstValue(element.perVoice ? lastPlayed : 0, id, raw);
+        slot.read = buffers.getFirstValue(voice, id, raw);
         if (!slot.read)
             continue;
         uint32_t bits = 0;

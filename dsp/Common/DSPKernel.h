@@ -207,8 +207,10 @@ private:
         uint64_t revisionBefore = 0;
         ParameterBufferList::Mark mark;
         ParameterBufferList::Mark markBefore;
+        size_t lastPlayedVoice = 0;
         bool valid = false;
         bool validBefore = false; // the walk before it too, over the same list
+        bool read = false;        // it read the elements (the values shown are its reads)
     } lastWalk;
     // Per selector, as the last walk read it: its latest value, and the id that value binds (-1
     // for none), found again only when the value's bits change or the ramp length comes or goes

@@ -169,22 +169,37 @@ public:
     // Grows whenever a copy filled by keepCopy stops holding that fill.
     uint64_t getKeepBreaks() const noexcept { return keepBreaks; }
 
-    // A moment in the list's life, for readsAsAt.
+    // A moment in the list's life, for readsAsAt: the touch clock, the block, its length, and the
+    // first 64 voices that had renewed their keeps in it.
     struct Mark
     {
         uint64_t touch = 0;
         uint64_t block = 0;
+        uint64_t frames = 0;
+        uint64_t renewed = 0;
     };
-    Mark mark() const noexcept { return { touchClock, blockStamp }; }
-    // getFirstValue(voice, id) reads now, for any voice, what it read at any call since later; true
-    // only where that is sure, at the cost of one read: the block is not empty (an empty one reads
-    // the copy itself), no copy of the entry may be kept, nothing changed the entry or the list
-    // since earlier, and a block began between earlier and later, so that every copy read as its
-    // ramp by later, as it does now.
-    bool readsAsAt(size_t id, Mark earlier, Mark later) const noexcept
+    Mark mark() const noexcept
     {
-        return id < touches.size() && frames > 0 && later.block != earlier.block && allTouched <= earlier.touch
-               && touches[id] <= earlier.touch;
+        Mark m { touchClock, blockStamp, frames, 0 };
+        for (size_t v = 0; v < keepVoices && v < 64; ++v)
+            m.renewed |= (uint64_t) (keepsRenewed[v] == blockStamp) << v;
+        return m;
+    }
+    // getFirstValue(voice, id) reads now what it read at any call for that voice since later; true
+    // only where that is sure, at the cost of a read or two: the block is not empty (an empty one
+    // reads the copy itself), nothing changed the entry or the list since earlier, and a block
+    // began between earlier and later, so that every copy read as its ramp by later, as it does
+    // now; but a copy kept in the meantime reads as itself while its voice renews its keeps in a
+    // block as long: the voice's keeps then hold now as they did at later, or lapse in both.
+    bool readsAsAt(size_t id, size_t voice, Mark earlier, Mark later) const noexcept
+    {
+        if (id >= touches.size() || frames == 0 || later.block == earlier.block || allTouched > earlier.touch
+            || (touches[id] >> 1) > earlier.touch)
+            return false;
+        if ((touches[id] & 1) == 0)
+            return true;
+        const bool renewedNow = voice < keepVoices && keepsRenewed[voice] == blockStamp;
+        return voice < 64 && later.frames == frames && renewedNow == (((later.renewed >> voice) & 1) != 0);
     }
 
     size_t getFrames() const noexcept { return frames; }
@@ -222,9 +237,9 @@ private:
     // fillCopy past the case of a stale copy that may stay so.
     void refillCopy(size_t voice, size_t id, float value, bool keep);
     // Marks a change to what getFirstValue reads for id: the ramp's block, a copy handed out or
-    // filled, a keep begun or ended. A kept copy can go stale with no call here (its voice stops
-    // renewing): such an entry reads as changed until its ramp writes again.
-    void touch(size_t id) noexcept { touches[id] = entries[id].kept ? keptTouch : ++touchClock; }
+    // filled, a keep begun or ended; and whether some copy may now be kept, which goes stale with
+    // no call here once its voice stops renewing.
+    void touch(size_t id) noexcept { touches[id] = (++touchClock << 1) | (entries[id].kept ? 1 : 0); }
     void touchAll() noexcept { allTouched = ++touchClock; }
 
     std::vector<ParameterBuffer> entries;
@@ -235,9 +250,8 @@ private:
     uint64_t rampRevision = 0;
     uint64_t keepBreaks = 0;
     uint64_t blockStamp = 0;
-    // For readsAsAt: per entry, the touch clock at its last change (touch); the clock when the
-    // entries or their copies were last made.
-    static constexpr uint64_t keptTouch = ~(uint64_t) 0;
+    // For readsAsAt: per entry, the touch clock at its last change, shifted, with a low bit set
+    // while a copy may be kept (touch); the clock when the entries or their copies were last made.
     std::vector<uint64_t> touches;
     uint64_t touchClock = 0;
     uint64_t allTouched = 0;

@@ -594,6 +594,19 @@ TEST(DSPKernel, DisplayValuesFollowOneElementWhileAnotherMoves)
               if (i == 10)
                   buffers.keepCopy(1, Id::Amount, 0.625f);
           } },
+        { "a kept copy whose voice misses one block's renewal", [&](int i) {
+              if (i >= 10 && i != 14)
+                  buffers.renewKeeps(1);
+              if (i == 10)
+                  buffers.keepCopy(1, Id::Amount, 0.625f);
+          } },
+        { "a kept copy, then a longer block than it holds, with no ramp written", [&](int i) {
+              if (i == 13)
+                  buffers.beginBlock(256);
+              buffers.renewKeeps(1);
+              if (i == 10)
+                  buffers.keepCopy(1, Id::Amount, 0.5f);
+          } },
         { "the parameter moved", [&](int i) { if (i == 10) kernel.setParameter(Id::Amount, 60.0f); } },
         { "two walks in one block", [&](int i) {
               if (i != 10)
