@@ -348,7 +348,8 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
 
     // Most blocks of a resting instrument change nothing the walk reads. A copy written in the
     // block before the last still read as the copy then and reads as its ramp now, hence the
-    // two revisions.
+    // two revisions, and the block begun between them. A kept copy stops reading as itself
+    // without a revision, when its voice stops renewing or a ramp ends the keep.
     const bool sameList = lastWalk.valid && lastWalk.buffers == &buffers && lastWalk.elements == elements.data()
                           && lastWalk.elementCount == elements.size();
     bool same = sameList;
@@ -374,10 +375,14 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
             read.bound = targets[(size_t) value];
     }
     const uint64_t revision = buffers.getRevision();
-    same = same && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore;
+    const uint64_t keepBreaks = buffers.getKeepBreaks();
+    const size_t lastPlayed = buffers.getLastPlayedVoice();
+    const ParameterBufferList::Mark now = buffers.mark();
+    same = same && lastWalk.validBefore && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore
+           && lastWalk.mark.block != lastWalk.markBefore.block && keepBreaks == lastWalk.keepBreaks
+           && now.renewed == lastWalk.mark.renewed && lastPlayed < 64;
     // The values shown stand for the reads of the last walk where an element's entry reads as it
     // did then.
-    const size_t lastPlayed = buffers.getLastPlayedVoice();
     const bool untouchedKnown =
         sameList && lastWalk.validBefore && lastWalk.read && lastWalk.lastPlayedVoice == lastPlayed;
     const ParameterBufferList::Mark earlier = lastWalk.markBefore;
@@ -388,7 +393,8 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     lastWalk.revisionBefore = lastWalk.revision;
     lastWalk.revision = revision;
     lastWalk.markBefore = lastWalk.mark;
-    lastWalk.mark = buffers.mark();
+    lastWalk.mark = now;
+    lastWalk.keepBreaks = keepBreaks;
     lastWalk.lastPlayedVoice = lastPlayed;
     lastWalk.validBefore = sameList;
     lastWalk.valid = true;

@@ -207,6 +207,7 @@ private:
         uint64_t revisionBefore = 0;
         ParameterBufferList::Mark mark;
         ParameterBufferList::Mark markBefore;
+        uint64_t keepBreaks = 0;
         size_t lastPlayedVoice = 0;
         bool valid = false;
         bool validBefore = false; // the walk before it too, over the same list

@@ -548,10 +548,10 @@ TEST(DSPKernel, DisplayValuesFollowEveryChangeAfterBlocksAtRest)
     }
 }
 
-// The walk reads again only the elements whose entries the buffer list says something touched
-// since the walk before the last. Here another element moves every block, so the walk never rests
-// as a whole: every block, Amount must show what its entry reads then.
-TEST(DSPKernel, DisplayValuesFollowOneElementWhileAnotherMoves)
+// Every block Amount must show what its entry reads then. The walk skips what cannot have changed:
+// the whole walk while the list moved nothing, and with another element moving every block, the
+// elements whose entries nothing touched.
+TEST(DSPKernel, DisplayValuesShowEveryBlocksRead)
 {
     TestKernel kernel;
     kernel.init(2, 44100.0);
@@ -607,6 +607,13 @@ TEST(DSPKernel, DisplayValuesFollowOneElementWhileAnotherMoves)
               if (i == 10)
                   buffers.keepCopy(1, Id::Amount, 0.5f);
           } },
+        { "a kept copy, then its ramp's block written again, unchanged", [&](int i) {
+              buffers.renewKeeps(1);
+              if (i == 10)
+                  buffers.keepCopy(1, Id::Amount, 0.75f);
+              if (i == 14)
+                  buffers.writeAt(Id::Amount, nullptr, false, 128, true);
+          } },
         { "the parameter moved", [&](int i) { if (i == 10) kernel.setParameter(Id::Amount, 60.0f); } },
         { "two walks in one block", [&](int i) {
               if (i != 10)
@@ -628,23 +635,24 @@ TEST(DSPKernel, DisplayValuesFollowOneElementWhileAnotherMoves)
         { "shorter blocks", [](int) {}, 64 },
         { "back to full blocks", [](int) {} },
     };
-    for (const auto& step : steps)
-    {
-        for (int i = 0; i < 20; ++i)
-        {
-            const size_t frames = i >= 10 ? step.frames : 128;
-            kernel.process(frames, 0, 0);
-            kernel.getParameters()->checkOutBuffers(frames, buffers);
-            buffers.getBuffer(0, Id::Time)[0] = (float) i; // moves the list every block
-            step.act(i);
-            kernel.fillModulationFeedbacks(buffers, elements);
-            if (!kernel.getDisplayFeedback())
-                continue;
-            float read = 0.0f;
-            ASSERT_TRUE(buffers.getFirstValue(buffers.getLastPlayedVoice(), Id::Amount, read));
-            EXPECT_FLOAT_EQ(kernel.getFeedbackValue(Id::Amount, 0), read) << step.step << ", block " << i;
-        }
-    }
+    for (const bool timeMoves : { true, false })
+        for (const auto& step : steps)
+            for (int i = 0; i < 20; ++i)
+            {
+                const size_t frames = i >= 10 ? step.frames : 128;
+                kernel.process(frames, 0, 0);
+                kernel.getParameters()->checkOutBuffers(frames, buffers);
+                if (timeMoves)
+                    buffers.getBuffer(0, Id::Time)[0] = (float) i;
+                step.act(i);
+                kernel.fillModulationFeedbacks(buffers, elements);
+                if (!kernel.getDisplayFeedback())
+                    continue;
+                float read = 0.0f;
+                ASSERT_TRUE(buffers.getFirstValue(buffers.getLastPlayedVoice(), Id::Amount, read));
+                EXPECT_FLOAT_EQ(kernel.getFeedbackValue(Id::Amount, 0), read)
+                    << step.step << (timeMoves ? ", Time moving" : ", all else at rest") << ", block " << i;
+            }
 }
 
 TEST(DSPKernel, FillModulationFeedbacks)
