@@ -112,6 +112,7 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
     keepVoices = voices;
     keepsRenewed.reset(new uint64_t[voices]);
     std::fill(keepsRenewed.get(), keepsRenewed.get() + voices, ~(uint64_t) 0);
+    renewedVoices = 0;
     ++revision;
     ++rampRevision;
     ++keepBreaks;

@@ -95,6 +95,7 @@ public:
         rampRevision += frames != blockFrames ? 1 : 0;
         frames = blockFrames;
         ++blockStamp;
+        renewedVoices = 0;
     }
     // held: every sample of the block has the bits of its first.
     void writeAt(size_t id, float* buffer, bool changed, size_t frames, bool held = false);
@@ -132,8 +133,10 @@ public:
     void keepCopy(size_t voice, size_t id, float value);
     void renewKeeps(size_t voice) noexcept
     {
-        if (voice < keepVoices)
-            keepsRenewed[voice] = blockStamp;
+        if (voice >= keepVoices)
+            return;
+        keepsRenewed[voice] = blockStamp;
+        renewedVoices |= voice < 64 ? (uint64_t) 1 << voice : 0;
     }
     // getReadBuffer as an input, marked held where the block is known to hold one value: a ramp at
     // rest read through an untouched copy, or a copy fillCopy filled in this block.
@@ -178,13 +181,7 @@ public:
         uint64_t frames = 0;
         uint64_t renewed = 0;
     };
-    Mark mark() const noexcept
-    {
-        Mark m { touchClock, blockStamp, frames, 0 };
-        for (size_t v = 0; v < keepVoices && v < 64; ++v)
-            m.renewed |= (uint64_t) (keepsRenewed[v] == blockStamp) << v;
-        return m;
-    }
+    Mark mark() const noexcept { return { touchClock, blockStamp, frames, renewedVoices }; }
     // getFirstValue(voice, id) reads now what it read at any call for that voice since later; true
     // only where that is sure, at the cost of a read or two: the block is not empty (an empty one
     // reads the copy itself), nothing changed the entry or the list since earlier, and a block
@@ -255,6 +252,8 @@ private:
     std::vector<uint64_t> touches;
     uint64_t touchClock = 0;
     uint64_t allTouched = 0;
+    // The first 64 voices that renewed their keeps since the block began, one bit each.
+    uint64_t renewedVoices = 0;
     // Per voice, the block stamp of its last renewKeeps.
     std::unique_ptr<uint64_t[]> keepsRenewed;
     size_t keepVoices = 0;
