@@ -62,9 +62,7 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
     const size_t ids = parameters->getIdCount();
     modulatedFlags.reset(new std::atomic<bool>[ids]);
     nextModulatedFlags.reset(new bool[ids]());
-    shown.reset(new bool[ids]());
-    shownBits.reset(new uint32_t[ids]());
-    shownValues.reset(new float[ids]());
+    displaySlots.reset(new DisplaySlot[ids]());
     feedbackOffsets.assign(ids, 0);
     feedbackCounts.assign(ids, 0);
     size_t total = 0;
@@ -103,9 +101,24 @@ void DSPKernel::allocParameters(std::unique_ptr<ParameterList> list)
                 selectableIds.push_back((*found)->id);
         }
     }
-    selectorBits.assign(selectors.size(), 0);
+    for (const Parameter* selector : selectors)
+        selectorReads.push_back({ selector->id, 0, -1 });
     std::sort(selectableIds.begin(), selectableIds.end());
     selectableIds.erase(std::unique(selectableIds.begin(), selectableIds.end()), selectableIds.end());
+
+    for (size_t id = 0; id < ids; ++id)
+    {
+        const Parameter* p = parameters->getDSPParameter((int32_t) id);
+        if (feedbackCounts[id] == 0 || p == nullptr)
+            continue;
+        DisplaySlot& slot = displaySlots[id];
+        slot.parameter = p;
+        slot.offset = (uint32_t) feedbackOffsets[id];
+        slot.alwaysShows = p->hasFlag(AlwaysShowFeedback);
+        slot.raw = p->hasFlag(RawFeedback);
+    }
+    for (int32_t id : selectableIds)
+        displaySlots[(size_t) id].selectable = true;
 
     parameterHandOver.resize(ids);
     parametersAlloc = true;
@@ -233,21 +246,25 @@ float DSPKernel::getParameter(int32_t id) const noexcept
     const Parameter* p = parameters != nullptr ? parameters->getDSPParameter(id) : nullptr;
     if (p == nullptr)
         return 0.0f;
+    return uiValueOf(*p, parameterHandOver.latest(id));
+}
+
+float DSPKernel::uiValueOf(const Parameter& p, float v) const noexcept
+{
     // The same conversions as startRamp, read back from the latest value given rather than from
     // the ramp, which only the audio thread may touch.
-    const float v = parameterHandOver.latest(id);
-    const float s = p->scale;
-    if (p->isList())
-        return clampOrTop(v, 0.0f, p->maximum);
-    if (isPitchDomain(*p) && !p->hasFlag(NotSmoothed))
+    const float s = p.scale;
+    if (p.isList())
+        return clampOrTop(v, 0.0f, p.maximum);
+    if (isPitchDomain(p) && !p.hasFlag(NotSmoothed))
     {
-        const float pitch = clampOrTop(KrelixDSP::pitchFromFrequency(v), KrelixDSP::pitchFromFrequency(p->minimum),
-                                       KrelixDSP::pitchFromFrequency(p->maximum));
+        const float pitch = clampOrTop(KrelixDSP::pitchFromFrequency(v), KrelixDSP::pitchFromFrequency(p.minimum),
+                                       KrelixDSP::pitchFromFrequency(p.maximum));
         return KrelixDSP::frequencyFromPitchScale(pitch);
     }
-    float stored = clampOrTop(v * s, p->minimum * s, p->maximum * s);
+    float stored = clampOrTop(v * s, p.minimum * s, p.maximum * s);
     // A rounded ramp that jumps (no ramp length yet) keeps the rounded value as its request.
-    if (p->value.isRounded() && !p->hasFlag(NotSmoothed) && rampLength.load(std::memory_order_relaxed) == 0)
+    if (p.value.isRounded() && !p.hasFlag(NotSmoothed) && rampLength.load(std::memory_order_relaxed) == 0)
         stored = KrelixDSP::roundHalfAway(stored);
     return stored / s;
 }
@@ -331,20 +348,57 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
 
     // Most blocks of a resting instrument change nothing the walk reads. A copy written in the
     // block before the last still read as the copy then and reads as its ramp now, hence the
-    // two revisions.
-    bool same = lastWalk.valid && lastWalk.buffers == &buffers && lastWalk.elements == elements.data()
-                && lastWalk.elementCount == elements.size();
-    for (size_t s = 0; s < selectors.size(); ++s)
+    // two revisions, and the block begun between them. A kept copy stops reading as itself
+    // without a revision, when its voice stops renewing or a ramp ends the keep.
+    const bool sameList = lastWalk.valid && lastWalk.buffers == &buffers && lastWalk.elements == elements.data()
+                          && lastWalk.elementCount == elements.size();
+    bool same = sameList;
+    const bool rampless = rampLength.load(std::memory_order_relaxed) == 0;
+    const bool reread = !selectorsRead || rampless != selectorsRampless;
+    selectorsRead = true;
+    selectorsRampless = rampless;
+    for (size_t s = 0; s < selectorReads.size(); ++s)
     {
-        const float latest = parameterHandOver.latest(selectors[s]->id);
+        SelectorRead& read = selectorReads[s];
+        const float latest = parameterHandOver.latest(read.id);
         uint32_t bits = 0;
         std::memcpy(&bits, &latest, sizeof bits);
-        same = same && bits == selectorBits[s];
-        selectorBits[s] = bits;
+        same = same && bits == read.bits;
+        if (bits == read.bits && !reread)
+            continue;
+        read.bits = bits;
+        // The walk answers for this one reading of the selector.
+        const float value = uiValueOf(*selectors[s], latest);
+        const std::vector<int32_t>& targets = selectorTargets[s];
+        read.bound = -1;
+        if (value >= 0.0f && value < (float) targets.size())
+            read.bound = targets[(size_t) value];
     }
     const uint64_t revision = buffers.getRevision();
-    same = same && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore;
-    lastWalk = { &buffers, elements.data(), elements.size(), revision, lastWalk.revision, true };
+    const uint64_t keepBreaks = buffers.getKeepBreaks();
+    const size_t lastPlayed = buffers.getLastPlayedVoice();
+    const ParameterBufferList::Mark now = buffers.mark();
+    same = same && lastWalk.validBefore && revision == lastWalk.revision && lastWalk.revision == lastWalk.revisionBefore
+           && lastWalk.mark.block != lastWalk.markBefore.block && keepBreaks == lastWalk.keepBreaks
+           && now.renewed == lastWalk.mark.renewed && lastPlayed < 64;
+    // The values shown stand for the reads of the last walk where an element's entry reads as it
+    // did then.
+    const bool untouchedKnown =
+        sameList && lastWalk.validBefore && lastWalk.read && lastWalk.lastPlayedVoice == lastPlayed;
+    const ParameterBufferList::Mark earlier = lastWalk.markBefore;
+    const ParameterBufferList::Mark later = lastWalk.mark;
+    lastWalk.buffers = &buffers;
+    lastWalk.elements = elements.data();
+    lastWalk.elementCount = elements.size();
+    lastWalk.revisionBefore = lastWalk.revision;
+    lastWalk.revision = revision;
+    lastWalk.markBefore = lastWalk.mark;
+    lastWalk.mark = now;
+    lastWalk.keepBreaks = keepBreaks;
+    lastWalk.lastPlayedVoice = lastPlayed;
+    lastWalk.validBefore = sameList;
+    lastWalk.valid = true;
+    lastWalk.read = !same;
     if (same)
         return;
 
@@ -352,55 +406,59 @@ void DSPKernel::fillModulationFeedbacks(ParameterBufferList& buffers, const std:
     // unmarked every block, or a selector moving away would leave its mark behind for good.
     for (int32_t id : selectableIds)
         nextModulatedFlags[(size_t) id] = false;
+    for (const SelectorRead& read : selectorReads)
+        if (read.bound >= 0 && (size_t) read.bound < ids)
+            nextModulatedFlags[(size_t) read.bound] = true;
 
+    const size_t entries = buffers.size();
     for (const ParameterElement& element : elements)
     {
-        if (element.id < 0 || (size_t) element.id >= ids || feedbackCounts[(size_t) element.id] == 0)
+        if (element.id < 0 || (size_t) element.id >= ids || displaySlots[(size_t) element.id].parameter == nullptr)
             continue;
         const size_t id = (size_t) element.id;
-        const Parameter* p = parameters->getDSPParameter((int32_t) id);
-        if (p == nullptr)
-            continue;
-        nextModulatedFlags[id] = p->hasFlag(AlwaysShowFeedback);
+        DisplaySlot& slot = displaySlots[id];
+        if (slot.selectable)
+        {
+            nextModulatedFlags[id] = nextModulatedFlags[id] || slot.alwaysShows;
+            modulatedFlags[id].store(nextModulatedFlags[id], std::memory_order_relaxed);
+        }
+        else
+        {
+            modulatedFlags[id].store(slot.alwaysShows, std::memory_order_relaxed);
+        }
         // Reading an entry the buffer list lacks would make it grow here, on the audio thread.
-        if (id >= buffers.size())
+        if (id >= entries)
             continue;
+        const size_t voice = element.perVoice ? lastPlayed : 0;
+        if (untouchedKnown && buffers.readsAsAt(id, voice, earlier, later))
+        {
+            if (slot.read)
+                feedbackValues[slot.offset].store(slot.shownValue, std::memory_order_relaxed);
+            continue;
+        }
         float raw = 0.0f;
-        if (!buffers.getFirstValue(element.perVoice ? buffers.getLastPlayedVoice() : 0, id, raw))
+        slot.read = buffers.getFirstValue(voice, id, raw);
+        if (!slot.read)
             continue;
         uint32_t bits = 0;
         std::memcpy(&bits, &raw, sizeof bits);
-        if (!shown[id] || bits != shownBits[id])
+        if (!slot.shown || bits != slot.shownBits)
         {
-            float v = p->convertValueForUI(raw);
-            if (!p->hasFlag(RawFeedback))
+            const Parameter& p = *slot.parameter;
+            float v = p.convertValueForUI(raw);
+            if (!slot.raw)
             {
-                if (p->inverseValueCurve != nullptr)
-                    p->inverseValueCurve(p->minimum, p->maximum, &v, 1);
+                if (p.inverseValueCurve != nullptr)
+                    p.inverseValueCurve(p.minimum, p.maximum, &v, 1);
                 else
-                    v = (v - p->minimum) / (p->maximum - p->minimum);
+                    v = (v - p.minimum) / (p.maximum - p.minimum);
             }
-            shown[id] = true;
-            shownBits[id] = bits;
-            shownValues[id] = v;
+            slot.shown = true;
+            slot.shownBits = bits;
+            slot.shownValue = v;
         }
-        feedbackValues[feedbackOffsets[id]].store(shownValues[id], std::memory_order_relaxed);
+        feedbackValues[slot.offset].store(slot.shownValue, std::memory_order_relaxed);
     }
-
-    for (size_t s = 0; s < selectors.size(); ++s)
-    {
-        const float value = getParameter(selectors[s]->id);
-        const std::vector<int32_t>& targets = selectorTargets[s];
-        if (!(value >= 0.0f) || value >= (float) targets.size())
-            continue;
-        const int32_t bound = targets[(size_t) value];
-        if (bound >= 0 && (size_t) bound < ids)
-            nextModulatedFlags[(size_t) bound] = true;
-    }
-
-    for (const ParameterElement& element : elements)
-        if (element.id >= 0 && (size_t) element.id < ids && feedbackCounts[(size_t) element.id] > 0)
-            modulatedFlags[(size_t) element.id].store(nextModulatedFlags[(size_t) element.id], std::memory_order_relaxed);
     for (int32_t id : selectableIds)
         modulatedFlags[(size_t) id].store(nextModulatedFlags[(size_t) id], std::memory_order_relaxed);
 }

@@ -154,6 +154,8 @@ protected:
 
 private:
     void applyParameter(int32_t id, float uiValue);
+    // getParameter's answer for p from v, the latest value given.
+    float uiValueOf(const Parameter& p, float v) const noexcept;
     void drainHandOvers() noexcept;
 
     float inverseNyquist = 0.0f;
@@ -168,20 +170,34 @@ private:
     std::vector<size_t> feedbackOffsets;
     std::vector<size_t> feedbackCounts;
     std::unique_ptr<std::atomic<bool>[]> modulatedFlags;
-    // The next flags, built up during fillModulationFeedbacks and published together, so the
-    // editor never sees a flag drop for the length of the walk.
+    // The next flags of the ids a selector can point at, built up during fillModulationFeedbacks
+    // and published together, so the editor never sees a flag drop for the length of the walk.
     std::unique_ptr<bool[]> nextModulatedFlags;
-    // Per id, the last block value shown and what it showed as: the values rest for most blocks,
-    // and the display curves cost a power each. Compared as bits, so that -0 and 0 stay apart.
-    std::unique_ptr<bool[]> shown;
-    std::unique_ptr<uint32_t[]> shownBits;
-    std::unique_ptr<float[]> shownValues;
+    // Per id, what fillModulationFeedbacks needs: the facts fixed when the list is taken, kept
+    // together so that the walk reads one small record per element instead of the parameter
+    // itself and four tables; and the last block value shown and what it showed as (the values
+    // rest for most blocks, and the display curves cost a power each; compared as bits, so that
+    // -0 and 0 stay apart).
+    struct DisplaySlot
+    {
+        const Parameter* parameter = nullptr; // null: no feedback slot, or no DSP parameter
+        uint32_t offset = 0;                  // of the first feedback value
+        uint32_t shownBits = 0;
+        float shownValue = 0.0f;
+        bool selectable = false;  // some selector can point at it
+        bool alwaysShows = false; // marked modulated whatever the selectors point at
+        bool raw = false;
+        bool shown = false;
+        bool read = false; // the last read found a value
+    };
+    std::unique_ptr<DisplaySlot[]> displaySlots;
     // Every id some destination selector can point at.
     std::vector<int32_t> selectableIds;
     std::vector<Parameter*> selectors;
     std::vector<std::vector<int32_t>> selectorTargets; // per selector: the bound id of each entry
     // What the last two walks read: a walk over the same list, the same selector values and two
-    // blocks in which the buffer list moved nothing would store what the last one stored.
+    // blocks in which the buffer list moved nothing would store what the last one stored; and
+    // where it moved something, an element whose entry it left alone would.
     struct Walk
     {
         const ParameterBufferList* buffers = nullptr;
@@ -189,9 +205,26 @@ private:
         size_t elementCount = 0;
         uint64_t revision = 0;
         uint64_t revisionBefore = 0;
+        ParameterBufferList::Mark mark;
+        ParameterBufferList::Mark markBefore;
+        uint64_t keepBreaks = 0;
+        size_t lastPlayedVoice = 0;
         bool valid = false;
+        bool validBefore = false; // the walk before it too, over the same list
+        bool read = false;        // it read the elements (the values shown are its reads)
     } lastWalk;
-    std::vector<uint32_t> selectorBits; // the selectors' latest values as the last walk read them
+    // Per selector, as the last walk read it: its latest value, and the id that value binds (-1
+    // for none), found again only when the value's bits change or the ramp length comes or goes
+    // (getParameter rounds some values only without one).
+    struct SelectorRead
+    {
+        int32_t id = 0;
+        uint32_t bits = 0;
+        int32_t bound = -1;
+    };
+    std::vector<SelectorRead> selectorReads;
+    bool selectorsRead = false;
+    bool selectorsRampless = false;
 
     std::atomic<bool> displayFeedback { true };
 

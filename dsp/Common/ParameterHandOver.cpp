@@ -27,13 +27,6 @@ void ParameterHandOver::record(int32_t id, float value) noexcept
         values[(size_t) id].store(value, std::memory_order_relaxed);
 }
 
-float ParameterHandOver::latest(int32_t id) const noexcept
-{
-    if (id < 0 || (size_t) id >= idCount)
-        return 0.0f;
-    return values[(size_t) id].load(std::memory_order_relaxed);
-}
-
 bool ParameterHandOver::hasPending() const noexcept
 {
     for (size_t w = 0; w < wordCount; ++w)

@@ -26,7 +26,12 @@ public:
     // The audio thread's own changes: recorded as the latest value without becoming pending.
     void record(int32_t id, float value) noexcept;
     // The latest value posted or recorded for id; 0 for an id outside the table.
-    float latest(int32_t id) const noexcept;
+    float latest(int32_t id) const noexcept
+    {
+        if (id < 0 || (size_t) id >= idCount)
+            return 0.0f;
+        return values[(size_t) id].load(std::memory_order_relaxed);
+    }
 
     // Audio thread: calls apply(id, value) for every pending id, lowest id first, with the latest
     // value of each, and clears their marks.

@@ -8,8 +8,10 @@
 void ParameterBufferList::grow(size_t id)
 {
     entries.resize(id + 1);
+    touches.resize(id + 1, 0);
     ++revision;
     ++rampRevision;
+    touchAll();
 }
 
 void ParameterBufferList::reserveIds(size_t idCount)
@@ -36,6 +38,7 @@ float* ParameterBufferList::getCopy(size_t voice, size_t id)
             SignalProcessing::clear(copy.block, frames);
     }
     copy.copiedBlock = stampOf(entry);
+    touch(id);
     return copy.block;
 }
 
@@ -50,6 +53,7 @@ float* ParameterBufferList::getBufferToOverwrite(size_t voice, size_t id)
     copy.copiedBlock = stampOf(entry);
     copy.heldFrames = 0;
     dropKeep(entry, copy);
+    touch(id);
     return copy.block;
 }
 
@@ -76,6 +80,7 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value, bool 
     {
         if (entry.source != nullptr)
             SignalProcessing::fill(entry.source, value, frames);
+        touch(id);
         return;
     }
     ParameterCopyState& copy = entry.stateOf(voice);
@@ -98,6 +103,7 @@ void ParameterBufferList::refillCopy(size_t voice, size_t id, float value, bool 
     }
     copy.copiedBlock = stampOf(entry);
     copy.heldBlock = stampOf(entry);
+    touch(id);
 }
 
 void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> elements, size_t voices)
@@ -106,9 +112,11 @@ void ParameterBufferList::setModulatedParameters(std::vector<ParameterElement> e
     keepVoices = voices;
     keepsRenewed.reset(new uint64_t[voices]);
     std::fill(keepsRenewed.get(), keepsRenewed.get() + voices, ~(uint64_t) 0);
+    renewedVoices = 0;
     ++revision;
     ++rampRevision;
     ++keepBreaks;
+    touchAll();
     std::sort(elements.begin(), elements.end(), ParameterElement::compare);
     for (const ParameterElement& element : elements)
     {

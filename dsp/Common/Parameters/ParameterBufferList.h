@@ -95,6 +95,7 @@ public:
         rampRevision += frames != blockFrames ? 1 : 0;
         frames = blockFrames;
         ++blockStamp;
+        renewedVoices = 0;
     }
     // held: every sample of the block has the bits of its first.
     void writeAt(size_t id, float* buffer, bool changed, size_t frames, bool held = false);
@@ -132,8 +133,10 @@ public:
     void keepCopy(size_t voice, size_t id, float value);
     void renewKeeps(size_t voice) noexcept
     {
-        if (voice < keepVoices)
-            keepsRenewed[voice] = blockStamp;
+        if (voice >= keepVoices)
+            return;
+        keepsRenewed[voice] = blockStamp;
+        renewedVoices |= voice < 64 ? (uint64_t) 1 << voice : 0;
     }
     // getReadBuffer as an input, marked held where the block is known to hold one value: a ramp at
     // rest read through an untouched copy, or a copy fillCopy filled in this block.
@@ -169,6 +172,33 @@ public:
     // Grows whenever a copy filled by keepCopy stops holding that fill.
     uint64_t getKeepBreaks() const noexcept { return keepBreaks; }
 
+    // A moment in the list's life, for readsAsAt: the touch clock, the block, its length, and the
+    // first 64 voices that had renewed their keeps in it.
+    struct Mark
+    {
+        uint64_t touch = 0;
+        uint64_t block = 0;
+        uint64_t frames = 0;
+        uint64_t renewed = 0;
+    };
+    Mark mark() const noexcept { return { touchClock, blockStamp, frames, renewedVoices }; }
+    // getFirstValue(voice, id) reads now what it read at any call for that voice since later; true
+    // only where that is sure, at the cost of a read or two: the block is not empty (an empty one
+    // reads the copy itself), nothing changed the entry or the list since earlier, and a block
+    // began between earlier and later, so that every copy read as its ramp by later, as it does
+    // now; but a copy kept in the meantime reads as itself while its voice renews its keeps in a
+    // block as long: the voice's keeps then hold now as they did at later, or lapse in both.
+    bool readsAsAt(size_t id, size_t voice, Mark earlier, Mark later) const noexcept
+    {
+        if (id >= touches.size() || frames == 0 || later.block == earlier.block || allTouched > earlier.touch
+            || (touches[id] >> 1) > earlier.touch)
+            return false;
+        if ((touches[id] & 1) == 0)
+            return true;
+        const bool renewedNow = voice < keepVoices && keepsRenewed[voice] == blockStamp;
+        return voice < 64 && later.frames == frames && renewedNow == (((later.renewed >> voice) & 1) != 0);
+    }
+
     size_t getFrames() const noexcept { return frames; }
     size_t getVoiceCount() const noexcept { return voiceCount; }
     size_t getLastPlayedVoice() const noexcept { return lastPlayedVoice; }
@@ -203,6 +233,11 @@ private:
     void grow(size_t id);
     // fillCopy past the case of a stale copy that may stay so.
     void refillCopy(size_t voice, size_t id, float value, bool keep);
+    // Marks a change to what getFirstValue reads for id: the ramp's block, a copy handed out or
+    // filled, a keep begun or ended; and whether some copy may now be kept, which goes stale with
+    // no call here once its voice stops renewing.
+    void touch(size_t id) noexcept { touches[id] = (++touchClock << 1) | (entries[id].kept ? 1 : 0); }
+    void touchAll() noexcept { allTouched = ++touchClock; }
 
     std::vector<ParameterBuffer> entries;
     uint64_t voiceCount = 0;
@@ -212,6 +247,13 @@ private:
     uint64_t rampRevision = 0;
     uint64_t keepBreaks = 0;
     uint64_t blockStamp = 0;
+    // For readsAsAt: per entry, the touch clock at its last change, shifted, with a low bit set
+    // while a copy may be kept (touch); the clock when the entries or their copies were last made.
+    std::vector<uint64_t> touches;
+    uint64_t touchClock = 0;
+    uint64_t allTouched = 0;
+    // The first 64 voices that renewed their keeps since the block began, one bit each.
+    uint64_t renewedVoices = 0;
     // Per voice, the block stamp of its last renewKeeps.
     std::unique_ptr<uint64_t[]> keepsRenewed;
     size_t keepVoices = 0;
@@ -241,9 +283,12 @@ inline void ParameterBufferList::writeAt(size_t id, float* buffer, bool changed,
     if (entry.modulated)
         ++entry.blockCount;
     // The new count ends every keep.
+    const bool keepEnded = entry.kept;
     if (entry.kept)
         ++keepBreaks;
     entry.kept = false;
+    if (changed || keepEnded)
+        touch(id);
 }
 
 inline float* ParameterBufferList::getBuffer(size_t voice, size_t id)
@@ -350,6 +395,7 @@ inline void ParameterBufferList::keepCopy(size_t voice, size_t id, float value)
         {
             entry.stateOf(voice).reliedFrom = entry.blockCount;
             entry.kept = true;
+            touch(id);
             return;
         }
     }

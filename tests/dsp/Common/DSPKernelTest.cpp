@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -545,6 +546,113 @@ TEST(DSPKernel, DisplayValuesFollowEveryChangeAfterBlocksAtRest)
             EXPECT_EQ(kernel.isModulated(Id::Amount), step.selected) << step.step << ", block " << i;
         }
     }
+}
+
+// Every block Amount must show what its entry reads then. The walk skips what cannot have changed:
+// the whole walk while the list moved nothing, and with another element moving every block, the
+// elements whose entries nothing touched.
+TEST(DSPKernel, DisplayValuesShowEveryBlocksRead)
+{
+    TestKernel kernel;
+    kernel.init(2, 44100.0);
+    kernel.setParameter(Id::Amount, 25.0f);
+    ParameterBufferList buffers;
+    buffers.reserveIds(TestParameterList::idCount);
+    const std::vector<ParameterElement> elements = { { Id::Amount, true }, { Id::Time, false } };
+    buffers.setModulatedParameters(elements, 4);
+    buffers.setLastPlayedVoice(2);
+    // A list whose changes have run far ahead of the one watched.
+    ParameterBufferList other;
+    other.reserveIds(TestParameterList::idCount);
+    other.setModulatedParameters(elements, 4);
+    for (int i = 0; i < 100000; ++i)
+        other.getBuffer(0, Id::Time);
+
+    // Each step acts on block 10 of its run (some on the blocks after it too).
+    const struct
+    {
+        const char* step;
+        std::function<void(int block)> act;
+        size_t frames = 128; // from block 10 on
+    } steps[] = {
+        { "at rest", [](int) {} },
+        { "a copy written", [&](int i) { if (i == 10) buffers.getBuffer(2, Id::Amount)[0] = 0.75f; } },
+        { "a copy filled", [&](int i) { if (i == 10) buffers.fillCopy(2, Id::Amount, 0.5f); } },
+        { "a copy overwritten", [&](int i) {
+              if (i == 10)
+                  std::fill_n(buffers.getBufferToOverwrite(2, Id::Amount), 128, 0.125f);
+          } },
+        { "another voice played last", [&](int i) {
+              if (i != 10)
+                  return;
+              buffers.getBuffer(1, Id::Amount)[0] = 0.5f;
+              buffers.setLastPlayedVoice(1);
+          } },
+        { "a copy kept while its voice renews, then not", [&](int i) {
+              if (i >= 10 && i < 14)
+                  buffers.renewKeeps(1);
+              if (i == 10)
+                  buffers.keepCopy(1, Id::Amount, 0.625f);
+          } },
+        { "a kept copy whose voice misses one block's renewal", [&](int i) {
+              if (i >= 10 && i != 14)
+                  buffers.renewKeeps(1);
+              if (i == 10)
+                  buffers.keepCopy(1, Id::Amount, 0.625f);
+          } },
+        { "a kept copy, then a longer block than it holds, with no ramp written", [&](int i) {
+              if (i == 13)
+                  buffers.beginBlock(256);
+              buffers.renewKeeps(1);
+              if (i == 10)
+                  buffers.keepCopy(1, Id::Amount, 0.5f);
+          } },
+        { "a kept copy, then its ramp's block written again, unchanged", [&](int i) {
+              buffers.renewKeeps(1);
+              if (i == 10)
+                  buffers.keepCopy(1, Id::Amount, 0.75f);
+              if (i == 14)
+                  buffers.writeAt(Id::Amount, nullptr, false, 128, true);
+          } },
+        { "the parameter moved", [&](int i) { if (i == 10) kernel.setParameter(Id::Amount, 60.0f); } },
+        { "two walks in one block", [&](int i) {
+              if (i != 10)
+                  return;
+              buffers.getBuffer(1, Id::Amount)[0] = 0.875f;
+              kernel.fillModulationFeedbacks(buffers, elements);
+          } },
+        { "the display closed over a copy written", [&](int i) {
+              if (i == 10)
+                  buffers.getBuffer(1, Id::Amount)[0] = 0.375f;
+              kernel.setDisplayFeedback(i != 10);
+          } },
+        { "a walk over another list between", [&](int i) {
+              if (i == 10)
+                  kernel.fillModulationFeedbacks(other, elements);
+              if (i == 11)
+                  buffers.getBuffer(1, Id::Amount)[0] = 0.25f;
+          } },
+        { "shorter blocks", [](int) {}, 64 },
+        { "back to full blocks", [](int) {} },
+    };
+    for (const bool timeMoves : { true, false })
+        for (const auto& step : steps)
+            for (int i = 0; i < 20; ++i)
+            {
+                const size_t frames = i >= 10 ? step.frames : 128;
+                kernel.process(frames, 0, 0);
+                kernel.getParameters()->checkOutBuffers(frames, buffers);
+                if (timeMoves)
+                    buffers.getBuffer(0, Id::Time)[0] = (float) i;
+                step.act(i);
+                kernel.fillModulationFeedbacks(buffers, elements);
+                if (!kernel.getDisplayFeedback())
+                    continue;
+                float read = 0.0f;
+                ASSERT_TRUE(buffers.getFirstValue(buffers.getLastPlayedVoice(), Id::Amount, read));
+                EXPECT_FLOAT_EQ(kernel.getFeedbackValue(Id::Amount, 0), read)
+                    << step.step << (timeMoves ? ", Time moving" : ", all else at rest") << ", block " << i;
+            }
 }
 
 TEST(DSPKernel, FillModulationFeedbacks)
