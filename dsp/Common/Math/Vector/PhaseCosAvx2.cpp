@@ -224,10 +224,28 @@ bool movingPhaseCosines(double& phase, double perSample, const float* frequency,
     __m256d carry = _mm256_setzero_pd(); // the sum of the frequencies before the samples
     // The angles of eight samples from i on; the lanes past n sum zeros.
     auto angles = [&](size_t i, __m256i lanes, bool whole) {
-        __m256 f = whole ? _mm256_loadu_ps(frequency + i) : _mm256_maskload_ps(frequency + i, lanes);
-        if (Scaled)
-            f = _mm256_mul_ps(f, frequencyScale);
-        const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(f)), high = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
+        // Whole vectors widen each half as it is loaded (scaled on the way), which spares the
+        // shuffle unit the split of a vector of eight.
+        __m256d low, high;
+        if (whole)
+        {
+            __m128 l = _mm_loadu_ps(frequency + i), h = _mm_loadu_ps(frequency + i + 4);
+            if (Scaled)
+            {
+                l = _mm_mul_ps(l, _mm256_castps256_ps128(frequencyScale));
+                h = _mm_mul_ps(h, _mm256_castps256_ps128(frequencyScale));
+            }
+            low = _mm256_cvtps_pd(l);
+            high = _mm256_cvtps_pd(h);
+        }
+        else
+        {
+            __m256 f = _mm256_maskload_ps(frequency + i, lanes);
+            if (Scaled)
+                f = _mm256_mul_ps(f, frequencyScale);
+            low = _mm256_cvtps_pd(_mm256_castps256_ps128(f));
+            high = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
+        }
         // Every sum is exact (sumsAreExact), so any grouping of them gives the serial sums' bits:
         // the running sums within each half come first, and the carry waits on one addition.
         const __m256d lowThrough = sumsThrough(low), highThrough = sumsThrough(high);
