@@ -134,10 +134,11 @@ SimpleDelay::Targets SimpleDelay::targetsOf(unsigned long channel, unsigned long
 void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long s, unsigned long m, const Targets& t)
 {
     const float* seconds = syncTime.get();
-    float* first = firstDelayed[channel].get() + s;
     float* second = secondDelayed[channel].get() + s;
     float* back = t.back;
     float* wetChunk = wet[channel].get() + s;
+    // Without ping-pong the first tap is the wet signal itself, read where it is kept.
+    float* first = pingPong ? firstDelayed[channel].get() + s : wetChunk;
 
     if (steady)
         firstLine->read(channel, steadySeconds, first, m);
@@ -176,7 +177,6 @@ void SimpleDelay::tapChunk(unsigned long channel, const float* x, unsigned long 
     }
     else
     {
-        SP::copy(first, wetChunk, m);
         if (gainHeld)
             SP::mul_s_add(first, heldGain, x + s, back, m);
         else
