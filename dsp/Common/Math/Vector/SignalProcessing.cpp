@@ -145,9 +145,33 @@ SPRAX_WIDE_FORM void fractions(float* buffer, size_t n) { for (size_t i = 0; i <
 SPRAX_BASELINE_FORM
 #endif
 void fractions(float* buffer, size_t n) { for (size_t i = 0; i < n; ++i) buffer[i] -= truncate(buffer[i]); }
+
+#ifdef SPRAX_WIDE_FORMS
+SPRAX_WIDE_FORM void offsetFractions(const float* a, const float* b, float s, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = (a[i] + b[i]) + s;
+        out[i] = x - std::trunc(x);
+    }
+}
+SPRAX_BASELINE_FORM
+#endif
+void offsetFractions(const float* a, const float* b, float s, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = (a[i] + b[i]) + s;
+        out[i] = x - truncate(x);
+    }
+}
 } // namespace
 
 void SignalProcessing::frac(float* buffer, size_t n) { fractions(buffer, n); }
+void SignalProcessing::add_add_s_frac(const float* a, const float* b, float s, float* out, size_t n)
+{
+    offsetFractions(a, b, s, out, n);
+}
 void SignalProcessing::truncToInt(const float* a, float* out, size_t n) { for (size_t i = 0; i < n; ++i) out[i] = truncate(a[i]); }
 
 void SignalProcessing::roundToInt(const float* a, float* out, size_t n)

@@ -89,6 +89,7 @@ public:
     static void squareRoot(const float* a, float* out, size_t n);
     static void abs(const float* a, float* out, size_t n);
     static void frac(float* buffer, size_t n);                                    // a - trunc(a)
+    static void add_add_s_frac(const float* a, const float* b, float s, float* out, size_t n); // frac((a + b) + s)
     static void truncToInt(const float* a, float* out, size_t n);
     // Nearest integer, halves away from zero: the one rounding rule of the parameter model.
     static void roundToInt(const float* a, float* out, size_t n);

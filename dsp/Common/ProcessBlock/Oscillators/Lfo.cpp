@@ -92,17 +92,18 @@ void Lfo::render(float* out, unsigned long frames, unsigned long written, unsign
         processSynced(out, frames, written, channel, p);
     else
     {
+        const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
+        const bool offset = p.stereoOffset != nullptr && ((channel != 0 && f >= 0.0f) || (channel == 0 && f < 0.0f));
+        // The following channel reads the leading one's phase where it was kept, offset on the way.
+        const float* phase = out;
         if (channel == 0)
             processFreePhase(out, frames, written, p, trigger);
+        else if (offset)
+            phase = phaseCopy.get();
         else
             SP::copy(phaseCopy.get(), out, written);
-        const float f = p.stereoOffset != nullptr ? p.stereoOffset[0] : 0.0f;
-        if (p.stereoOffset != nullptr && ((channel != 0 && f >= 0.0f) || (channel == 0 && f < 0.0f)))
-        {
-            SP::add(out, p.stereoOffset, out, written);
-            SP::add_s(out, 1.0f, out, written);
-            SP::frac(out, written);
-        }
+        if (offset)
+            SP::add_add_s_frac(phase, p.stereoOffset, 1.0f, out, written);
         applyFreeWaveform(out, written, channel);
     }
 

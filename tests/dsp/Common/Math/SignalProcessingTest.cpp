@@ -100,6 +100,7 @@ const std::vector<ElementwiseCase>& elementwiseCases()
         { "powTwo", [](auto a, auto, auto, auto o, auto n) { SP::copy(a, o, n); SP::powTwo(o, n); }, [](float a, float, float, size_t) { return a * a; }, 0 },
         { "abs", [](auto a, auto, auto, auto o, auto n) { SP::abs(a, o, n); }, [](float a, float, float, size_t) { return std::fabs(a); }, 0 },
         { "frac", [](auto a, auto, auto, auto o, auto n) { SP::copy(a, o, n); SP::frac(o, n); }, [](float a, float, float, size_t) { return a - std::trunc(a); }, 0 },
+        { "add_add_s_frac", [](auto a, auto b, auto, auto o, auto n) { SP::add_add_s_frac(a, b, 1.0f, o, n); }, [](float a, float b, float, size_t) { const float x = (a + b) + 1.0f; return x - std::trunc(x); }, 0 },
         { "truncToInt", [](auto a, auto, auto, auto o, auto n) { SP::truncToInt(a, o, n); }, [](float a, float, float, size_t) { return std::trunc(a); }, 0 },
         { "roundToInt", [](auto a, auto, auto, auto o, auto n) { SP::roundToInt(a, o, n); }, [](float a, float, float, size_t) { return std::round(a); }, 0 },
         { "clip", [](auto a, auto, auto, auto o, auto n) { SP::clip(a, -2.0f, 3.5f, o, n); }, [](float a, float, float, size_t) { return a > -2.0f ? (a < 3.5f ? a : 3.5f) : -2.0f; }, 0 },
